@@ -1,0 +1,519 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/services.h"
+
+namespace commando::platform {
+
+namespace {
+// Min-heap on (due, seq): earliest first, and in scheduling order among equals.
+bool later(const auto& a, const auto& b) {
+    if (a.due != b.due) return a.due > b.due;
+    return a.seq > b.seq;
+}
+}  // namespace
+
+Engine::Engine(PrefStore& prefs, uint64_t seed)
+    : prefs_(prefs), app_(trace_), rng_(seed), services_(std::make_unique<Services>(*this)) {
+    timers_.reserve(256);
+    routines_.reserve(64);
+    order_.reserve(256);
+    behaviours_.reserve(256);
+    start_queue_.reserve(256);
+}
+
+Engine::~Engine() {
+    unload_scene_objects();
+    for (auto& o : persistent_) release_object(*o);
+    persistent_.clear();
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    services_.reset();
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::run_frame(double dt) {
+    clock_.begin_frame(dt);
+    app_.begin_frame();
+    // 1. a scene load asked for during the previous frame
+    if (pending_load_ >= 0 || pending_invalid_) do_scene_load();
+    tick_audio(dt);
+    services_->pump();
+    // 2. start, for the behaviours queued before this step began
+    std::size_t n = start_queue_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = start_queue_[i];
+        b->start_queued_ = false;
+        if (b->started_ || !b->awoken_ || !b->object_->alive_) continue;
+        if (!b->on_) continue;
+        b->started_ = true;
+        b->start();
+        update_runnable(*b);
+    }
+    start_queue_.erase(start_queue_.begin(), start_queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    // 3. per-frame step; objects added during the walk wait for the next frame
+    n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->runnable_) b->update();
+    }
+    // 4. due delayed calls and routine waits
+    run_timers();
+    // 5. end of frame
+    end_of_frame();
+}
+
+void Engine::run_timers() {
+    const double now = clock_.scaled_time();
+    const uint64_t limit = timer_seq_;
+    while (!timers_.empty()) {
+        const Timer& top = timers_.front();
+        if (top.due > now || top.seq >= limit) break;
+        std::pop_heap(timers_.begin(), timers_.end(), [](auto& a, auto& b) { return later(a, b); });
+        Timer t = timers_.back();
+        timers_.pop_back();
+        if (t.call) {
+            SceneObject* owner = resolve(t.owner);
+            if (!owner || !owner->alive_) continue;
+            t.call(*t.target, Arg{});
+        } else {
+            if (t.routine_slot >= routines_.size()) continue;
+            RoutineSlot& slot = routines_[t.routine_slot];
+            if (slot.gen != t.routine_gen || !slot.handle) continue;
+            slot.running = true;
+            slot.handle.resume();
+            RoutineSlot& after = routines_[t.routine_slot];  // the vector may have grown
+            after.running = false;
+            if (after.handle.done() || after.kill) kill_routine(t.routine_slot);
+        }
+    }
+}
+
+void Engine::end_of_frame() {
+    // Destruction may queue more (a destroyed object's handlers destroying others): drain.
+    for (std::size_t i = 0; i < destroy_queue_.size(); ++i) {
+        SceneObject* o = destroy_queue_[i];
+        if (!o->alive_) continue;
+        if (o->active_in_hierarchy_) deactivate_callbacks(*o);
+        for (auto& b : o->behaviours_) {
+            b->runnable_ = false;
+            if (b->awoken_) b->on_destroy();
+        }
+        end_routines(*o);
+        release_object(*o);
+        lists_dirty_ = true;
+    }
+    destroy_queue_.clear();
+    if (lists_dirty_) rebuild_lists();
+    prefs_.commit();
+}
+
+void Engine::rebuild_lists() {
+    lists_dirty_ = false;
+    order_.clear();
+    behaviours_.clear();
+    audio_objects_.clear();
+    auto add = [&](SceneObject* o) {
+        if (!o->alive_) return;
+        order_.push_back(o);
+        if (o->audio) audio_objects_.push_back(o);
+        for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
+    };
+    for (auto& o : persistent_) add(o.get());
+    for (auto& o : scene_objects_) add(o.get());
+    start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(),
+                                      [](Behaviour* b) { return !b->object_->alive_; }),
+                       start_queue_.end());
+}
+
+void Engine::tick_audio(double dt) {
+    if (audio_paused_) return;
+    for (SceneObject* o : audio_objects_) {
+        AudioSource& a = *o->audio;
+        if (!a.playing) continue;
+        a.position += dt;
+        if (a.position >= a.clip_seconds) a.playing = false;
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::register_scene(int build_index, std::string name, SceneBuilder build) {
+    if (build_index < 0) return;
+    if (static_cast<std::size_t>(build_index) >= scenes_.size()) scenes_.resize(build_index + 1);
+    scenes_[build_index] = SceneDef{std::move(name), std::move(build)};
+}
+
+bool Engine::has_scene(int build_index) const {
+    return build_index >= 0 && static_cast<std::size_t>(build_index) < scenes_.size() &&
+           static_cast<bool>(scenes_[build_index].build);
+}
+
+void Engine::load_scene(int build_index) {
+    if (has_scene(build_index)) {
+        pending_load_ = build_index;
+        pending_invalid_ = false;
+    } else {
+        pending_invalid_ = true;
+        pending_invalid_index_ = build_index;
+    }
+}
+
+void Engine::do_scene_load() {
+    if (pending_invalid_ && pending_load_ < 0) {
+        pending_invalid_ = false;
+        trace_.error("Scene with build index " + std::to_string(pending_invalid_index_) +
+                     " couldn't be loaded because it has not been added to the build settings");
+        return;
+    }
+    pending_invalid_ = false;
+    const int index = pending_load_;
+    pending_load_ = -1;
+    unload_scene_objects();
+    scene_index_ = index;
+    scene_name_ = scenes_[index].name;
+    building_++;
+    scenes_[index].build(*this);
+    building_--;
+    rebuild_lists();
+    finish_build(0);
+}
+
+void Engine::finish_build(std::size_t first_new) {
+    // Awake and enable, object by object in scene order, for those that start active.
+    std::vector<SceneObject*> fresh;
+    fresh.reserve(scene_objects_.size() - first_new);
+    for (std::size_t i = first_new; i < scene_objects_.size(); ++i) fresh.push_back(scene_objects_[i].get());
+    for (SceneObject* o : fresh)
+        if (o->alive_ && o->active_in_hierarchy_) activate_callbacks(*o);
+}
+
+void Engine::build(const std::function<void()>& fn) {
+    std::size_t first = scene_objects_.size();
+    building_++;
+    fn();
+    building_--;
+    rebuild_lists();
+    finish_build(first);
+}
+
+void Engine::unload_scene_objects() {
+    for (auto& o : scene_objects_) {
+        if (!o->alive_) continue;
+        if (o->active_in_hierarchy_) deactivate_callbacks(*o);
+    }
+    for (auto& o : scene_objects_) {
+        if (!o->alive_) continue;
+        for (auto& b : o->behaviours_) {
+            b->runnable_ = false;
+            if (b->awoken_) b->on_destroy();
+        }
+        end_routines(*o);
+    }
+    for (auto& o : scene_objects_)
+        if (o->alive_) release_object(*o);
+    scene_objects_.clear();
+    destroy_queue_.clear();
+    start_queue_.clear();
+    // Persistent objects queued for a start keep their place.
+    for (auto& o : persistent_)
+        for (auto& b : o->behaviours_)
+            if (b->start_queued_) start_queue_.push_back(b.get());
+    rebuild_lists();
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& Engine::create(std::string name, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& o = *obj;
+    uint32_t slot;
+    if (!free_slots_.empty()) {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
+        slots_[slot] = &o;
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.push_back(&o);
+        slot_gens_.push_back(0);
+    }
+    o.handle_ = ObjHandle{slot, slot_gens_[slot]};
+    scene_objects_.push_back(std::move(obj));
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+        o.active_in_hierarchy_ = o.active_self_ && parent->active_in_hierarchy_;
+    }
+    lists_dirty_ = true;
+    if (!building_) rebuild_lists();
+    return o;
+}
+
+void Engine::attach(SceneObject& o, std::unique_ptr<Behaviour> b) {
+    b->object_ = &o;
+    b->engine_ = this;
+    Behaviour& ref = *b;
+    o.behaviours_.push_back(std::move(b));
+    if (!building_) {
+        rebuild_lists();
+        if (o.active_in_hierarchy_ && o.alive_) {
+            ref.awoken_ = true;
+            ref.awake();
+            if (ref.enabled_ && o.active_in_hierarchy_ && !ref.on_) enable_behaviour(ref);
+        }
+    } else {
+        lists_dirty_ = true;
+    }
+}
+
+void Engine::set_parent(SceneObject& o, SceneObject* parent) {
+    if (o.parent_ == parent) return;
+    if (o.parent_) {
+        auto& c = o.parent_->children_;
+        c.erase(std::remove(c.begin(), c.end(), &o), c.end());
+    }
+    o.parent_ = parent;
+    if (parent) parent->children_.push_back(&o);
+    if (building_) {
+        refresh_hierarchy(o, nullptr);
+        return;
+    }
+    if (change_depth_ >= change_buffers_.size()) change_buffers_.emplace_back();
+    auto& changed = change_buffers_[change_depth_++];
+    changed.clear();
+    refresh_hierarchy(o, &changed);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        SceneObject* c = changed[i];
+        if (c->active_in_hierarchy_) activate_callbacks(*c);
+        else deactivate_callbacks(*c);
+    }
+    change_depth_--;
+}
+
+void Engine::set_active(SceneObject& o, bool on) {
+    if (o.active_self_ == on) return;
+    o.active_self_ = on;
+    if (building_) {
+        refresh_hierarchy(o, nullptr);
+        return;
+    }
+    if (change_depth_ >= change_buffers_.size()) change_buffers_.emplace_back();
+    auto& changed = change_buffers_[change_depth_++];
+    changed.clear();
+    refresh_hierarchy(o, &changed);
+    // The buffer may be reused by nested calls at a deeper level only, so indexing stays valid.
+    for (std::size_t i = 0; i < change_buffers_[change_depth_ - 1].size(); ++i) {
+        SceneObject* c = change_buffers_[change_depth_ - 1][i];
+        if (!c->alive_) continue;
+        if (c->active_in_hierarchy_) activate_callbacks(*c);
+        else deactivate_callbacks(*c);
+    }
+    change_depth_--;
+}
+
+void Engine::refresh_hierarchy(SceneObject& o, std::vector<SceneObject*>* changed) {
+    bool now = o.active_self_ && (o.parent_ == nullptr || o.parent_->active_in_hierarchy_);
+    if (now == o.active_in_hierarchy_) return;
+    o.active_in_hierarchy_ = now;
+    if (changed) changed->push_back(&o);
+    for (SceneObject* c : o.children_) refresh_hierarchy(*c, changed);
+}
+
+void Engine::activate_callbacks(SceneObject& o) {
+    // Behaviours may be added while we walk; index, and re-check the object's state each time.
+    for (std::size_t i = 0; i < o.behaviours_.size(); ++i) {
+        if (!o.active_in_hierarchy_ || !o.alive_) return;
+        Behaviour& b = *o.behaviours_[i];
+        if (!b.awoken_) {
+            b.awoken_ = true;
+            b.awake();
+        }
+        if (b.enabled_ && !b.on_) enable_behaviour(b);
+    }
+}
+
+void Engine::deactivate_callbacks(SceneObject& o) {
+    end_routines(o);
+    for (std::size_t i = 0; i < o.behaviours_.size(); ++i) {
+        Behaviour& b = *o.behaviours_[i];
+        if (b.on_) disable_behaviour(b);
+    }
+}
+
+void Engine::enable_behaviour(Behaviour& b) {
+    b.on_ = true;
+    b.on_enable();
+    if (!b.started_) queue_start(b);
+    update_runnable(b);
+}
+
+void Engine::disable_behaviour(Behaviour& b) {
+    b.runnable_ = false;
+    b.on_ = false;
+    b.on_disable();
+}
+
+void Engine::update_runnable(Behaviour& b) {
+    b.runnable_ = b.started_ && b.on_ && b.object_->alive_;
+}
+
+void Engine::queue_start(Behaviour& b) {
+    if (b.start_queued_ || b.started_) return;
+    b.start_queued_ = true;
+    start_queue_.push_back(&b);
+}
+
+void Engine::destroy(SceneObject& o) {
+    if (!o.alive_ || o.destroy_pending_) return;
+    o.destroy_pending_ = true;
+    for (SceneObject* c : o.children_) destroy(*c);
+    destroy_queue_.push_back(&o);
+}
+
+void Engine::dont_destroy_on_load(SceneObject& o) {
+    if (o.persistent_ || o.parent_) return;
+    auto it = std::find_if(scene_objects_.begin(), scene_objects_.end(), [&](auto& p) { return p.get() == &o; });
+    if (it == scene_objects_.end()) return;
+    o.persistent_ = true;
+    persistent_.push_back(std::move(*it));
+    scene_objects_.erase(it);
+    lists_dirty_ = true;
+    if (!building_) rebuild_lists();
+}
+
+void Engine::release_object(SceneObject& o) {
+    if (!o.alive_) return;
+    o.alive_ = false;
+    uint32_t slot = o.handle_.slot;
+    if (slot < slots_.size() && slots_[slot] == &o) {
+        slots_[slot] = nullptr;
+        slot_gens_[slot]++;
+        free_slots_.push_back(slot);
+    }
+}
+
+SceneObject* Engine::resolve(ObjHandle h) const {
+    if (h.slot >= slots_.size() || slot_gens_[h.slot] != h.gen) return nullptr;
+    SceneObject* o = slots_[h.slot];
+    return (o && o->alive_) ? o : nullptr;
+}
+
+SceneObject* Engine::find_with_tag(std::string_view tag) const {
+    for (SceneObject* o : order_)
+        if (o->alive_ && o->active_in_hierarchy_ && o->tag_ == tag) return o;
+    return nullptr;
+}
+
+SceneObject* Engine::find_by_name(std::string_view name) const {
+    for (SceneObject* o : order_)
+        if (o->alive_ && o->name_ == name) return o;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- timers and routines
+
+void Engine::invoke(Behaviour& target, const OpInfo& op, double seconds) {
+    Timer t{clock_.scaled_time() + std::max(0.0, seconds), timer_seq_++, target.object_->handle_, &target,
+            op.call, 0, 0};
+    timers_.push_back(t);
+    std::push_heap(timers_.begin(), timers_.end(), [](auto& a, auto& b) { return later(a, b); });
+}
+
+void Engine::schedule_resume(uint32_t routine_slot, double seconds) {
+    Timer t{clock_.scaled_time() + std::max(0.0, seconds), timer_seq_++, {}, nullptr, nullptr, routine_slot,
+            routines_[routine_slot].gen};
+    timers_.push_back(t);
+    std::push_heap(timers_.begin(), timers_.end(), [](auto& a, auto& b) { return later(a, b); });
+}
+
+void Engine::start_routine(SceneObject& owner, Routine routine, const char* debug_name) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    if (!owner.alive_ || !owner.active_in_hierarchy_) {
+        h.destroy();
+        trace_.error(std::string("Coroutine '") + debug_name + "' couldn't be started because the game object '" +
+                     owner.name_ + "' is inactive!");
+        return;
+    }
+    uint32_t slot;
+    if (!free_routines_.empty()) {
+        slot = free_routines_.back();
+        free_routines_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(routines_.size());
+        routines_.emplace_back();
+    }
+    RoutineSlot& s = routines_[slot];
+    s.handle = h;
+    s.owner = owner.handle_;
+    s.running = true;
+    s.kill = false;
+    s.name = debug_name;
+    live_routines_++;
+    h.promise().engine = this;
+    h.promise().slot = slot;
+    h.resume();
+    RoutineSlot& after = routines_[slot];
+    after.running = false;
+    if (after.handle.done() || after.kill) kill_routine(slot);
+}
+
+void Engine::kill_routine(uint32_t slot) {
+    RoutineSlot& s = routines_[slot];
+    if (!s.handle) return;
+    if (s.running) {  // a routine that ends its own owner is destroyed once its step returns
+        s.kill = true;
+        return;
+    }
+    Routine::Handle h = s.handle;
+    s.handle = {};
+    s.gen++;
+    s.kill = false;
+    free_routines_.push_back(slot);
+    live_routines_--;
+    h.destroy();
+}
+
+void Engine::end_routines(const SceneObject& owner) {
+    for (uint32_t i = 0; i < routines_.size(); ++i)
+        if (routines_[i].handle && routines_[i].owner == owner.handle_) kill_routine(i);
+}
+
+// ---------------------------------------------------------------- behaviour and object helpers
+
+void Behaviour::set_enabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!awoken_ || !object_->active_in_hierarchy() || !object_->alive()) return;
+    if (on && !on_) engine_->enable_behaviour(*this);
+    else if (!on && on_) engine_->disable_behaviour(*this);
+}
+
+void Behaviour::invoke(std::string_view op_name, double seconds) {
+    const OpInfo* op = class_info().find_op(op_name);
+    if (!op) {
+        engine_->trace().error("Trying to Invoke method: " + std::string(class_info().name) + "." +
+                               std::string(op_name) + " couldn't be called.");
+        return;
+    }
+    engine_->invoke(*this, *op, seconds);
+}
+
+void Behaviour::start_routine(Routine routine, const char* debug_name) {
+    engine_->start_routine(*object_, std::move(routine), debug_name);
+}
+
+SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+SceneObject::~SceneObject() = default;
+
+void SceneObject::set_active(bool on) { engine_->set_active(*this, on); }
+void SceneObject::set_parent(SceneObject* parent) { engine_->set_parent(*this, parent); }
+
+void WaitSeconds::await_suspend(Routine::Handle h) const {
+    h.promise().engine->schedule_resume(h.promise().slot, seconds);
+}
+
+}  // namespace commando::platform

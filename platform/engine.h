@@ -1,0 +1,188 @@
+// One engine instance runs one game: scene objects, behaviours, the clock, timers and routines,
+// the scene loader and the stand-ins for the world outside. Two engines share nothing.
+//
+// A frame, in this order:
+//   0. both clocks advance by dt (scaled by the time scale in force now);
+//   1. a scene load asked for during the previous frame takes effect;
+//      then the audio and the outside-service stand-ins advance in unscaled time;
+//   2. start: each enabled behaviour that has not started yet (queued before this step began);
+//   3. per-frame step: each runnable behaviour, in scene order (also at time scale 0);
+//   4. delayed calls and routine waits that are due, in the order they fell due; work scheduled
+//      during this step runs in a later frame at the earliest;
+//   5. end of frame: objects marked for destruction are removed; preference changes are committed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/app_services.h"
+#include "platform/behaviour.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/scene_object.h"
+
+namespace commando::platform {
+
+class Services;
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+class Engine {
+public:
+    explicit Engine(PrefStore& prefs, uint64_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void run_frame(double dt);
+
+    // --- scenes
+    void register_scene(int build_index, std::string name, SceneBuilder build);
+    bool has_scene(int build_index) const;
+    // Takes effect at the start of the next frame. An index with no scene writes an error line then.
+    void load_scene(int build_index);
+    int scene_index() const { return scene_index_; }
+    const std::string& scene_name() const { return scene_name_; }
+    bool scene_load_pending() const { return pending_load_ >= 0 || pending_invalid_; }
+
+    // --- objects
+    // Outside of build(), objects are created as part of the scene but get no lifecycle calls;
+    // use build() for objects made during play.
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    template <class T, class... A>
+    T& add(SceneObject& o, A&&... args) {
+        auto b = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *b;
+        attach(o, std::move(b));
+        return ref;
+    }
+    // Creates objects during play: awake and enable run for the new active objects when fn returns.
+    void build(const std::function<void()>& fn);
+    void set_active(SceneObject& o, bool on);
+    void set_parent(SceneObject& o, SceneObject* parent);
+    // Marks the object and its children; they are removed at the end of the frame.
+    void destroy(SceneObject& o);
+    void dont_destroy_on_load(SceneObject& o);
+    SceneObject* resolve(ObjHandle h) const;
+    // The first effectively active object with the tag, in scene order.
+    SceneObject* find_with_tag(std::string_view tag) const;
+    SceneObject* find_by_name(std::string_view name) const;
+    // Every living object, persistent ones first, then the scene's, in scene order.
+    const std::vector<SceneObject*>& objects() const { return order_; }
+
+    // --- timers
+    void invoke(Behaviour& target, const OpInfo& op, double seconds);
+    void start_routine(SceneObject& owner, Routine routine, const char* debug_name);
+    void end_routines(const SceneObject& owner);
+    std::size_t live_routines() const { return live_routines_; }
+    std::size_t pending_timers() const { return timers_.size(); }
+
+    // --- services
+    GameClock& clock() { return clock_; }
+    const GameClock& clock() const { return clock_; }
+    Trace& trace() { return trace_; }
+    Trace& log() { return trace_; }
+    PrefStore& prefs() { return prefs_; }
+    AppServices& app() { return app_; }
+    Random& rng() { return rng_; }
+    Services& services() { return *services_; }
+    void set_paused_audio(bool paused) { audio_paused_ = paused; }
+    bool audio_paused() const { return audio_paused_; }
+
+    // The game's own state object, owned by the game; the engine only carries it.
+    void set_user_state(void* state) { user_state_ = state; }
+    void* user_state() const { return user_state_; }
+
+    // Called by WaitSeconds.
+    void schedule_resume(uint32_t routine_slot, double seconds);
+
+private:
+    friend class SceneObject;
+    friend class Behaviour;
+    struct Timer {
+        double due;
+        uint64_t seq;
+        ObjHandle owner;
+        Behaviour* target;
+        void (*call)(Behaviour&, const Arg&);
+        uint32_t routine_slot;
+        uint32_t routine_gen;
+    };
+    struct RoutineSlot {
+        Routine::Handle handle;
+        ObjHandle owner;
+        uint32_t gen = 0;
+        bool running = false;
+        bool kill = false;
+        const char* name = "";
+    };
+    struct SceneDef {
+        std::string name;
+        SceneBuilder build;
+    };
+
+    void attach(SceneObject& o, std::unique_ptr<Behaviour> b);
+    void refresh_hierarchy(SceneObject& o, std::vector<SceneObject*>* changed);
+    void activate_callbacks(SceneObject& o);
+    void deactivate_callbacks(SceneObject& o);
+    void enable_behaviour(Behaviour& b);
+    void disable_behaviour(Behaviour& b);
+    void update_runnable(Behaviour& b);
+    void queue_start(Behaviour& b);
+    void do_scene_load();
+    void unload_scene_objects();
+    void release_object(SceneObject& o);
+    void run_timers();
+    void end_of_frame();
+    void rebuild_lists();
+    void kill_routine(uint32_t slot);
+    void tick_audio(double dt);
+    void finish_build(std::size_t first_new);
+
+    PrefStore& prefs_;
+    Trace trace_;
+    GameClock clock_;
+    AppServices app_;
+    Random rng_;
+    std::unique_ptr<Services> services_;
+    void* user_state_ = nullptr;
+    bool audio_paused_ = false;
+
+    std::vector<SceneDef> scenes_;
+    int scene_index_ = -1;
+    std::string scene_name_;
+    int pending_load_ = -1;
+    bool pending_invalid_ = false;
+    int pending_invalid_index_ = 0;
+
+    std::vector<std::unique_ptr<SceneObject>> persistent_;
+    std::vector<std::unique_ptr<SceneObject>> scene_objects_;
+    std::vector<SceneObject*> order_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> start_queue_;
+    std::vector<SceneObject*> destroy_queue_;
+    std::vector<SceneObject*> audio_objects_;
+    std::vector<std::vector<SceneObject*>> change_buffers_;
+    std::size_t change_depth_ = 0;
+    int building_ = 0;
+    bool lists_dirty_ = false;
+
+    std::vector<SceneObject*> slots_;
+    std::vector<uint32_t> slot_gens_;
+    std::vector<uint32_t> free_slots_;
+
+    std::vector<Timer> timers_;
+    uint64_t timer_seq_ = 0;
+    std::vector<RoutineSlot> routines_;
+    std::vector<uint32_t> free_routines_;
+    std::size_t live_routines_ = 0;
+};
+
+}  // namespace commando::platform

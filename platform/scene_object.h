@@ -1,0 +1,82 @@
+// Scene objects: name, tag, layer, own and effective activity, parent, position and components.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/math.h"
+#include "platform/widgets.h"
+
+namespace commando::platform {
+
+class Engine;
+
+class SceneObject {
+public:
+    SceneObject(Engine& engine, std::string name);
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    const std::string& name() const { return name_; }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    int layer() const { return layer_; }
+    void set_layer(int layer) { layer_ = layer; }
+
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    // Runs the enable/disable calls of this object and its children at once (outside scene building).
+    void set_active(bool on);
+
+    SceneObject* parent() const { return parent_; }
+    const std::vector<SceneObject*>& children() const { return children_; }
+    void set_parent(SceneObject* parent);
+
+    // Destroyed (or waiting for the end of the frame to be): the object no longer takes part in play.
+    bool alive() const { return alive_ && !destroy_pending_; }
+    ObjHandle handle() const { return handle_; }
+    Engine& engine() const { return *engine_; }
+
+    Vec3 position;
+    Vec3 forward{0, 0, 1};
+
+    // Optional components.
+    std::optional<TextLabel> label;
+    std::optional<Slider> slider;
+    std::optional<Toggle> toggle;
+    std::optional<Image> image;
+    std::optional<Button> button;
+    std::optional<Animator> animator;
+    std::optional<AudioSource> audio;
+
+    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+    template <class T>
+    T* get() const {
+        for (auto& b : behaviours_)
+            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+        return nullptr;
+    }
+
+private:
+    friend class Engine;
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    bool alive_ = true;
+    bool destroy_pending_ = false;
+    bool persistent_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    ObjHandle handle_;
+};
+
+}  // namespace commando::platform
