@@ -31,6 +31,7 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     services_.reset();
+    while (!exts_.empty()) exts_.pop_back();  // newest first
 }
 
 // ---------------------------------------------------------------- frame

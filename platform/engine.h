@@ -96,6 +96,18 @@ public:
     void set_paused_audio(bool paused) { audio_paused_ = paused; }
     bool audio_paused() const { return audio_paused_; }
 
+    // Per-engine extensions (the shooter kit's world, ...), made on first use, one per type.
+    template <class T>
+    T& ext() {
+        static const char key = 0;  // one address per T, the lookup key
+        for (auto& e : exts_)
+            if (e.key == &key) return *static_cast<T*>(e.raw);
+        auto p = std::make_unique<ExtHolder<T>>(*this);
+        T& ref = p->value;
+        exts_.push_back(Ext{&key, std::unique_ptr<ExtBase>(std::move(p)), &ref});
+        return ref;
+    }
+
     // The game's own state object, owned by the game; the engine only carries it.
     void set_user_state(void* state) { user_state_ = state; }
     void* user_state() const { return user_state_; }
@@ -122,6 +134,19 @@ private:
         bool running = false;
         bool kill = false;
         const char* name = "";
+    };
+    struct ExtBase {
+        virtual ~ExtBase() = default;
+    };
+    template <class T>
+    struct ExtHolder : ExtBase {
+        explicit ExtHolder(Engine& e) : value(e) {}
+        T value;
+    };
+    struct Ext {
+        const void* key;
+        std::unique_ptr<ExtBase> holder;
+        void* raw;
     };
     struct SceneDef {
         std::string name;
@@ -178,6 +203,7 @@ private:
     std::vector<uint32_t> slot_gens_;
     std::vector<uint32_t> free_slots_;
 
+    std::vector<Ext> exts_;
     std::vector<Timer> timers_;
     uint64_t timer_seq_ = 0;
     std::vector<RoutineSlot> routines_;

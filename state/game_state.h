@@ -68,6 +68,17 @@ struct FireBaseAnalyticsStatics {
     BehaviourRef instance;
 };
 
+// Statics that the game adds to the shooter kit's types.
+struct ShooterPlayerStatics {
+    BehaviourRef instance;
+    bool low = false;
+    bool AddHealth = false;
+};
+
+struct ShooterWeaponStatics {
+    BehaviourRef instance;
+};
+
 struct GameState {
     GamecontrolerStatics gamecontroler;
     MissionControlStatics Mission_control;
@@ -78,6 +89,8 @@ struct GameState {
     AllAdsInitializeStatics AllAdsInitialize;
     MainManagerStatics MainManager;
     FireBaseAnalyticsStatics FireBaseAnalytics;
+    ShooterPlayerStatics ShooterPlayer;
+    ShooterWeaponStatics ShooterWeapon;
 };
 
 // The state object the engine carries for the game.
