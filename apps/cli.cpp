@@ -1,15 +1,60 @@
 #include "apps/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 #include <iostream>
+
+#include "apps/script.h"
 
 namespace commando::apps {
 
+namespace {
+
+content::Frontend frontend_of(const std::string& s) {
+    return s == "alternate" ? content::Frontend::Alternate : content::Frontend::Classic;
+}
+
+}  // namespace
+
 int run_cli(int argc, char** argv) {
-    CLI::App app{"commando: the game logic of a first-person commando mission game, headless"};
+    CLI::App app{"commando: the game logic of a first-person commando mission game, run headless"};
     app.set_version_flag("--version", COMMANDO_VERSION);
     app.require_subcommand(1);
+
+    ScriptOptions so;
+    std::string file, frontend = "classic";
+    auto* script = app.add_subcommand(
+        "script", "Run a scenario script against a fresh game (FILE '-' reads standard input)");
+    script->add_option("FILE", file, "the script")->required();
+    script->add_option("--save", so.save_path,
+                       "use the durable save store at PATH instead of an empty in-memory one");
+    script->add_option("--dt", so.dt, "unscaled duration of one frame in seconds")
+        ->default_val(so.dt)
+        ->check(CLI::PositiveNumber);
+    script->add_option("--seed", so.seed, "seed of every random choice")->default_val(1);
+    script->add_option("--frontend", frontend, "which front end scene 0 holds")
+        ->check(CLI::IsMember({"classic", "alternate"}))
+        ->default_val("classic");
+    script->footer(
+        "Commands: load N, frame [N], wait SECONDS, call CLASS.OP [ARG], press NAME, buttons, get "
+        "CLASS.NAME,\n"
+        "set CLASS.NAME VALUE, pref get|set|delete KEY [N], scene, clock, kit ACTION..., ads ..., messaging "
+        "...,\n"
+        "expect CLASS.NAME VALUE | pref KEY VALUE | scene N | log \"TEXT\" | no-log \"TEXT\".\n"
+        "Exit status: 0 all expects held, 1 an expect failed, 2 a malformed or unresolvable line.");
+
     CLI11_PARSE(app, argc, argv);
+
+    if (script->parsed()) {
+        so.frontend = frontend_of(frontend);
+        if (file == "-") return run_script(so, std::cin, "<stdin>", std::cout, std::cerr);
+        std::ifstream in(file);
+        if (!in) {
+            std::cerr << file << ": cannot be read\n";
+            return 2;
+        }
+        return run_script(so, in, file, std::cout, std::cerr);
+    }
     return 0;
 }
 

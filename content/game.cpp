@@ -25,7 +25,8 @@ Game::Game(GameOptions options)
 const std::vector<const platform::ClassInfo*>& Game::classes() {
     static const std::vector<const platform::ClassInfo*> all = [] {
         std::vector<const platform::ClassInfo*> v;
-        for (auto list : {platform::kit::classes(), monetisation::classes(), mission::classes(), frontend::classes()})
+        for (auto list :
+             {platform::kit::classes(), monetisation::classes(), mission::classes(), frontend::classes()})
             for (const auto* c : list)
                 if (c) v.push_back(c);
         return v;

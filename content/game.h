@@ -23,7 +23,7 @@ struct GameOptions {
 };
 
 class Game {
-public:
+  public:
     explicit Game(GameOptions options = {});
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -37,7 +37,7 @@ public:
     static const std::vector<const platform::ClassInfo*>& classes();
     static const platform::ClassInfo* find_class(std::string_view name);
 
-private:
+  private:
     GameOptions options_;
     std::unique_ptr<platform::MemoryPrefStore> own_prefs_;
     platform::PrefStore* prefs_;

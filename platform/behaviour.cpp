@@ -26,7 +26,9 @@ Behaviour* BehaviourRef::get(const Engine& e) const {
     return e.resolve(obj) ? ptr : nullptr;
 }
 
-BehaviourRef ref_to(Behaviour& b) { return BehaviourRef{b.object().handle(), &b}; }
+BehaviourRef ref_to(Behaviour& b) {
+    return BehaviourRef{b.object().handle(), &b};
+}
 
 namespace detail {
 
@@ -40,7 +42,9 @@ Value ref_value(const Behaviour* b) {
     return NameRef{b->object().name()};
 }
 
-Value ref_value(const Engine& e, const BehaviourRef& r) { return ref_value(r.get(e)); }
+Value ref_value(const Engine& e, const BehaviourRef& r) {
+    return ref_value(r.get(e));
+}
 
 void set_object_active(SceneObject* o, const Value& v) {
     if (o && o->alive()) o->set_active(as_bool(v));
@@ -77,11 +81,15 @@ const std::string& label_text(const TextLabel* l) {
 void set_label_text(TextLabel* l, const Value& v) {
     if (l) l->text = as_string(v);
 }
-bool toggle_state(const Toggle* t) { return t && t->on; }
+bool toggle_state(const Toggle* t) {
+    return t && t->on;
+}
 void set_toggle_state(Toggle* t, const Value& v) {
     if (t) t->on = as_bool(v);
 }
-float slider_value(const Slider* s) { return s ? s->value : 0.0f; }
+float slider_value(const Slider* s) {
+    return s ? s->value : 0.0f;
+}
 void set_slider_value(Slider* s, const Value& v) {
     if (s) s->value = as_float(v);
 }

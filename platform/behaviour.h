@@ -84,7 +84,7 @@ struct BehaviourRef {
 BehaviourRef ref_to(Behaviour& b);
 
 class Behaviour {
-public:
+  public:
     Behaviour() = default;
     Behaviour(const Behaviour&) = delete;
     Behaviour& operator=(const Behaviour&) = delete;
@@ -113,7 +113,7 @@ public:
     // Starts a timed routine owned by this behaviour's object; its first step runs at once.
     void start_routine(Routine routine, const char* debug_name = "");
 
-private:
+  private:
     friend class Engine;
     SceneObject* object_ = nullptr;
     Engine* engine_ = nullptr;
@@ -169,16 +169,26 @@ const std::string& image_sprite(const Image* i);
 
 template <class T>
 constexpr ValueKind kind_of() {
-    if constexpr (std::is_same_v<T, bool>) return ValueKind::Bool;
-    else if constexpr (std::is_same_v<T, int32_t>) return ValueKind::Int;
-    else if constexpr (std::is_same_v<T, float>) return ValueKind::Float;
-    else if constexpr (std::is_same_v<T, std::string>) return ValueKind::String;
-    else if constexpr (std::is_same_v<T, SceneObject*>) return ValueKind::Object;
-    else if constexpr (std::is_same_v<T, TextLabel*>) return ValueKind::Label;
-    else if constexpr (std::is_same_v<T, Toggle*>) return ValueKind::Toggle;
-    else if constexpr (std::is_same_v<T, Slider*>) return ValueKind::Slider;
-    else if constexpr (std::is_same_v<T, Image*>) return ValueKind::Image;
-    else return ValueKind::Ref;
+    if constexpr (std::is_same_v<T, bool>)
+        return ValueKind::Bool;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return ValueKind::Int;
+    else if constexpr (std::is_same_v<T, float>)
+        return ValueKind::Float;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return ValueKind::String;
+    else if constexpr (std::is_same_v<T, SceneObject*>)
+        return ValueKind::Object;
+    else if constexpr (std::is_same_v<T, TextLabel*>)
+        return ValueKind::Label;
+    else if constexpr (std::is_same_v<T, Toggle*>)
+        return ValueKind::Toggle;
+    else if constexpr (std::is_same_v<T, Slider*>)
+        return ValueKind::Slider;
+    else if constexpr (std::is_same_v<T, Image*>)
+        return ValueKind::Image;
+    else
+        return ValueKind::Ref;
 }
 
 template <class T>
@@ -186,12 +196,18 @@ Value to_value(const Engine& e, const T& v) {
     if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
                   std::is_same_v<T, std::string>)
         return Value{v};
-    else if constexpr (std::is_same_v<T, SceneObject*>) return object_value(v);
-    else if constexpr (std::is_same_v<T, TextLabel*>) return Value{label_text(v)};
-    else if constexpr (std::is_same_v<T, Toggle*>) return Value{toggle_state(v)};
-    else if constexpr (std::is_same_v<T, Slider*>) return Value{slider_value(v)};
-    else if constexpr (std::is_same_v<T, Image*>) return Value{image_sprite(v)};
-    else if constexpr (std::is_same_v<T, BehaviourRef>) return ref_value(e, v);
+    else if constexpr (std::is_same_v<T, SceneObject*>)
+        return object_value(v);
+    else if constexpr (std::is_same_v<T, TextLabel*>)
+        return Value{label_text(v)};
+    else if constexpr (std::is_same_v<T, Toggle*>)
+        return Value{toggle_state(v)};
+    else if constexpr (std::is_same_v<T, Slider*>)
+        return Value{slider_value(v)};
+    else if constexpr (std::is_same_v<T, Image*>)
+        return Value{image_sprite(v)};
+    else if constexpr (std::is_same_v<T, BehaviourRef>)
+        return ref_value(e, v);
     else {
         static_assert(std::is_pointer_v<T>, "unsupported field type");
         return ref_value(static_cast<const Behaviour*>(v));
@@ -200,14 +216,22 @@ Value to_value(const Engine& e, const T& v) {
 
 template <class T>
 void from_value(T& slot, const Value& v) {
-    if constexpr (std::is_same_v<T, bool>) slot = as_bool(v);
-    else if constexpr (std::is_same_v<T, int32_t>) slot = as_int(v);
-    else if constexpr (std::is_same_v<T, float>) slot = as_float(v);
-    else if constexpr (std::is_same_v<T, std::string>) slot = as_string(v);
-    else if constexpr (std::is_same_v<T, SceneObject*>) set_object_active(slot, v);
-    else if constexpr (std::is_same_v<T, TextLabel*>) set_label_text(slot, v);
-    else if constexpr (std::is_same_v<T, Toggle*>) set_toggle_state(slot, v);
-    else if constexpr (std::is_same_v<T, Slider*>) set_slider_value(slot, v);
+    if constexpr (std::is_same_v<T, bool>)
+        slot = as_bool(v);
+    else if constexpr (std::is_same_v<T, int32_t>)
+        slot = as_int(v);
+    else if constexpr (std::is_same_v<T, float>)
+        slot = as_float(v);
+    else if constexpr (std::is_same_v<T, std::string>)
+        slot = as_string(v);
+    else if constexpr (std::is_same_v<T, SceneObject*>)
+        set_object_active(slot, v);
+    else if constexpr (std::is_same_v<T, TextLabel*>)
+        set_label_text(slot, v);
+    else if constexpr (std::is_same_v<T, Toggle*>)
+        set_toggle_state(slot, v);
+    else if constexpr (std::is_same_v<T, Slider*>)
+        set_slider_value(slot, v);
 }
 
 template <class T>

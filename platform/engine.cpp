@@ -26,12 +26,14 @@ Engine::Engine(PrefStore& prefs, uint64_t seed)
 
 Engine::~Engine() {
     unload_scene_objects();
-    for (auto& o : persistent_) release_object(*o);
+    for (auto& o : persistent_)
+        release_object(*o);
     persistent_.clear();
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     services_.reset();
-    while (!exts_.empty()) exts_.pop_back();  // newest first
+    while (!exts_.empty())
+        exts_.pop_back();  // newest first
 }
 
 // ---------------------------------------------------------------- frame
@@ -121,10 +123,13 @@ void Engine::rebuild_lists() {
         if (!o->alive_) return;
         order_.push_back(o);
         if (o->audio) audio_objects_.push_back(o);
-        for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
+        for (auto& b : o->behaviours_)
+            behaviours_.push_back(b.get());
     };
-    for (auto& o : persistent_) add(o.get());
-    for (auto& o : scene_objects_) add(o.get());
+    for (auto& o : persistent_)
+        add(o.get());
+    for (auto& o : scene_objects_)
+        add(o.get());
     start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(),
                                       [](Behaviour* b) { return !b->object_->alive_; }),
                        start_queue_.end());
@@ -187,7 +192,8 @@ void Engine::finish_build(std::size_t first_new) {
     // Awake and enable, object by object in scene order, for those that start active.
     std::vector<SceneObject*> fresh;
     fresh.reserve(scene_objects_.size() - first_new);
-    for (std::size_t i = first_new; i < scene_objects_.size(); ++i) fresh.push_back(scene_objects_[i].get());
+    for (std::size_t i = first_new; i < scene_objects_.size(); ++i)
+        fresh.push_back(scene_objects_[i].get());
     for (SceneObject* o : fresh)
         if (o->alive_ && o->active_in_hierarchy_) activate_callbacks(*o);
 }
@@ -288,8 +294,10 @@ void Engine::set_parent(SceneObject& o, SceneObject* parent) {
     refresh_hierarchy(o, &changed);
     for (std::size_t i = 0; i < changed.size(); ++i) {
         SceneObject* c = changed[i];
-        if (c->active_in_hierarchy_) activate_callbacks(*c);
-        else deactivate_callbacks(*c);
+        if (c->active_in_hierarchy_)
+            activate_callbacks(*c);
+        else
+            deactivate_callbacks(*c);
     }
     change_depth_--;
 }
@@ -309,8 +317,10 @@ void Engine::set_active(SceneObject& o, bool on) {
     for (std::size_t i = 0; i < change_buffers_[change_depth_ - 1].size(); ++i) {
         SceneObject* c = change_buffers_[change_depth_ - 1][i];
         if (!c->alive_) continue;
-        if (c->active_in_hierarchy_) activate_callbacks(*c);
-        else deactivate_callbacks(*c);
+        if (c->active_in_hierarchy_)
+            activate_callbacks(*c);
+        else
+            deactivate_callbacks(*c);
     }
     change_depth_--;
 }
@@ -320,7 +330,8 @@ void Engine::refresh_hierarchy(SceneObject& o, std::vector<SceneObject*>* change
     if (now == o.active_in_hierarchy_) return;
     o.active_in_hierarchy_ = now;
     if (changed) changed->push_back(&o);
-    for (SceneObject* c : o.children_) refresh_hierarchy(*c, changed);
+    for (SceneObject* c : o.children_)
+        refresh_hierarchy(*c, changed);
 }
 
 void Engine::activate_callbacks(SceneObject& o) {
@@ -370,13 +381,15 @@ void Engine::queue_start(Behaviour& b) {
 void Engine::destroy(SceneObject& o) {
     if (!o.alive_ || o.destroy_pending_) return;
     o.destroy_pending_ = true;
-    for (SceneObject* c : o.children_) destroy(*c);
+    for (SceneObject* c : o.children_)
+        destroy(*c);
     destroy_queue_.push_back(&o);
 }
 
 void Engine::dont_destroy_on_load(SceneObject& o) {
     if (o.persistent_ || o.parent_) return;
-    auto it = std::find_if(scene_objects_.begin(), scene_objects_.end(), [&](auto& p) { return p.get() == &o; });
+    auto it =
+        std::find_if(scene_objects_.begin(), scene_objects_.end(), [&](auto& p) { return p.get() == &o; });
     if (it == scene_objects_.end()) return;
     o.persistent_ = true;
     persistent_.push_back(std::move(*it));
@@ -417,14 +430,24 @@ SceneObject* Engine::find_by_name(std::string_view name) const {
 // ---------------------------------------------------------------- timers and routines
 
 void Engine::invoke(Behaviour& target, const OpInfo& op, double seconds) {
-    Timer t{clock_.scaled_time() + std::max(0.0, seconds), timer_seq_++, target.object_->handle_, &target,
-            op.call, 0, 0};
+    Timer t{clock_.scaled_time() + std::max(0.0, seconds),
+            timer_seq_++,
+            target.object_->handle_,
+            &target,
+            op.call,
+            0,
+            0};
     timers_.push_back(t);
     std::push_heap(timers_.begin(), timers_.end(), [](auto& a, auto& b) { return later(a, b); });
 }
 
 void Engine::schedule_resume(uint32_t routine_slot, double seconds) {
-    Timer t{clock_.scaled_time() + std::max(0.0, seconds), timer_seq_++, {}, nullptr, nullptr, routine_slot,
+    Timer t{clock_.scaled_time() + std::max(0.0, seconds),
+            timer_seq_++,
+            {},
+            nullptr,
+            nullptr,
+            routine_slot,
             routines_[routine_slot].gen};
     timers_.push_back(t);
     std::push_heap(timers_.begin(), timers_.end(), [](auto& a, auto& b) { return later(a, b); });
@@ -435,8 +458,8 @@ void Engine::start_routine(SceneObject& owner, Routine routine, const char* debu
     if (!h) return;
     if (!owner.alive_ || !owner.active_in_hierarchy_) {
         h.destroy();
-        trace_.error(std::string("Coroutine '") + debug_name + "' couldn't be started because the game object '" +
-                     owner.name_ + "' is inactive!");
+        trace_.error(std::string("Coroutine '") + debug_name +
+                     "' couldn't be started because the game object '" + owner.name_ + "' is inactive!");
         return;
     }
     uint32_t slot;
@@ -489,8 +512,10 @@ void Behaviour::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!awoken_ || !object_->active_in_hierarchy() || !object_->alive()) return;
-    if (on && !on_) engine_->enable_behaviour(*this);
-    else if (!on && on_) engine_->disable_behaviour(*this);
+    if (on && !on_)
+        engine_->enable_behaviour(*this);
+    else if (!on && on_)
+        engine_->disable_behaviour(*this);
 }
 
 void Behaviour::invoke(std::string_view op_name, double seconds) {
@@ -510,8 +535,12 @@ void Behaviour::start_routine(Routine routine, const char* debug_name) {
 SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 SceneObject::~SceneObject() = default;
 
-void SceneObject::set_active(bool on) { engine_->set_active(*this, on); }
-void SceneObject::set_parent(SceneObject* parent) { engine_->set_parent(*this, parent); }
+void SceneObject::set_active(bool on) {
+    engine_->set_active(*this, on);
+}
+void SceneObject::set_parent(SceneObject* parent) {
+    engine_->set_parent(*this, parent);
+}
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
     h.promise().engine->schedule_resume(h.promise().slot, seconds);

@@ -35,7 +35,7 @@ class Services;
 using SceneBuilder = std::function<void(Engine&)>;
 
 class Engine {
-public:
+  public:
     explicit Engine(PrefStore& prefs, uint64_t seed = 1);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -115,7 +115,7 @@ public:
     // Called by WaitSeconds.
     void schedule_resume(uint32_t routine_slot, double seconds);
 
-private:
+  private:
     friend class SceneObject;
     friend class Behaviour;
     struct Timer {

@@ -30,11 +30,16 @@ void Trace::clear_captured() {
 
 std::string_view channel_prefix(Channel c) {
     switch (c) {
-        case Channel::Info: return "log";
-        case Channel::Error: return "error";
-        case Channel::Event: return "event";
-        case Channel::Ad: return "ad";
-        case Channel::Os: return "os";
+        case Channel::Info:
+            return "log";
+        case Channel::Error:
+            return "error";
+        case Channel::Event:
+            return "event";
+        case Channel::Ad:
+            return "ad";
+        case Channel::Os:
+            return "os";
     }
     return "log";
 }

@@ -24,7 +24,7 @@ struct TraceLine {
 };
 
 class Trace {
-public:
+  public:
     using Sink = std::function<void(Channel, std::string_view)>;
 
     void info(std::string_view line) { emit(Channel::Info, line); }
@@ -38,7 +38,7 @@ public:
     std::vector<TraceLine> captured() const;
     void clear_captured();
 
-private:
+  private:
     mutable std::mutex mutex_;
     Sink sink_;
     bool capture_ = false;

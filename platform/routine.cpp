@@ -31,7 +31,9 @@ FramePool& pool() {
     return p;
 }
 
-std::size_t class_of(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes - 1; }
+std::size_t class_of(std::size_t size) {
+    return (size + kClassBytes - 1) / kClassBytes - 1;
+}
 }  // namespace
 
 void* routine_frame_alloc(std::size_t size) {

@@ -16,12 +16,14 @@ void* routine_frame_alloc(std::size_t size);
 void routine_frame_free(void* p, std::size_t size) noexcept;
 
 class Routine {
-public:
+  public:
     struct promise_type {
         Engine* engine = nullptr;
         uint32_t slot = UINT32_MAX;
 
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -54,7 +56,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -66,6 +68,8 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds wait(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds wait(double seconds) {
+    return WaitSeconds{seconds};
+}
 
 }  // namespace commando::platform

@@ -16,7 +16,7 @@ namespace commando::platform {
 class Engine;
 
 class SceneObject {
-public:
+  public:
     SceneObject(Engine& engine, std::string name);
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -62,7 +62,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     friend class Engine;
     Engine* engine_;
     std::string name_;

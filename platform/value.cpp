@@ -16,10 +16,17 @@ std::string quote(std::string_view text) {
     out.push_back('"');
     for (char c : text) {
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            default: out.push_back(c);
+            case '\n':
+                out += "\\n";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     out.push_back('"');

@@ -94,7 +94,9 @@ struct GameState {
 };
 
 // The state object the engine carries for the game.
-inline GameState& of(platform::Engine& e) { return *static_cast<GameState*>(e.user_state()); }
+inline GameState& of(platform::Engine& e) {
+    return *static_cast<GameState*>(e.user_state());
+}
 
 // The preference keys, spelled once.
 namespace keys {

@@ -1,0 +1,605 @@
+#include "apps/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+
+#include "apps/save_open.h"
+#include "platform/services.h"
+
+#if __has_include("mission/kit_actions.h")
+#include "mission/kit_actions.h"
+#define COMMANDO_HAS_KIT_ACTIONS 1
+#endif
+
+namespace commando::apps {
+
+using platform::Behaviour;
+using platform::ClassInfo;
+using platform::FieldInfo;
+using platform::SceneObject;
+using platform::Value;
+using platform::ValueKind;
+
+namespace {
+
+// Fallbacks while a stand-in offers no console commands; the stand-ins' own overloads win when declared.
+template <class S>
+bool ads_command(S&, std::span<const std::string>, std::string& error) {
+    error = "the ad stand-ins take no commands";
+    return false;
+}
+template <class S>
+bool messaging_command(S&, std::span<const std::string>, std::string& error) {
+    error = "the messaging stand-in takes no commands";
+    return false;
+}
+
+// ------------------------------------------------------------------ words
+
+bool split_words(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\') {
+                    if (i >= line.size()) break;
+                    char e = line[i++];
+                    if (e == 'n')
+                        word.push_back('\n');
+                    else if (e == '"')
+                        word.push_back('"');
+                    else if (e == '\\')
+                        word.push_back('\\');
+                    else {
+                        error = std::string("unknown escape \\") + e + " in a quoted word";
+                        return false;
+                    }
+                } else {
+                    word.push_back(c);
+                }
+            }
+            if (!closed) {
+                error = "unterminated quoted word";
+                return false;
+            }
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                error = "a quoted word must be followed by a blank";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                word.push_back(line[i++]);
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
+
+bool parse_int(const std::string& s, long long& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc{} && p == s.data() + s.size();
+}
+
+bool parse_int32(const std::string& s, int32_t& out) {
+    long long v;
+    if (!parse_int(s, v) || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool parse_double(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc{} && p == s.data() + s.size() && std::isfinite(out);
+}
+
+bool parse_bool(const std::string& s, bool& out) {
+    if (s == "true")
+        out = true;
+    else if (s == "false")
+        out = false;
+    else
+        return false;
+    return true;
+}
+
+// The rest of a raw line after `n` words and one blank: the VALUE of an expect.
+std::string rest_after_words(const std::string& raw, int n) {
+    std::size_t i = 0;
+    for (int w = 0; w < n; ++w) {
+        while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'))
+            ++i;
+        while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t')
+            ++i;
+    }
+    if (i < raw.size()) ++i;  // the one separating blank
+    std::string rest = raw.substr(std::min(i, raw.size()));
+    while (!rest.empty() && rest.back() == '\r')
+        rest.pop_back();
+    return rest;
+}
+
+std::string check_line(const std::vector<std::string>& w) {
+    const std::string& c = w[0];
+    auto argc = w.size() - 1;
+    auto need = [&](std::size_t lo, std::size_t hi) -> std::string {
+        if (argc < lo || argc > hi)
+            return "'" + c + "' takes " +
+                   (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+                   " argument" + (hi == 1 ? "" : "s") + ", got " + std::to_string(argc);
+        return {};
+    };
+    long long n;
+    double d;
+    if (c == "load") {
+        if (auto e = need(1, 1); !e.empty()) return e;
+        if (!parse_int(w[1], n)) return "'load' takes a build index, got '" + w[1] + "'";
+    } else if (c == "frame") {
+        if (auto e = need(0, 1); !e.empty()) return e;
+        if (argc == 1 && (!parse_int(w[1], n) || n < 0))
+            return "'frame' takes a frame count, got '" + w[1] + "'";
+    } else if (c == "wait") {
+        if (auto e = need(1, 1); !e.empty()) return e;
+        if (!parse_double(w[1], d) || d < 0) return "'wait' takes seconds, got '" + w[1] + "'";
+    } else if (c == "call") {
+        if (auto e = need(1, 2); !e.empty()) return e;
+        if (w[1].find('.') == std::string::npos) return "'call' takes CLASS.OP, got '" + w[1] + "'";
+    } else if (c == "press") {
+        if (auto e = need(1, 1); !e.empty()) return e;
+    } else if (c == "buttons" || c == "scene" || c == "clock") {
+        if (auto e = need(0, 0); !e.empty()) return e;
+    } else if (c == "get") {
+        if (auto e = need(1, 1); !e.empty()) return e;
+        if (w[1].find('.') == std::string::npos) return "'get' takes CLASS.NAME, got '" + w[1] + "'";
+    } else if (c == "set") {
+        if (auto e = need(2, 2); !e.empty()) return e;
+        if (w[1].find('.') == std::string::npos) return "'set' takes CLASS.NAME, got '" + w[1] + "'";
+    } else if (c == "pref") {
+        if (argc < 2) return "'pref' takes get KEY, set KEY N or delete KEY";
+        if (w[1] == "get" || w[1] == "delete") {
+            if (argc != 2) return "'pref " + w[1] + "' takes one key";
+        } else if (w[1] == "set") {
+            int32_t v;
+            if (argc != 3 || !parse_int32(w[3], v)) return "'pref set' takes a key and a 32-bit integer";
+        } else {
+            return "unknown pref command '" + w[1] + "'";
+        }
+    } else if (c == "expect") {
+        if (argc < 2)
+            return "'expect' takes CLASS.NAME VALUE, pref KEY VALUE, scene N, log \"TEXT\" or no-log "
+                   "\"TEXT\"";
+        if (w[1] == "scene") {
+            if (argc != 2 || !parse_int(w[2], n)) return "'expect scene' takes a build index";
+        } else if (w[1] == "pref") {
+            if (argc < 3) return "'expect pref' takes a key and a value";
+        } else if (w[1] == "log" || w[1] == "no-log") {
+            if (argc != 2) return "'expect " + w[1] + "' takes one quoted text";
+        } else if (w[1].find('.') == std::string::npos) {
+            return "'expect' takes CLASS.NAME VALUE, got '" + w[1] + "'";
+        }
+    } else if (c == "kit" || c == "ads" || c == "messaging") {
+        if (argc < 1) return "'" + c + "' takes an action";
+    } else {
+        return "unknown command '" + c + "'";
+    }
+    return {};
+}
+
+// ------------------------------------------------------------------ running
+
+struct Failure {
+    int exit_code;
+    std::string message;
+};
+
+class Runner {
+  public:
+    Runner(const ScriptOptions& o, const std::string& file, std::ostream& out, std::ostream& err)
+        : options_(o), file_(file), out_(out), err_(err) {}
+
+    int run(const std::vector<ScriptLine>& lines) {
+        content::GameOptions go;
+        go.seed = options_.seed;
+        go.frontend = options_.frontend;
+        if (!options_.save_path.empty()) {
+            std::string error;
+            store_ = open_save(options_.save_path, error);
+            if (!store_) {
+                err_ << error << "\n";
+                return 2;
+            }
+            go.prefs = store_.get();
+        }
+        game_ = std::make_unique<content::Game>(go);
+        game_->engine().trace().set_sink([this](platform::Channel ch, std::string_view text) {
+            out_ << platform::channel_prefix(ch) << ' ' << text << '\n';
+            if (ch == platform::Channel::Info || ch == platform::Channel::Error)
+                log_since_.emplace_back(text);
+        });
+        int status = 0;
+        for (const auto& line : lines) {
+            line_ = line.number;
+            std::optional<Failure> f = exec(line);
+            if (f) {
+                err_ << file_ << ':' << line_ << ": " << f->message << '\n';
+                if (f->exit_code == 2) {
+                    status = 2;
+                    break;
+                }
+                status = 1;
+            }
+        }
+        out_.flush();
+        game_->engine().trace().set_sink(nullptr);
+        return status;
+    }
+
+  private:
+    platform::Engine& engine() { return game_->engine(); }
+
+    static Failure fail(std::string m) { return Failure{2, std::move(m)}; }
+
+    void frames(long long n) {
+        for (long long i = 0; i < n; ++i)
+            engine().run_frame(options_.dt);
+    }
+
+    // CLASS or CLASS#K -> (name, K)
+    static bool split_class(const std::string& spec, std::string& cls, int& k, bool& explicit_k) {
+        auto hash = spec.find('#');
+        explicit_k = hash != std::string::npos;
+        cls = spec.substr(0, hash);
+        k = 0;
+        if (explicit_k) {
+            long long v;
+            if (!parse_int(spec.substr(hash + 1), v) || v < 0) return false;
+            k = static_cast<int>(v);
+        }
+        return !cls.empty();
+    }
+
+    Behaviour* find_behaviour(const std::string& cls, int k) {
+        int seen = 0;
+        for (SceneObject* o : engine().objects())
+            for (auto& b : o->behaviours())
+                if (b->class_info().name == cls && seen++ == k) return b.get();
+        return nullptr;
+    }
+
+    struct Resolved {
+        const FieldInfo* field = nullptr;
+        Behaviour* self = nullptr;
+    };
+
+    // Statics resolve without a scene; fields on the K-th behaviour of the class in scene order.
+    std::optional<Failure> resolve_field(const std::string& spec, Resolved& r) {
+        auto dot = spec.rfind('.');
+        std::string cls_spec = spec.substr(0, dot), name = spec.substr(dot + 1);
+        std::string cls;
+        int k;
+        bool explicit_k;
+        if (!split_class(cls_spec, cls, k, explicit_k) || name.empty())
+            return fail("malformed name '" + spec + "'");
+        bool known = false;
+        for (const ClassInfo* ci : content::Game::classes()) {
+            if (ci->name != cls) continue;
+            known = true;
+            if (const FieldInfo* f = ci->find_field(name); f && f->is_static) {
+                r.field = f;
+                return std::nullopt;
+            }
+        }
+        Behaviour* b = nullptr;
+        // The kit's weapon values are those of the current weapon.
+        if (cls == "ShooterWeapon" && !explicit_k) b = game_->state().ShooterWeapon.instance.get(engine());
+        if (!b) b = find_behaviour(cls, k);
+        if (!b) {
+            if (!known) return fail("unknown class '" + cls + "'");
+            return fail("no behaviour " + cls_spec + " in the loaded scene");
+        }
+        const FieldInfo* f = b->class_info().find_field(name);
+        if (!f) return fail("class " + cls + " has no field '" + name + "'");
+        r.field = f;
+        r.self = f->is_static ? nullptr : b;
+        return std::nullopt;
+    }
+
+    std::optional<Failure> get_value(const std::string& spec, std::string& printed) {
+        Resolved r;
+        if (auto f = resolve_field(spec, r)) return f;
+        printed = platform::format_value(r.field->get(r.self, engine()));
+        return std::nullopt;
+    }
+
+    static std::optional<Value> parse_value(ValueKind kind, const std::string& text) {
+        switch (kind) {
+            case ValueKind::Bool:
+            case ValueKind::Object:
+            case ValueKind::Toggle: {
+                bool b;
+                if (!parse_bool(text, b)) return std::nullopt;
+                return Value{b};
+            }
+            case ValueKind::Int: {
+                int32_t i;
+                if (!parse_int32(text, i)) return std::nullopt;
+                return Value{i};
+            }
+            case ValueKind::Float:
+            case ValueKind::Slider: {
+                double d;
+                if (!parse_double(text, d)) return std::nullopt;
+                return Value{static_cast<float>(d)};
+            }
+            case ValueKind::String:
+            case ValueKind::Label:
+                return Value{text};
+            default:
+                return std::nullopt;
+        }
+    }
+
+    std::optional<Failure> press(const std::string& name) {
+        SceneObject* target = nullptr;
+        for (SceneObject* o : engine().objects())
+            if (o->name() == name && (o->button || o->toggle)) {
+                target = o;
+                if (o->active_in_hierarchy()) break;
+            }
+        if (!target) return fail("no button or toggle named '" + name + "' in the loaded scene");
+        if (!target->active_in_hierarchy()) return fail("'" + name + "' is not on screen");
+        if (target->button && target->button->lock && target->button->lock->alive() &&
+            target->button->lock->active_in_hierarchy())
+            return fail("'" + name + "' is locked");
+        const std::vector<platform::Binding>* bindings = nullptr;
+        std::vector<platform::Binding> copy;
+        if (target->button) {
+            copy = target->button->on_click;
+        } else {
+            target->toggle->on = !target->toggle->on;
+            copy = target->toggle->on_change;
+        }
+        bindings = &copy;
+        for (const auto& b : *bindings) {
+            if (!b.target || !b.op || !b.target->object().alive()) continue;
+            platform::Arg a;
+            if (b.has_int) {
+                a.kind = platform::Arg::Kind::Int;
+                a.i = b.int_arg;
+            } else if (b.has_string) {
+                a.kind = platform::Arg::Kind::String;
+                a.s = b.string_arg;
+            }
+            b.op->call(*b.target, a);
+        }
+        return std::nullopt;
+    }
+
+    void list_buttons() {
+        for (SceneObject* o : engine().objects()) {
+            if (!o->active_in_hierarchy() || !(o->button || o->toggle)) continue;
+            const auto& binds = o->button ? o->button->on_click : o->toggle->on_change;
+            out_ << "button " << o->name() << " ->";
+            bool first = true;
+            for (const auto& b : binds) {
+                if (!b.target || !b.op) continue;
+                out_ << (first ? " " : ", ") << b.target->class_info().name << '.' << b.op->name << '(';
+                if (b.has_int)
+                    out_ << b.int_arg;
+                else if (b.has_string)
+                    out_ << platform::quote(b.string_arg);
+                out_ << ')';
+                first = false;
+            }
+            out_ << '\n';
+        }
+    }
+
+    std::optional<Failure> call(const std::vector<std::string>& w) {
+        auto dot = w[1].rfind('.');
+        std::string cls;
+        int k;
+        bool explicit_k;
+        if (!split_class(w[1].substr(0, dot), cls, k, explicit_k))
+            return fail("malformed name '" + w[1] + "'");
+        std::string op_name = w[1].substr(dot + 1);
+        Behaviour* b = find_behaviour(cls, k);
+        if (!b) {
+            if (!content::Game::find_class(cls)) return fail("unknown class '" + cls + "'");
+            return fail("no behaviour " + w[1].substr(0, dot) + " in the loaded scene");
+        }
+        const platform::OpInfo* op = b->class_info().find_op(op_name);
+        if (!op) return fail("class " + cls + " has no operation '" + op_name + "'");
+        platform::Arg a;
+        int32_t iv = 0;
+        if (op->arg == platform::ArgKind::None) {
+            if (w.size() > 2) return fail(w[1] + " takes no argument");
+        } else if (w.size() < 3) {
+            return fail(w[1] + " takes an argument");
+        } else if (op->arg == platform::ArgKind::Int) {
+            if (!parse_int32(w[2], iv)) return fail(w[1] + " takes an integer, got '" + w[2] + "'");
+            a.kind = platform::Arg::Kind::Int;
+            a.i = iv;
+        } else {
+            a.kind = platform::Arg::Kind::String;
+            a.s = w[2];
+        }
+        op->call(*b, a);
+        return std::nullopt;
+    }
+
+    std::optional<Failure> expect_text(const std::string& want, const std::string& got) {
+        if (want == got) return std::nullopt;
+        return Failure{1, "expected " + want + ", got " + got};
+    }
+
+    std::optional<Failure> exec(const ScriptLine& line) {
+        const auto& w = line.words;
+        const std::string& c = w[0];
+        if (c == "load") {
+            long long n = 0;
+            parse_int(w[1], n);
+            engine().load_scene(static_cast<int>(n));
+        } else if (c == "frame") {
+            long long n = 1;
+            if (w.size() > 1) parse_int(w[1], n);
+            frames(n);
+        } else if (c == "wait") {
+            double s = 0;
+            parse_double(w[1], s);
+            // the smallest whole number of frames whose unscaled time reaches s
+            long long n = static_cast<long long>(std::ceil(s / options_.dt - 1e-6));
+            frames(std::max(0LL, n));
+        } else if (c == "call") {
+            return call(w);
+        } else if (c == "press") {
+            return press(w[1]);
+        } else if (c == "buttons") {
+            list_buttons();
+        } else if (c == "get") {
+            std::string v;
+            if (auto f = get_value(w[1], v)) return f;
+            out_ << w[1] << " = " << v << '\n';
+        } else if (c == "set") {
+            Resolved r;
+            if (auto f = resolve_field(w[1], r)) return f;
+            if (!r.field->set) return fail(w[1] + " cannot be set");
+            auto v = parse_value(r.field->kind, w[2]);
+            if (!v) return fail("'" + w[2] + "' is not a value for " + w[1]);
+            r.field->set(r.self, engine(), *v);
+        } else if (c == "pref") {
+            if (w[1] == "get")
+                out_ << pref_line(w[2]) << '\n';
+            else if (w[1] == "delete")
+                engine().prefs().remove(w[2]);
+            else {
+                int32_t v = 0;
+                parse_int32(w[3], v);
+                engine().prefs().set(w[2], v);
+            }
+        } else if (c == "scene") {
+            out_ << "scene " << engine().scene_index() << ' ' << platform::quote(engine().scene_name())
+                 << '\n';
+        } else if (c == "clock") {
+            const auto& ck = engine().clock();
+            out_ << "clock scale=" << platform::format_float(ck.time_scale())
+                 << " scaled=" << platform::format_float(static_cast<float>(ck.scaled_time()))
+                 << " unscaled=" << platform::format_float(static_cast<float>(ck.unscaled_time())) << '\n';
+        } else if (c == "expect") {
+            return expect(line);
+        } else if (c == "ads" || c == "messaging") {
+            std::string error;
+            std::span<const std::string> rest(w.begin() + 1, w.end());
+            bool ok = c == "ads" ? ads_command(engine().services(), rest, error)
+                                 : messaging_command(engine().services(), rest, error);
+            if (!ok) return fail(error);
+        } else if (c == "kit") {
+#ifdef COMMANDO_HAS_KIT_ACTIONS
+            std::string error;
+            std::span<const std::string> rest(w.begin() + 1, w.end());
+            if (!mission::kit_action(
+                    engine(), rest, [this] { frames(1); }, error))
+                return fail(error);
+#else
+            return fail("the shooter kit is not available");
+#endif
+        }
+        return std::nullopt;
+    }
+
+    std::string pref_line(const std::string& key) {
+        if (!engine().prefs().has(key)) return "pref " + key + " absent";
+        return "pref " + key + " = " + std::to_string(engine().prefs().get(key));
+    }
+
+    std::optional<Failure> expect(const ScriptLine& line) {
+        const auto& w = line.words;
+        if (w[1] == "scene") return expect_text(w[2], std::to_string(engine().scene_index()));
+        if (w[1] == "pref") {
+            std::string want = rest_after_words(line.raw, 3);
+            std::string got =
+                engine().prefs().has(w[2]) ? std::to_string(engine().prefs().get(w[2])) : "absent";
+            return expect_text(want, got);
+        }
+        if (w[1] == "log" || w[1] == "no-log") {
+            out_.flush();
+            bool seen = std::find(log_since_.begin(), log_since_.end(), w[2]) != log_since_.end();
+            log_since_.clear();
+            if (w[1] == "log" && !seen)
+                return Failure{1, "expected log " + platform::quote(w[2]) + ", not written"};
+            if (w[1] == "no-log" && seen)
+                return Failure{1, "expected no log " + platform::quote(w[2]) + ", written"};
+            return std::nullopt;
+        }
+        std::string got;
+        if (auto f = get_value(w[1], got)) return f;
+        return expect_text(rest_after_words(line.raw, 2), got);
+    }
+
+    const ScriptOptions& options_;
+    const std::string& file_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<platform::PrefStore> store_;
+    std::unique_ptr<content::Game> game_;
+    std::vector<std::string> log_since_;
+    int line_ = 0;
+};
+
+}  // namespace
+
+ParseResult parse_script(std::istream& in) {
+    ParseResult r;
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        std::size_t first = raw.find_first_not_of(" \t\r");
+        if (first == std::string::npos || raw[first] == '#') continue;
+        ScriptLine line{number, {}, raw};
+        std::string error;
+        if (!split_words(raw, line.words, error)) {
+            r.error_line = number;
+            r.error = error;
+            return r;
+        }
+        if (std::string e = check_line(line.words); !e.empty()) {
+            r.error_line = number;
+            r.error = e;
+            return r;
+        }
+        r.lines.push_back(std::move(line));
+    }
+    return r;
+}
+
+int run_script(const ScriptOptions& options, std::istream& in, const std::string& file_label,
+               std::ostream& out, std::ostream& err) {
+    ParseResult parsed = parse_script(in);
+    if (parsed.error_line) {
+        err << file_label << ':' << parsed.error_line << ": " << parsed.error << '\n';
+        return 2;
+    }
+    Runner runner(options, file_label, out, err);
+    return runner.run(parsed.lines);
+}
+
+}  // namespace commando::apps

@@ -1,0 +1,67 @@
+// Runs every scenario script under tests/scenarios; each must exit 0 (every expect held).
+// A script may start with a line "# options: --frontend alternate --seed 3 --dt 0.02".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apps/script.h"
+
+namespace fs = std::filesystem;
+using namespace commando;
+
+namespace {
+
+std::vector<std::string> scenario_files() {
+    std::vector<std::string> files;
+    fs::path root = fs::path(COMMANDO_TEST_DATA) / "scenarios";
+    if (fs::exists(root))
+        for (auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file() && e.path().extension() == ".scn") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+apps::ScriptOptions options_of(const std::string& path) {
+    apps::ScriptOptions o;
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    const std::string tag = "# options:";
+    if (first.rfind(tag, 0) != 0) return o;
+    std::istringstream words(first.substr(tag.size()));
+    std::string w, v;
+    while (words >> w && words >> v) {
+        if (w == "--frontend")
+            o.frontend = v == "alternate" ? content::Frontend::Alternate : content::Frontend::Classic;
+        else if (w == "--seed")
+            o.seed = std::stoull(v);
+        else if (w == "--dt")
+            o.dt = std::stod(v);
+    }
+    return o;
+}
+
+class Scenario : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Scenario, RunsToItsEndWithEveryExpectHolding) {
+    const std::string& path = GetParam();
+    std::ifstream in(path);
+    std::ostringstream out, err;
+    int status = apps::run_script(options_of(path), in, path, out, err);
+    EXPECT_EQ(status, 0) << err.str() << "\n--- output ---\n" << out.str();
+}
+
+std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
+    fs::path p(info.param);
+    std::string name = p.parent_path().filename().string() + "_" + p.stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Scenario, ::testing::ValuesIn(scenario_files()), test_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenario);
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "apps/script.h"
+
+using namespace commando;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+apps::ScriptOptions with_dt(double dt) {
+    apps::ScriptOptions o;
+    o.dt = dt;
+    return o;
+}
+
+Outcome run(const std::string& script, apps::ScriptOptions o = {}) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    int status = apps::run_script(o, in, "t.scn", out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(ScriptParse, MalformedLinesStopBeforeTheFirstFrame) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"frame\nbogus 1\n", "t.scn:2: unknown command 'bogus'\n"},
+        {"load\n", "t.scn:1: 'load' takes 1 argument, got 0\n"},
+        {"frame -3\n", "t.scn:1: 'frame' takes a frame count, got '-3'\n"},
+        {"wait soon\n", "t.scn:1: 'wait' takes seconds, got 'soon'\n"},
+        {"# comment\n\nexpect log \"open\n", "t.scn:3: unterminated quoted word\n"},
+        {"expect log \"a\\qb\"\n", "t.scn:1: unknown escape \\q in a quoted word\n"},
+        {"pref set Cash lots\n", "t.scn:1: 'pref set' takes a key and a 32-bit integer\n"},
+        {"get nodot\n", "t.scn:1: 'get' takes CLASS.NAME, got 'nodot'\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_EQ(r.err, c.error) << c.script;
+        EXPECT_EQ(r.out, "") << c.script;
+    }
+}
+
+TEST(ScriptRun, PrefsSceneAndExpectStatuses) {
+    Outcome ok =
+        run("pref set Cash 250\nexpect pref Cash 250\nexpect pref Level absent\npref get Cash\n"
+            "pref delete Cash\npref get Cash\nload 0\nframe\nexpect scene 0\n");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, "pref Cash = 250\npref Cash absent\n");
+
+    Outcome bad = run("pref set Cash 1\nexpect pref Cash 2\nexpect pref Cash 1\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "t.scn:2: expected 2, got 1\n");
+}
+
+TEST(ScriptRun, UnresolvableNamesStopTheRunWithStatus2) {
+    Outcome r = run("get NoSuchClass.x\npref set Cash 1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "t.scn:1: unknown class 'NoSuchClass'\n");
+    Outcome p = run("load 0\nframe\npress nothing\n");
+    EXPECT_EQ(p.status, 2);
+    EXPECT_EQ(p.err, "t.scn:3: no button or toggle named 'nothing' in the loaded scene\n");
+}
+
+TEST(ScriptRun, WaitRunsTheSmallestWholeNumberOfFrames) {
+    Outcome r = run("wait 0.2\nclock\n", with_dt(0.05));
+    EXPECT_EQ(r.out, "clock scale=1 scaled=0.2 unscaled=0.2\n");
+    Outcome r2 = run("wait 0.21\nclock\n", with_dt(0.05));
+    EXPECT_EQ(r2.out, "clock scale=1 scaled=0.25 unscaled=0.25\n");
+}
+
+TEST(ScriptRun, MissingSceneLoadWritesAnErrorLineAndKeepsTheScene) {
+    Outcome r = run("load 0\nframe\nload 99\nframe\nexpect scene 0\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("error Scene with build index 99"), std::string::npos) << r.out;
+}
+
+}  // namespace
