@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "apps/save_cmd.h"
 #include "apps/script.h"
 
 namespace commando::apps {
@@ -43,7 +44,27 @@ int run_cli(int argc, char** argv) {
         "expect CLASS.NAME VALUE | pref KEY VALUE | scene N | log \"TEXT\" | no-log \"TEXT\".\n"
         "Exit status: 0 all expects held, 1 an expect failed, 2 a malformed or unresolvable line.");
 
+    SaveCommand sc;
+    auto* save = app.add_subcommand("save", "Look into and edit a save store");
+    save->require_subcommand(1);
+    save->add_option("--save", sc.path, "the save file (default: the game's own save location)");
+    auto* show = save->add_subcommand("show", "List every key and value");
+    auto* get = save->add_subcommand("get", "Print one key");
+    get->add_option("KEY", sc.key)->required();
+    auto* set = save->add_subcommand("set", "Write one key");
+    set->add_option("KEY", sc.key)->required();
+    set->add_option("N", sc.value, "a 32-bit integer")->required();
+    auto* del = save->add_subcommand("delete", "Remove one key");
+    del->add_option("KEY", sc.key)->required();
+    for (auto* sub : {show, get, set, del}) sub->add_option("--save", sc.path, "the save file");
+
     CLI11_PARSE(app, argc, argv);
+
+    if (save->parsed()) {
+        for (auto* sub : {show, get, set, del})
+            if (sub->parsed()) sc.action = sub->get_name();
+        return run_save_command(sc, std::cout, std::cerr);
+    }
 
     if (script->parsed()) {
         so.frontend = frontend_of(frontend);

@@ -86,9 +86,13 @@ std::string default_save_path() {
     return (base / "commando" / "save.db").string();
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string& error) {
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string& error, bool create) {
     bool exists = false;
     if (!precheck(path, exists, error)) return nullptr;
+    if (!exists && !create) {
+        error = path + ": no save there";
+        return nullptr;
+    }
     if (!exists) {
         std::error_code ec;
         auto dir = std::filesystem::path(path).parent_path();
