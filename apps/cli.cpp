@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "apps/content_cmd.h"
 #include "apps/save_cmd.h"
 #include "apps/script.h"
 
@@ -56,9 +57,17 @@ int run_cli(int argc, char** argv) {
     set->add_option("N", sc.value, "a 32-bit integer")->required();
     auto* del = save->add_subcommand("delete", "Remove one key");
     del->add_option("KEY", sc.key)->required();
-    for (auto* sub : {show, get, set, del}) sub->add_option("--save", sc.path, "the save file");
+    for (auto* sub : {show, get, set, del})
+        sub->add_option("--save", sc.path, "the save file");
+
+    auto* content = app.add_subcommand("content", "Check the game's content");
+    content->require_subcommand(1);
+    auto* check =
+        content->add_subcommand("check", "Validate every mission data file; exit 1 on the first bad one");
 
     CLI11_PARSE(app, argc, argv);
+
+    if (check->parsed()) return run_content_check(std::cout, std::cerr);
 
     if (save->parsed()) {
         for (auto* sub : {show, get, set, del})

@@ -16,10 +16,13 @@ int run_save_command(const SaveCommand& cmd, std::ostream& out, std::ostream& er
         return 1;
     }
     if (cmd.action == "show") {
-        for (const auto& [k, v] : store->entries()) out << k << " = " << v << '\n';
+        for (const auto& [k, v] : store->entries())
+            out << k << " = " << v << '\n';
     } else if (cmd.action == "get") {
-        if (store->has(cmd.key)) out << cmd.key << " = " << store->get(cmd.key) << '\n';
-        else out << cmd.key << " absent\n";
+        if (store->has(cmd.key))
+            out << cmd.key << " = " << store->get(cmd.key) << '\n';
+        else
+            out << cmd.key << " absent\n";
     } else if (cmd.action == "set") {
         store->set(cmd.key, cmd.value);
     } else if (cmd.action == "delete") {

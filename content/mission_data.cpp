@@ -1,0 +1,302 @@
+#include "content/mission_data.h"
+
+#include <toml++/toml.h>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace commando::content {
+
+namespace {
+
+using platform::Vec3;
+
+struct Fault {
+    std::string message;
+};
+
+std::string where(const std::string& path, const toml::source_region& r) {
+    return path + ":" + std::to_string(r.begin.line) + ":" + std::to_string(r.begin.column) + ": ";
+}
+
+// Reads typed values out of one table, remembering which keys were used so unknown ones are refused.
+class Reader {
+  public:
+    Reader(const std::string& path, const toml::table& t, std::string scope)
+        : path_(path), t_(t), scope_(scope) {}
+
+    const toml::node* node(const char* key, bool required) {
+        used_.insert(key);
+        const toml::node* n = t_.get(key);
+        if (!n && required) throw Fault{where(path_, t_.source()) + "missing field '" + full(key) + "'"};
+        return n;
+    }
+
+    double number(const char* key, bool required, double fallback, double lo, double hi) {
+        const toml::node* n = node(key, required);
+        if (!n) return fallback;
+        std::optional<double> v = n->is_integer()
+                                      ? std::optional<double>(static_cast<double>(*n->value<int64_t>()))
+                                      : n->value<double>();
+        if (!v || n->is_boolean())
+            throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be a number"};
+        if (*v < lo || *v > hi)
+            throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be between " + num(lo) +
+                        " and " + num(hi)};
+        return *v;
+    }
+
+    int integer(const char* key, bool required, int fallback, int lo, int hi) {
+        const toml::node* n = node(key, required);
+        if (!n) return fallback;
+        if (!n->is_integer())
+            throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be an integer"};
+        int64_t v = *n->value<int64_t>();
+        if (v < lo || v > hi)
+            throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be between " +
+                        std::to_string(lo) + " and " + std::to_string(hi)};
+        return static_cast<int>(v);
+    }
+
+    std::string string(const char* key, bool required, std::string fallback = {}) {
+        const toml::node* n = node(key, required);
+        if (!n) return fallback;
+        if (!n->is_string()) throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be a string"};
+        return std::string(*n->value<std::string_view>());
+    }
+
+    Vec3 vec3(const toml::node& n, const std::string& what) {
+        const toml::array* a = n.as_array();
+        if (!a || a->size() != 3) throw Fault{where(path_, n.source()) + "'" + what + "' must be [x, y, z]"};
+        float c[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+            const toml::node& e = *a->get(i);
+            if (!e.is_number()) throw Fault{where(path_, e.source()) + "'" + what + "' must hold numbers"};
+            c[i] = static_cast<float>(e.is_integer() ? static_cast<double>(*e.value<int64_t>())
+                                                     : *e.value<double>());
+        }
+        return {c[0], c[1], c[2]};
+    }
+
+    Vec3 vec3(const char* key, bool required, Vec3 fallback = {}) {
+        const toml::node* n = node(key, required);
+        return n ? vec3(*n, full(key)) : fallback;
+    }
+
+    std::vector<Vec3> vec3_list(const char* key, bool required) {
+        const toml::node* n = node(key, required);
+        std::vector<Vec3> out;
+        if (!n) return out;
+        const toml::array* a = n->as_array();
+        if (!a) throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be a list of [x, y, z]"};
+        for (const auto& e : *a)
+            out.push_back(vec3(e, full(key)));
+        return out;
+    }
+
+    Box box(const toml::node& n, const std::string& what) {
+        const toml::table* t = n.as_table();
+        if (!t)
+            throw Fault{where(path_, n.source()) + "'" + what +
+                        "' must be a table { min = [...], max = [...] }"};
+        Reader r(path_, *t, what);
+        Box b{r.vec3("min", true), r.vec3("max", true)};
+        r.finish();
+        if (b.min.x > b.max.x || b.min.y > b.max.y || b.min.z > b.max.z)
+            throw Fault{where(path_, n.source()) + "'" + what + "' has min above max"};
+        return b;
+    }
+
+    const toml::table* table(const char* key, bool required) {
+        const toml::node* n = node(key, required);
+        if (!n) return nullptr;
+        if (!n->is_table()) throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be a table"};
+        return n->as_table();
+    }
+
+    const std::string& path() const { return path_; }
+
+    void finish() {
+        for (const auto& [k, v] : t_)
+            if (!used_.count(std::string(k.str())))
+                throw Fault{where(path_, v.source()) + "unknown field '" +
+                            full(std::string(k.str()).c_str()) + "'"};
+    }
+
+  private:
+    std::string full(const char* key) const { return scope_.empty() ? key : scope_ + "." + key; }
+    static std::string num(double v) {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    }
+    const std::string& path_;
+    const toml::table& t_;
+    std::string scope_;
+    std::set<std::string> used_;
+};
+
+ObjectiveKind parse_kind(const std::string& s, const std::string& at) {
+    static const std::pair<const char*, ObjectiveKind> kinds[] = {
+        {"sniper", ObjectiveKind::Sniper},       {"pickup", ObjectiveKind::Pickup},
+        {"proximity", ObjectiveKind::Proximity}, {"explosive", ObjectiveKind::Explosive},
+        {"blast", ObjectiveKind::Blast},         {"mines", ObjectiveKind::Mines},
+        {"hacking", ObjectiveKind::Hacking}};
+    for (auto& [name, k] : kinds)
+        if (s == name) return k;
+    throw Fault{at + "unknown objective kind '" + s +
+                "' (sniper, pickup, proximity, explosive, blast, mines or hacking)"};
+}
+
+}  // namespace
+
+const char* objective_kind_name(ObjectiveKind k) {
+    switch (k) {
+        case ObjectiveKind::Sniper:
+            return "sniper";
+        case ObjectiveKind::Pickup:
+            return "pickup";
+        case ObjectiveKind::Proximity:
+            return "proximity";
+        case ObjectiveKind::Explosive:
+            return "explosive";
+        case ObjectiveKind::Blast:
+            return "blast";
+        case ObjectiveKind::Mines:
+            return "mines";
+        case ObjectiveKind::Hacking:
+            return "hacking";
+    }
+    return "?";
+}
+
+std::optional<MissionData> load_mission_data(const std::string& path, int expected_index,
+                                             int expected_enemies, std::string& error) {
+    if (!std::filesystem::is_regular_file(path)) {
+        error = path + ": no such mission file";
+        return std::nullopt;
+    }
+    toml::table root;
+    try {
+        root = toml::parse_file(path);
+    } catch (const toml::parse_error& e) {
+        error = e.source().begin.line ? where(path, e.source()) + std::string(e.description())
+                                      : path + ": " + std::string(e.description());
+        return std::nullopt;
+    }
+    MissionData m;
+    m.path = path;
+    try {
+        Reader r(path, root, "");
+        const toml::node* idx = r.node("index", true);
+        m.index = r.integer("index", true, 0, 0, 34);
+        if (expected_index >= 0 && m.index != expected_index)
+            throw Fault{where(path, idx->source()) + "'index' is " + std::to_string(m.index) +
+                        " but the file is for mission " + std::to_string(expected_index)};
+
+        Reader world(path, *r.table("world", true), "world");
+        m.ground_half_extent = static_cast<float>(world.number("ground_half_extent", true, 100, 10, 10000));
+        if (const toml::node* walls = world.node("walls", false)) {
+            const toml::array* a = walls->as_array();
+            if (!a) throw Fault{where(path, walls->source()) + "'world.walls' must be a list of boxes"};
+            for (const auto& w : *a)
+                m.walls.push_back(world.box(w, "world.walls"));
+        }
+        world.finish();
+
+        Reader player(path, *r.table("player", true), "player");
+        m.player_start = player.vec3("start", true);
+        m.player_yaw = static_cast<float>(player.number("yaw", false, 0, -360, 360));
+        player.finish();
+
+        const toml::node* en_node = r.node("enemies", true);
+        if (!en_node->is_table()) throw Fault{where(path, en_node->source()) + "'enemies' must be a table"};
+        Reader en(path, *en_node->as_table(), "enemies");
+        const toml::node* count_node = en.node("count", true);
+        m.enemies.count = en.integer("count", true, 0, 0, 1000);
+        if (expected_enemies >= 0 && m.enemies.count != expected_enemies)
+            throw Fault{where(path, count_node->source()) + "'enemies.count' is " +
+                        std::to_string(m.enemies.count) + " but mission " + std::to_string(m.index) +
+                        " has " + std::to_string(expected_enemies) + " enemies"};
+        m.enemies.hit_points = static_cast<float>(en.number("hit_points", false, 100, 1, 100000));
+        m.enemies.damage = static_cast<float>(en.number("damage", false, 4, 0, 1000));
+        m.enemies.accuracy = static_cast<float>(en.number("accuracy", false, 0.25, 0, 1));
+        m.enemies.fire_interval = static_cast<float>(en.number("fire_interval", false, 1.5, 0.05, 60));
+        m.enemies.sight = static_cast<float>(en.number("sight", false, 45, 1, 1000));
+        m.enemies.ragdoll_bodies = en.integer("ragdoll_bodies", false, 11, 0, 64);
+        const toml::node* spawns_node = en.node("spawns", true);
+        m.enemies.spawns = en.vec3_list("spawns", true);
+        if (static_cast<int>(m.enemies.spawns.size()) != m.enemies.count)
+            throw Fault{where(path, spawns_node->source()) + "'enemies.spawns' holds " +
+                        std::to_string(m.enemies.spawns.size()) + " points for " +
+                        std::to_string(m.enemies.count) + " enemies"};
+        en.finish();
+
+        m.bullet_limit = r.integer("bullet_limit", false, 0, 0, 1000);
+
+        const toml::table* obj_t = r.table("objective", true);
+        Reader ob(path, *obj_t, "objective");
+        const toml::node* kind_node = ob.node("kind", true);
+        m.objective.kind = parse_kind(ob.string("kind", true), where(path, kind_node->source()));
+        Objective& o = m.objective;
+        o.item = ob.string("item", false);
+        o.position = ob.vec3("position", true);
+        switch (o.kind) {
+            case ObjectiveKind::Sniper: {
+                o.bullets = ob.integer("bullets", true, 0, 1, 100);
+                const toml::node* tn = ob.node("targets", true);
+                std::string t = ob.string("targets", true);
+                if (t == "dummies")
+                    o.targets = TargetKind::Dummies;
+                else if (t == "enemies")
+                    o.targets = TargetKind::Enemies;
+                else
+                    throw Fault{where(path, tn->source()) +
+                                "'objective.targets' must be \"dummies\" or \"enemies\""};
+                const toml::node* tp = ob.node("target_positions", true);
+                o.target_positions = ob.vec3_list("target_positions", true);
+                if (o.target_positions.empty())
+                    throw Fault{where(path, tp->source()) + "'objective.target_positions' must not be empty"};
+                if (static_cast<int>(o.target_positions.size()) > o.bullets)
+                    throw Fault{where(path, tp->source()) +
+                                "more targets than bullets: the mission cannot be won"};
+                break;
+            }
+            case ObjectiveKind::Mines: {
+                const toml::node* mn = ob.node("mines", true);
+                o.mines = ob.vec3_list("mines", true);
+                o.required = ob.integer("required", true, 0, 1, 100);
+                if (o.required > static_cast<int>(o.mines.size()))
+                    throw Fault{where(path, mn->source()) + "fewer mines than 'objective.required'"};
+                break;
+            }
+            case ObjectiveKind::Blast:
+                o.trigger = ob.vec3("trigger", true);
+                break;
+            default:
+                break;
+        }
+        if (const toml::node* b = ob.node("barrier", false)) o.barrier = ob.box(*b, "objective.barrier");
+        ob.finish();
+        r.finish();
+    } catch (const Fault& f) {
+        error = f.message;
+        return std::nullopt;
+    }
+    return m;
+}
+
+std::string missions_dir() {
+    if (const char* d = std::getenv("COMMANDO_CONTENT_DIR"); d && *d)
+        return (std::filesystem::path(d) / "missions").string();
+    return (std::filesystem::path(COMMANDO_SOURCE_DIR) / "content" / "missions").string();
+}
+
+std::string mission_file(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "mission_%02d.toml", index);
+    return (std::filesystem::path(missions_dir()) / name).string();
+}
+
+}  // namespace commando::content

@@ -1,0 +1,80 @@
+// Per-mission data, read from one TOML file per mission that a designer can edit without
+// recompiling: the walkable world, the player's start, the enemy group and the objective.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace commando::content {
+
+struct Box {
+    platform::Vec3 min, max;
+};
+
+enum class ObjectiveKind {
+    Sniper,     // missions 0-19: the sniper gun pickup, then targets
+    Pickup,     // take an item (key, briefcase, laptop, flask, time bomb, weapon box)
+    Proximity,  // reach a spot (civilians, businessman) and press the button there
+    Explosive,  // set off an explosive object (oil supply)
+    Blast,      // an explosive flings metal into a trigger that blows up its object (spaceship)
+    Mines,      // set off a number of mines
+    Hacking,    // start hacking a server
+};
+
+enum class TargetKind { Dummies, Enemies };
+
+struct EnemyGroup {
+    int count = 0;
+    float hit_points = 100;
+    float damage = 4;
+    float accuracy = 0.25f;  // chance that a shot hits
+    float fire_interval = 1.5f;
+    float sight = 45;
+    int ragdoll_bodies = 11;  // more than one: the kit kills by ragdoll
+    std::vector<platform::Vec3> spawns;
+};
+
+struct Objective {
+    ObjectiveKind kind = ObjectiveKind::Sniper;
+    std::string item;  // what the briefing calls it ("key", "laptop", ...)
+    platform::Vec3 position;
+    // sniper
+    int bullets = 0;
+    TargetKind targets = TargetKind::Dummies;
+    std::vector<platform::Vec3> target_positions;
+    // mines
+    std::vector<platform::Vec3> mines;
+    int required = 0;
+    // blast: where the metal lands
+    platform::Vec3 trigger;
+    // a breakable barrier in front of the objective (a bullet-proof door or glass)
+    std::optional<Box> barrier;
+};
+
+struct MissionData {
+    std::string path;
+    int index = 0;
+    float ground_half_extent = 100;
+    std::vector<Box> walls;
+    platform::Vec3 player_start;
+    float player_yaw = 0;  // degrees, 0 looks along +z
+    EnemyGroup enemies;
+    int bullet_limit = 0;  // 0: no limit in the enemy phase
+    Objective objective;
+};
+
+// Reads and checks one mission file. On a fault: nullopt, and `error` is "PATH:LINE:COLUMN: what".
+// `expected_enemies` is the catalogue's count for the file's mission index (-1: not checked).
+std::optional<MissionData> load_mission_data(const std::string& path, int expected_index,
+                                             int expected_enemies, std::string& error);
+
+// The folder that holds the mission files: $COMMANDO_CONTENT_DIR, else the source tree's content/missions.
+std::string missions_dir();
+std::string mission_file(int index);
+
+const char* objective_kind_name(ObjectiveKind k);
+
+}  // namespace commando::content
