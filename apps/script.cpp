@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 
+#include "apps/input.h"
 #include "apps/save_open.h"
 #include "platform/services.h"
 
@@ -358,38 +359,8 @@ class Runner {
     }
 
     std::optional<Failure> press(const std::string& name) {
-        SceneObject* target = nullptr;
-        for (SceneObject* o : engine().objects())
-            if (o->name() == name && (o->button || o->toggle)) {
-                target = o;
-                if (o->active_in_hierarchy()) break;
-            }
-        if (!target) return fail("no button or toggle named '" + name + "' in the loaded scene");
-        if (!target->active_in_hierarchy()) return fail("'" + name + "' is not on screen");
-        if (target->button && target->button->lock && target->button->lock->alive() &&
-            target->button->lock->active_in_hierarchy())
-            return fail("'" + name + "' is locked");
-        const std::vector<platform::Binding>* bindings = nullptr;
-        std::vector<platform::Binding> copy;
-        if (target->button) {
-            copy = target->button->on_click;
-        } else {
-            target->toggle->on = !target->toggle->on;
-            copy = target->toggle->on_change;
-        }
-        bindings = &copy;
-        for (const auto& b : *bindings) {
-            if (!b.target || !b.op || !b.target->object().alive()) continue;
-            platform::Arg a;
-            if (b.has_int) {
-                a.kind = platform::Arg::Kind::Int;
-                a.i = b.int_arg;
-            } else if (b.has_string) {
-                a.kind = platform::Arg::Kind::String;
-                a.s = b.string_arg;
-            }
-            b.op->call(*b.target, a);
-        }
+        std::string error;
+        if (!apps::press(engine(), name, error)) return fail(error);
         return std::nullopt;
     }
 

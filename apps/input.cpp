@@ -1,0 +1,70 @@
+#include "apps/input.h"
+
+namespace commando::apps {
+
+using platform::SceneObject;
+
+namespace {
+bool locked(const SceneObject& o) {
+    const SceneObject* lock = o.button ? o.button->lock : nullptr;
+    return lock && lock->alive() && lock->active_in_hierarchy();
+}
+}  // namespace
+
+SceneObject* pressable(platform::Engine& engine, std::string_view name, std::string& error) {
+    SceneObject* target = nullptr;
+    for (SceneObject* o : engine.objects())
+        if (o->name() == name && (o->button || o->toggle)) {
+            target = o;
+            if (o->active_in_hierarchy()) break;
+        }
+    if (!target) {
+        error = "no button or toggle named '" + std::string(name) + "' in the loaded scene";
+        return nullptr;
+    }
+    if (!target->active_in_hierarchy()) {
+        error = "'" + std::string(name) + "' is not on screen";
+        return nullptr;
+    }
+    if (locked(*target)) {
+        error = "'" + std::string(name) + "' is locked";
+        return nullptr;
+    }
+    return target;
+}
+
+bool press(platform::Engine& engine, std::string_view name, std::string& error) {
+    SceneObject* target = pressable(engine, name, error);
+    if (!target) return false;
+    // Copy: an operation may rebuild the scene's widgets while we walk them.
+    std::vector<platform::Binding> bindings;
+    if (target->button) {
+        bindings = target->button->on_click;
+    } else {
+        target->toggle->on = !target->toggle->on;
+        bindings = target->toggle->on_change;
+    }
+    for (const auto& b : bindings) {
+        if (!b.target || !b.op || !b.target->object().alive()) continue;
+        platform::Arg a;
+        if (b.has_int) {
+            a.kind = platform::Arg::Kind::Int;
+            a.i = b.int_arg;
+        } else if (b.has_string) {
+            a.kind = platform::Arg::Kind::String;
+            a.s = b.string_arg;
+        }
+        b.op->call(*b.target, a);
+    }
+    return true;
+}
+
+std::vector<std::string> buttons_on_screen(platform::Engine& engine, bool include_locked) {
+    std::vector<std::string> out;
+    for (SceneObject* o : engine.objects())
+        if (o->active_in_hierarchy() && (o->button || o->toggle) && (include_locked || !locked(*o)))
+            out.push_back(o->name());
+    return out;
+}
+
+}  // namespace commando::apps
