@@ -3,7 +3,9 @@
 #include <toml++/toml.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace commando::content {
 
@@ -177,9 +179,21 @@ std::optional<MissionData> load_mission_data(const std::string& path, int expect
         error = path + ": no such mission file";
         return std::nullopt;
     }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    return parse_mission_data(text.str(), path, expected_index, expected_enemies, error);
+}
+
+std::optional<MissionData> parse_mission_data(std::string_view text, const std::string& path,
+                                              int expected_index, int expected_enemies, std::string& error) {
     toml::table root;
     try {
-        root = toml::parse_file(path);
+        root = toml::parse(text, path);
     } catch (const toml::parse_error& e) {
         error = e.source().begin.line ? where(path, e.source()) + std::string(e.description())
                                       : path + ": " + std::string(e.description());

@@ -71,6 +71,10 @@ struct MissionData {
 std::optional<MissionData> load_mission_data(const std::string& path, int expected_index,
                                              int expected_enemies, std::string& error);
 
+// The same, from text already read; `path` names it in messages.
+std::optional<MissionData> parse_mission_data(std::string_view text, const std::string& path,
+                                              int expected_index, int expected_enemies, std::string& error);
+
 // The folder that holds the mission files: $COMMANDO_CONTENT_DIR, else the source tree's content/missions.
 std::string missions_dir();
 std::string mission_file(int index);
