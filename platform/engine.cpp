@@ -284,43 +284,30 @@ void Engine::set_parent(SceneObject& o, SceneObject* parent) {
     }
     o.parent_ = parent;
     if (parent) parent->children_.push_back(&o);
-    if (building_) {
-        refresh_hierarchy(o, nullptr);
-        return;
-    }
-    if (change_depth_ >= change_buffers_.size()) change_buffers_.emplace_back();
-    auto& changed = change_buffers_[change_depth_++];
-    changed.clear();
-    refresh_hierarchy(o, &changed);
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-        SceneObject* c = changed[i];
-        if (c->active_in_hierarchy_)
-            activate_callbacks(*c);
-        else
-            deactivate_callbacks(*c);
-    }
-    change_depth_--;
+    apply_activity(o);
 }
 
 void Engine::set_active(SceneObject& o, bool on) {
     if (o.active_self_ == on) return;
     o.active_self_ = on;
+    apply_activity(o);
+}
+
+void Engine::apply_activity(SceneObject& o) {
     if (building_) {
         refresh_hierarchy(o, nullptr);
         return;
     }
+    // One buffer per nesting level: callbacks may change activity again, one level deeper.
     if (change_depth_ >= change_buffers_.size()) change_buffers_.emplace_back();
-    auto& changed = change_buffers_[change_depth_++];
-    changed.clear();
-    refresh_hierarchy(o, &changed);
-    // The buffer may be reused by nested calls at a deeper level only, so indexing stays valid.
-    for (std::size_t i = 0; i < change_buffers_[change_depth_ - 1].size(); ++i) {
-        SceneObject* c = change_buffers_[change_depth_ - 1][i];
+    const std::size_t level = change_depth_++;
+    change_buffers_[level].clear();
+    refresh_hierarchy(o, &change_buffers_[level]);
+    for (std::size_t i = 0; i < change_buffers_[level].size(); ++i) {
+        SceneObject* c = change_buffers_[level][i];
         if (!c->alive_) continue;
-        if (c->active_in_hierarchy_)
-            activate_callbacks(*c);
-        else
-            deactivate_callbacks(*c);
+        if (c->active_in_hierarchy_) activate_callbacks(*c);
+        else deactivate_callbacks(*c);
     }
     change_depth_--;
 }

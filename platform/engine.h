@@ -155,6 +155,7 @@ class Engine {
 
     void attach(SceneObject& o, std::unique_ptr<Behaviour> b);
     void refresh_hierarchy(SceneObject& o, std::vector<SceneObject*>* changed);
+    void apply_activity(SceneObject& o);
     void activate_callbacks(SceneObject& o);
     void deactivate_callbacks(SceneObject& o);
     void enable_behaviour(Behaviour& b);
