@@ -272,7 +272,8 @@ constexpr FieldInfo field(std::string_view name) {
     return f;
 }
 
-// static_field<Accessor>("name"): a static of the class, kept per engine; Accessor is T& (*)(Engine&).
+// static_field<Accessor>("name"): a static of the class, kept per engine; Accessor is a captureless
+// lambda [](Engine&) -> T& (passed as the closure itself: g++ refuses a pointer to a local lambda).
 template <auto Acc>
 constexpr FieldInfo static_field(std::string_view name) {
     using T = std::remove_reference_t<decltype(Acc(std::declval<Engine&>()))>;

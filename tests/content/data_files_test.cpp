@@ -46,6 +46,17 @@ TEST(MissionData, DamagedCopiesAreRefusedWithPathAndLine) {
         {"[player]", "[player", "expected"},
         {"index = 5", "index = 6", "'index' is 6 but the file is for mission 5"},
     };
+    // the catalogue decides the enemy count
+    {
+        std::string text = original;
+        std::string error;
+        auto at = text.find("count = 8");
+        text.replace(at, 9, "count = 7");
+        auto sp = text.find("    [-19.2, 0.0, 14.6],\n");
+        (void)sp;
+        EXPECT_FALSE(parse_mission_data(text, "m.toml", 5, expected_enemy_count(5), error));
+        EXPECT_NE(error.find("'enemies.count' is 7 but mission 5 has 8 enemies"), std::string::npos) << error;
+    }
     for (const auto& c : cases) {
         std::string text = original;
         auto at = text.find(c.from);
