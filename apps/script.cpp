@@ -29,18 +29,6 @@ using platform::ValueKind;
 
 namespace {
 
-// Fallbacks while a stand-in offers no console commands; the stand-ins' own overloads win when declared.
-template <class S>
-bool ads_command(S&, std::span<const std::string>, std::string& error) {
-    error = "the ad stand-ins take no commands";
-    return false;
-}
-template <class S>
-bool messaging_command(S&, std::span<const std::string>, std::string& error) {
-    error = "the messaging stand-in takes no commands";
-    return false;
-}
-
 // ------------------------------------------------------------------ words
 
 bool split_words(const std::string& line, std::vector<std::string>& words, std::string& error) {
@@ -196,7 +184,7 @@ std::string check_line(const std::vector<std::string>& w) {
         } else if (w[1].find('.') == std::string::npos) {
             return "'expect' takes CLASS.NAME VALUE, got '" + w[1] + "'";
         }
-    } else if (c == "kit" || c == "ads" || c == "messaging") {
+    } else if (c == "kit" || c == "ads" || c == "messaging" || c == "analytics") {
         if (argc < 1) return "'" + c + "' takes an action";
     } else {
         return "unknown command '" + c + "'";
@@ -476,11 +464,13 @@ class Runner {
                  << " unscaled=" << platform::format_float(static_cast<float>(ck.unscaled_time())) << '\n';
         } else if (c == "expect") {
             return expect(line);
-        } else if (c == "ads" || c == "messaging") {
+        } else if (c == "ads" || c == "messaging" || c == "analytics") {
             std::string error;
             std::span<const std::string> rest(w.begin() + 1, w.end());
-            bool ok = c == "ads" ? ads_command(engine().services(), rest, error)
-                                 : messaging_command(engine().services(), rest, error);
+            auto& sv = engine().services();
+            bool ok = c == "ads"         ? platform::ads_command(sv, rest, error)
+                      : c == "messaging" ? platform::messaging_command(sv, rest, error)
+                                         : platform::analytics_command(sv, rest, error);
             if (!ok) return fail(error);
         } else if (c == "kit") {
 #ifdef COMMANDO_HAS_KIT_ACTIONS

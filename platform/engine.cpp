@@ -59,10 +59,13 @@ void Engine::run_frame(double dt) {
     start_queue_.erase(start_queue_.begin(), start_queue_.begin() + static_cast<std::ptrdiff_t>(n));
     // 3. per-frame step; objects added during the walk wait for the next frame
     n = behaviours_.size();
+    walking_ = true;
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
         if (b->runnable_) b->update();
     }
+    walking_ = false;
+    if (lists_dirty_) rebuild_lists();
     // 4. due delayed calls and routine waits
     run_timers();
     // 5. end of frame
@@ -115,6 +118,11 @@ void Engine::end_of_frame() {
 }
 
 void Engine::rebuild_lists() {
+    // The per-frame walk indexes the list: keep it as it is until the walk is over.
+    if (walking_) {
+        lists_dirty_ = true;
+        return;
+    }
     lists_dirty_ = false;
     order_.clear();
     behaviours_.clear();

@@ -199,6 +199,7 @@ class Engine {
     std::size_t change_depth_ = 0;
     int building_ = 0;
     bool lists_dirty_ = false;
+    bool walking_ = false;  // inside the per-frame walk
 
     std::vector<SceneObject*> slots_;
     std::vector<uint32_t> slot_gens_;

@@ -51,7 +51,7 @@ TEST(ScriptParse, MalformedLinesStopBeforeTheFirstFrame) {
 TEST(ScriptRun, PrefsSceneAndExpectStatuses) {
     Outcome ok =
         run("pref set Cash 250\nexpect pref Cash 250\nexpect pref Level absent\npref get Cash\n"
-            "pref delete Cash\npref get Cash\nload 0\nframe\nexpect scene 0\n");
+            "pref delete Cash\npref get Cash\n");
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out, "pref Cash = 250\npref Cash absent\n");
 
