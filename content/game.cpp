@@ -3,6 +3,7 @@
 #include "content/scenes.h"
 #include "frontend/classes.h"
 #include "mission/classes.h"
+#include "mission/kit_hooks.h"
 #include "monetisation/classes.h"
 #include "platform/kit/classes.h"
 
@@ -19,6 +20,7 @@ platform::PrefStore* pick_store(const GameOptions& o, std::unique_ptr<platform::
 Game::Game(GameOptions options)
     : options_(options), prefs_(pick_store(options_, own_prefs_)), engine_(*prefs_, options_.seed) {
     engine_.set_user_state(&state_);
+    mission::install_kit_hooks(engine_);
     if (options_.register_content) register_scenes(engine_, options_.frontend);
 }
 

@@ -73,7 +73,8 @@ void Engine::run_frame(double dt) {
 }
 
 void Engine::run_timers() {
-    const double now = clock_.scaled_time();
+    // A microsecond of slack: twelve frames of 1/60 s sum to just under 0.2 s in doubles.
+    const double now = clock_.scaled_time() + 1e-6;
     const uint64_t limit = timer_seq_;
     while (!timers_.empty()) {
         const Timer& top = timers_.front();
@@ -126,11 +127,9 @@ void Engine::rebuild_lists() {
     lists_dirty_ = false;
     order_.clear();
     behaviours_.clear();
-    audio_objects_.clear();
     auto add = [&](SceneObject* o) {
         if (!o->alive_) return;
         order_.push_back(o);
-        if (o->audio) audio_objects_.push_back(o);
         for (auto& b : o->behaviours_)
             behaviours_.push_back(b.get());
     };
@@ -145,7 +144,8 @@ void Engine::rebuild_lists() {
 
 void Engine::tick_audio(double dt) {
     if (audio_paused_) return;
-    for (SceneObject* o : audio_objects_) {
+    for (SceneObject* o : order_) {
+        if (!o->audio) continue;
         AudioSource& a = *o->audio;
         if (!a.playing) continue;
         a.position += dt;
@@ -155,10 +155,10 @@ void Engine::tick_audio(double dt) {
 
 // ---------------------------------------------------------------- scenes
 
-void Engine::register_scene(int build_index, std::string name, SceneBuilder build) {
+void Engine::register_scene(int build_index, std::string name, SceneBuilder build, ScenePrepare prepare) {
     if (build_index < 0) return;
     if (static_cast<std::size_t>(build_index) >= scenes_.size()) scenes_.resize(build_index + 1);
-    scenes_[build_index] = SceneDef{std::move(name), std::move(build)};
+    scenes_[build_index] = SceneDef{std::move(name), std::move(build), std::move(prepare)};
 }
 
 bool Engine::has_scene(int build_index) const {
@@ -186,6 +186,14 @@ void Engine::do_scene_load() {
     pending_invalid_ = false;
     const int index = pending_load_;
     pending_load_ = -1;
+    if (scenes_[index].prepare) {
+        std::string error;
+        if (!scenes_[index].prepare(*this, error)) {
+            trace_.error("Scene " + std::to_string(index) + " \"" + scenes_[index].name + "\" couldn't be loaded: " +
+                         error);
+            return;
+        }
+    }
     unload_scene_objects();
     scene_index_ = index;
     scene_name_ = scenes_[index].name;

@@ -33,6 +33,8 @@ namespace commando::platform {
 class Services;
 
 using SceneBuilder = std::function<void(Engine&)>;
+// Runs before a load takes effect; false (with a message) refuses it and keeps the current scene.
+using ScenePrepare = std::function<bool(Engine&, std::string& error)>;
 
 class Engine {
   public:
@@ -44,7 +46,7 @@ class Engine {
     void run_frame(double dt);
 
     // --- scenes
-    void register_scene(int build_index, std::string name, SceneBuilder build);
+    void register_scene(int build_index, std::string name, SceneBuilder build, ScenePrepare prepare = {});
     bool has_scene(int build_index) const;
     // Takes effect at the start of the next frame. An index with no scene writes an error line then.
     void load_scene(int build_index);
@@ -151,6 +153,7 @@ class Engine {
     struct SceneDef {
         std::string name;
         SceneBuilder build;
+        ScenePrepare prepare;
     };
 
     void attach(SceneObject& o, std::unique_ptr<Behaviour> b);
@@ -194,7 +197,6 @@ class Engine {
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> start_queue_;
     std::vector<SceneObject*> destroy_queue_;
-    std::vector<SceneObject*> audio_objects_;
     std::vector<std::vector<SceneObject*>> change_buffers_;
     std::size_t change_depth_ = 0;
     int building_ = 0;

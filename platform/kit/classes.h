@@ -1,4 +1,4 @@
-// The shooter kit's behaviour classes.
+// The shooter kit's behaviour classes (and the minimap's marker), for lookups by name.
 #pragma once
 
 #include <span>

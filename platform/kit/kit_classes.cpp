@@ -1,30 +1,23 @@
+#include "platform/kit/breakable.h"
+#include "platform/kit/classes.h"
+#include "platform/kit/collider.h"
+#include "platform/kit/explosive_object.h"
+#include "platform/kit/falling_object.h"
+#include "platform/kit/mine.h"
+#include "platform/kit/shooter_enemy.h"
 #include "platform/kit/shooter_player.h"
 #include "platform/kit/shooter_weapon.h"
-
-namespace commando::platform::kit {
-
-const ClassInfo& ShooterPlayer::info() {
-    static const FieldInfo fields[] = {field<&ShooterPlayer::hitPoints>("hitPoints"),
-                                       field<&ShooterPlayer::maxHitPoints>("maxHitPoints")};
-    static const ClassInfo ci{"ShooterPlayer", {}, fields};
-    return ci;
-}
-
-const ClassInfo& ShooterWeapon::info() {
-    static const FieldInfo fields[] = {field<&ShooterWeapon::bulletsLeft>("bulletsLeft"),
-                                       field<&ShooterWeapon::owned>("owned")};
-    static const ClassInfo ci{"ShooterWeapon", {}, fields};
-    return ci;
-}
-
-}  // namespace commando::platform::kit
-
-#include "platform/kit/classes.h"
+#include "platform/kit/weapon_pickup.h"
+#include "platform/kit/weapon_set.h"
+#include "platform/minimap.h"
 
 namespace commando::platform::kit {
 
 std::span<const ClassInfo* const> classes() {
-    static const ClassInfo* const list[] = {&ShooterPlayer::info(), &ShooterWeapon::info()};
+    static const ClassInfo* const list[] = {
+        &ShooterPlayer::info(), &ShooterWeapon::info(), &WeaponSet::info(),     &ShooterEnemy::info(),
+        &WeaponPickup::info(),  &Breakable::info(),     &FallingObject::info(), &ExplosiveObject::info(),
+        &Mine::info(),          &Collider::info(),      &MinimapMarker::info()};
     return list;
 }
 

@@ -233,3 +233,27 @@ TEST(ValueFormat, FloatsShortestAndStringsEscaped) {
 }
 
 }  // namespace
+
+namespace {
+TEST(EngineScenes, RefusedPrepareKeepsTheCurrentScene) {
+    MemoryPrefStore prefs;
+    Engine engine(prefs);
+    engine.trace().set_capture(true);
+    engine.register_scene(0, "Menu", [](Engine& e) { e.create("menu"); });
+    engine.register_scene(1, "Bad", [](Engine& e) { e.create("bad"); },
+                          [](Engine&, std::string& error) {
+                              error = "missions/mission_00.toml:3:1: missing field 'index'";
+                              return false;
+                          });
+    engine.load_scene(0);
+    engine.run_frame(0.02);
+    engine.load_scene(1);
+    engine.run_frame(0.02);
+    EXPECT_EQ(engine.scene_index(), 0);
+    ASSERT_NE(engine.find_by_name("menu"), nullptr);
+    auto lines = engine.trace().captured();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text,
+              "Scene 1 \"Bad\" couldn't be loaded: missions/mission_00.toml:3:1: missing field 'index'");
+}
+}  // namespace

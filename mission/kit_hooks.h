@@ -1,0 +1,13 @@
+// The game's changes to the shooter kit: thirteen hooks at fixed points of kit operations, through
+// which kills, target hits, low health, the player's death, pickups, explosions and mine blasts reach
+// the shared flags, and the player honours auto fire, the starting weapon and the health reward.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace commando::mission {
+
+// Installs the hooks in this engine's kit world; call once per engine, before a mission scene loads.
+void install_kit_hooks(platform::Engine& engine);
+
+}  // namespace commando::mission

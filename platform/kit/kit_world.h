@@ -1,0 +1,149 @@
+// The shooter kit's per-engine world: the colliders that ray casts and movement test, the layers,
+// blasts, trigger entries, the player the enemies look for, and the game's hooks.
+// Reached through engine.ext<KitWorld>(); nothing here is shared between engines.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/math.h"
+
+namespace commando::platform {
+class Engine;
+class SceneObject;
+}  // namespace commando::platform
+
+namespace commando::platform::kit {
+
+class Collider;
+class KitHooks;
+class ShooterPlayer;
+class ShooterEnemy;
+
+// Layers the kit gives meaning to. Layer 0 holds the world: walls, dummies, explosives, mines.
+namespace layers {
+inline constexpr int Default = 0;
+inline constexpr int IgnoreRaycast = 2;
+inline constexpr int Player = 8;
+inline constexpr int Enemy = 9;
+inline constexpr int Usable = 10;
+}  // namespace layers
+
+constexpr uint32_t layer_bit(int layer) {
+    return (layer >= 0 && layer < 32) ? (1u << layer) : 0u;
+}
+
+// What the player's rays see, and what shots hit.
+inline constexpr uint32_t kPlayerRayMask =
+    layer_bit(layers::Default) | layer_bit(layers::Enemy) | layer_bit(layers::Usable);
+inline constexpr uint32_t kShotMask = layer_bit(layers::Default) | layer_bit(layers::Enemy);
+// What blocks an enemy's line of sight.
+inline constexpr uint32_t kSightMask = layer_bit(layers::Default);
+
+struct RayHit {
+    SceneObject* object = nullptr;
+    Collider* collider = nullptr;
+    Vec3 point;
+    float distance = 0;
+};
+
+// Anything a blast (or a console action) can hurt.
+class Damageable {
+  public:
+    virtual ~Damageable() = default;
+    virtual void apply_damage(float amount) = 0;
+};
+
+// Behaviours that want to hear of trigger entries and bumps on their object.
+class ContactListener {
+  public:
+    virtual ~ContactListener() = default;
+    // Another object's position entered a trigger collider on this object.
+    virtual void on_trigger_enter(SceneObject& /*other*/) {}
+    // This object and another ran into each other.
+    virtual void on_collision_enter(SceneObject& /*other*/) {}
+};
+
+// What the player's aim ray and shots hit: the geometry, or a forced answer set from a script.
+enum class AimMode { Free, Enemy, Wall, Nothing };
+
+class KitWorld {
+  public:
+    explicit KitWorld(Engine& engine);
+    KitWorld(const KitWorld&) = delete;
+    KitWorld& operator=(const KitWorld&) = delete;
+
+    Engine& engine() const { return engine_; }
+
+    // The game's changes to the kit; null: the kit's own steps only.
+    KitHooks* hooks = nullptr;
+
+    // The player the enemies look for: the one that started last.
+    ShooterPlayer* player() const;
+    void set_player(ShooterPlayer* p);
+
+    // --- colliders
+    void add(Collider& c);
+    void remove(Collider& c);
+    const std::vector<Collider*>& colliders() const { return colliders_; }
+
+    // The nearest collider on a layer of `mask` that the ray meets within max_distance (triggers and
+    // colliders of inactive objects are skipped; so are the colliders of `ignore` and its children).
+    bool raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
+                 const SceneObject* ignore = nullptr) const;
+
+    // Moves a body (a vertical cylinder standing on its position) by delta, sliding along solid
+    // colliders; a blocked move reports a collision to both sides. Returns the new position.
+    Vec3 move_body(SceneObject& body, float radius, float height, Vec3 delta);
+    // Puts an object at a position; trigger colliders that the position enters hear of it.
+    void place(SceneObject& object, Vec3 position);
+
+    // Damages every damageable thing within radius (the full damage at the centre, none at the rim),
+    // in scene order, except `source`.
+    void blast(Vec3 centre, float radius, float damage, const SceneObject* source);
+
+    // --- the forced aim of scripts
+    AimMode aim_mode = AimMode::Free;
+    // The hit a forced aim gives (false: nothing is hit). Only meaningful when aim_mode != Free.
+    bool forced_hit(Vec3 origin, RayHit& hit);
+    // The first living, effectively active enemy in scene order, and a wall, for the forced aim.
+    ShooterEnemy* first_living_enemy() const;
+    Collider* first_wall() const;
+
+    // Bullet impacts so far (the kit's impact effects), for tests and a later renderer.
+    int64_t impacts = 0;
+    Vec3 last_impact;
+
+  private:
+    bool blocked(const SceneObject& body, Vec3 pos, float radius, float height, SceneObject** with) const;
+    void report_bump(SceneObject& a, SceneObject& b);
+    void enter_triggers(SceneObject& object, Vec3 from, Vec3 to);
+
+    Engine& engine_;
+    BehaviourRef player_;
+    std::vector<Collider*> colliders_;
+};
+
+KitWorld& world_of(Engine& engine);
+
+// Decals and arrows stuck in an object (children tagged "Decal" or "Arrow") are let go before it is
+// destroyed, so they stay where they are.
+void detach_stuck(SceneObject& o);
+
+// The behaviour of type T on the object or, failing that, on its nearest parent that has one.
+template <class T>
+T* find_up(SceneObject* o);
+
+}  // namespace commando::platform::kit
+
+#include "platform/scene_object.h"
+
+namespace commando::platform::kit {
+template <class T>
+T* find_up(SceneObject* o) {
+    for (; o; o = o->parent())
+        if (T* t = o->get<T>()) return t;
+    return nullptr;
+}
+}  // namespace commando::platform::kit

@@ -1,0 +1,189 @@
+#include "platform/kit/shooter_player.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/kit/kit_hooks.h"
+#include "platform/kit/shooter_weapon.h"
+#include "platform/kit/weapon_pickup.h"
+#include "platform/kit/weapon_set.h"
+
+namespace commando::platform::kit {
+
+namespace {
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr double kSprintRest = 0.4;
+constexpr double kCommandRest = 0.5;
+}  // namespace
+
+const ClassInfo& ShooterPlayer::info() {
+    static const OpInfo ops[] = {op<&ShooterPlayer::bound_use>("use"), op<&ShooterPlayer::bound_fire>("fire"),
+                                 op<&ShooterPlayer::reload>("reload"),
+                                 op<&ShooterPlayer::next_weapon>("next_weapon")};
+    static const FieldInfo fields[] = {field<&ShooterPlayer::hitPoints>("hitPoints"),
+                                       field<&ShooterPlayer::maxHitPoints>("maxHitPoints"),
+                                       field<&ShooterPlayer::invulnerable>("invulnerable"),
+                                       field<&ShooterPlayer::walkSpeed>("walkSpeed"),
+                                       field<&ShooterPlayer::reachDistance>("reachDistance"),
+                                       field<&ShooterPlayer::yaw>("yaw"),
+                                       field<&ShooterPlayer::pitch>("pitch"),
+                                       field<&ShooterPlayer::carrying>("carrying"),
+                                       field<&ShooterPlayer::lookTarget>("lookTarget")};
+    static const ClassInfo ci{"ShooterPlayer", ops, fields};
+    return ci;
+}
+
+void ShooterPlayer::start() {
+    KitWorld& w = world_of(engine());
+    if (w.hooks) w.hooks->player_start(*this);
+    w.set_player(this);
+    gameType = engine().prefs().get("Game Type");
+    healthDisplay = hitPoints;
+}
+
+void ShooterPlayer::update() {
+    KitWorld& w = world_of(engine());
+    if (w.hooks) w.hooks->player_frame(*this);
+    if (dead_) return;
+    const double dt = engine().clock().delta_time();
+
+    const bool moving = moveInput.x != 0 || moveInput.z != 0;
+    const bool sprint_now = sprintInput && moveInput.z > 0 && !carrying;
+    if (sprinting_ && !sprint_now) since_sprint_ = 0;
+    sprinting_ = sprint_now;
+    if (!sprinting_) since_sprint_ += dt;
+
+    if (moving && dt > 0) {
+        const float speed = sprinting_ ? sprintSpeed : walkSpeed;
+        const float s = std::sin(yaw * kDegrees), c = std::cos(yaw * kDegrees);
+        Vec3 local{moveInput.x, 0, moveInput.z};
+        if (local.length() > 1) local = local.normalized();
+        // Forward is (sin yaw, 0, cos yaw); right is (cos yaw, 0, -sin yaw).
+        const Vec3 delta =
+            Vec3{local.z * s + local.x * c, 0, local.z * c - local.x * s} * (speed * float(dt));
+        w.move_body(object(), radius, height, delta);
+    }
+
+    if (free_to_act() && engine().clock().scaled_time() - last_command_ >= kCommandRest) {
+        RayHit near;
+        if (!cast_aim(reachDistance, near, true)) look_at_step();
+    }
+    if (fireInput) fire();
+}
+
+void ShooterPlayer::look_at_step() {
+    KitWorld& w = world_of(engine());
+    RayHit hit;
+    if (!cast_aim(aimDistance, hit, false)) {
+        lookTarget = false;
+        return;
+    }
+    if (w.hooks) w.hooks->look_at_hit(*this, hit);
+    // The kit's own use of the hit: the crosshair marks what it points at.
+    lookHit = hit;
+    lookTarget = true;
+}
+
+bool ShooterPlayer::cast_aim(float length, RayHit& hit, bool reach_ray) {
+    KitWorld& w = world_of(engine());
+    const Vec3 eye = camera();
+    if (w.aim_mode != AimMode::Free) {
+        // A forced aim answers every ray along the aim wherever its target stands, except that the
+        // reach ray still measures the real distance.
+        if (!w.forced_hit(eye, hit)) return false;
+        return !reach_ray || hit.distance <= length;
+    }
+    return w.raycast(eye, aim_direction(), length, rayMask, hit, &object());
+}
+
+void ShooterPlayer::take_damage(float amount) {
+    if (hitPoints < 1) return;
+    if (!invulnerable) hitPoints -= amount;
+    healthDisplay = hitPoints;
+    KitWorld& w = world_of(engine());
+    if (w.hooks) w.hooks->player_damaged(*this);
+    if (hitPoints < 1 && !dead_) die();
+}
+
+void ShooterPlayer::die() {
+    KitWorld& w = world_of(engine());
+    if (w.hooks) w.hooks->player_dies(*this);
+    // The kit's own death steps: the death sound, and no more movement.
+    if (object().audio) object().audio->play();
+    moveInput = {};
+    sprintInput = false;
+    fireInput = false;
+    dead_ = true;
+}
+
+ShooterPlayer::UseResult ShooterPlayer::use() {
+    if (dead_) return UseResult::Nothing;
+    RayHit hit;
+    if (!cast_aim(reachDistance, hit, true)) return UseResult::Nothing;
+    WeaponPickup* pickup = find_up<WeaponPickup>(hit.object);
+    if (!pickup || !pickup->enabled()) return UseResult::Nothing;
+    return pickup->use(*this) ? UseResult::Used : UseResult::Refused;
+}
+
+bool ShooterPlayer::fire() {
+    if (dead_) return false;
+    ShooterWeapon* w = current_weapon();
+    return w && w->fire();
+}
+
+void ShooterPlayer::reload() {
+    if (ShooterWeapon* w = current_weapon()) w->start_reload();
+}
+
+void ShooterPlayer::next_weapon() {
+    if (WeaponSet* s = weapon_set()) s->next();
+}
+
+void ShooterPlayer::command_followers() {
+    last_command_ = engine().clock().scaled_time();
+}
+
+Vec3 ShooterPlayer::camera() const {
+    return object().position + Vec3{0, eyeHeight, 0};
+}
+
+Vec3 ShooterPlayer::aim_direction() const {
+    const float y = yaw * kDegrees, p = pitch * kDegrees;
+    return Vec3{std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
+}
+
+void ShooterPlayer::face(Vec3 point) {
+    const Vec3 d = point - camera();
+    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    if (flat == 0 && d.y == 0) return;
+    yaw = std::atan2(d.x, d.z) / kDegrees;
+    pitch = std::atan2(d.y, flat) / kDegrees;
+    object().forward = Vec3{d.x, 0, d.z}.normalized();
+}
+
+void ShooterPlayer::teleport(Vec3 position) {
+    world_of(engine()).place(object(), position);
+}
+
+WeaponSet* ShooterPlayer::weapon_set() const {
+    if (auto* s = object().get<WeaponSet>()) return s;
+    for (SceneObject* c : object().children())
+        if (auto* s = c->get<WeaponSet>()) return s;
+    return nullptr;
+}
+
+ShooterWeapon* ShooterPlayer::current_weapon() const {
+    WeaponSet* s = weapon_set();
+    return s ? s->current() : nullptr;
+}
+
+bool ShooterPlayer::free_to_act() const {
+    if (carrying || sprinting_ || since_sprint_ < kSprintRest) return false;
+    if (WeaponSet* s = weapon_set()) {
+        if (s->switching()) return false;
+        if (ShooterWeapon* w = s->current(); w && w->reloading()) return false;
+    }
+    return true;
+}
+
+}  // namespace commando::platform::kit

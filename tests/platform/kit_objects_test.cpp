@@ -1,0 +1,151 @@
+#include "kit_fixture.h"
+#include "platform/minimap.h"
+
+namespace kit_test {
+namespace {
+
+TEST_F(KitTest, ExplosiveBlastsAroundThenIsDestroyedOnceItsSoundHasStopped) {
+    use_hooks();
+    ExplosiveObject* x = nullptr;
+    ShooterEnemy* near = nullptr;
+    ShooterEnemy* far = nullptr;
+    load([&](Engine& e) {
+        x = &build_explosive(e, "Barrel", {0, 0, 0}, false);
+        near = &build_enemy(e, "Near", {3, 0, 0}, harmless());
+        far = &build_enemy(e, "Far", {7, 0, 0}, harmless());
+    });
+    const ObjHandle h = x->object().handle();
+    hooks.calls.clear();
+    x->apply_damage(5);
+    EXPECT_FALSE(x->exploded);
+    x->apply_damage(5);
+    ASSERT_TRUE(x->exploded);
+    EXPECT_FLOAT_EQ(near->hitPoints, 40) << "half the blast at half the radius";
+    EXPECT_FLOAT_EQ(far->hitPoints, 100);
+
+    // The 1.5 s sound: a 0.2 s check after it finds it over.
+    seconds(1.45);
+    EXPECT_NE(engine.resolve(h), nullptr);
+    EXPECT_TRUE(hooks.calls.empty() || hooks.calls.back() != "explosive_destroyed Barrel");
+    seconds(0.45);
+    EXPECT_EQ(engine.resolve(h), nullptr);
+    EXPECT_EQ(hooks.count("explosive_destroyed Barrel"), 1u);
+}
+
+TEST_F(KitTest, PooledExplosiveGoesBackToItsPoolAndPausedAudioHoldsTheRoutine) {
+    use_hooks();
+    ExplosiveObject* x = nullptr;
+    load([&](Engine& e) { x = &build_explosive(e, "Pooled", {0, 0, 0}, true); });
+    hooks.calls.clear();
+    x->apply_damage(100);
+    engine.set_paused_audio(true);
+    seconds(5);
+    EXPECT_TRUE(x->object().active_self()) << "the sound has not finished";
+    engine.set_paused_audio(false);
+    seconds(2);
+    EXPECT_TRUE(x->object().alive());
+    EXPECT_FALSE(x->object().active_self());
+    EXPECT_FALSE(x->exploded);
+    EXPECT_FLOAT_EQ(x->hitPoints, x->maxHitPoints);
+    EXPECT_TRUE(hooks.calls.empty());
+}
+
+TEST_F(KitTest, MinesGoOffByBlastAndAreRemovedAfterTheirSound) {
+    use_hooks();
+    Mine* a = nullptr;
+    Mine* b = nullptr;
+    Mine* c = nullptr;
+    load([&](Engine& e) {
+        a = &build_mine(e, "A", {0, 0, 0});
+        b = &build_mine(e, "B", {2, 0, 0});
+        c = &build_mine(e, "C", {20, 0, 0});
+    });
+    EXPECT_EQ(engine.ext<Minimap>().markers().size(), 3u);
+    hooks.calls.clear();
+    a->apply_damage(1);
+    EXPECT_TRUE(b->exploded) << "set off by the blast";
+    EXPECT_FALSE(c->exploded);
+    seconds(0.9);
+    EXPECT_TRUE(hooks.calls.empty());
+    seconds(0.7);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"mine_destroyed A", "mine_destroyed B"}));
+    EXPECT_TRUE(a->NotMineBlast) << "the kit leaves the game's mark alone";
+}
+
+TEST_F(KitTest, PickupGivesAWeaponOrAmmunitionOrRefuses) {
+    use_hooks();
+    PlayerRig rig;
+    WeaponPickup* gun = nullptr;
+    WeaponPickup* ammo = nullptr;
+    WeaponPickup* item = nullptr;
+    load([&](Engine& e) {
+        rig = build_player(e, {}, 0, rifle_only());
+        gun = &build_pickup(e, "RifleAgain", {0, 0, 1}, 0, 5);
+        ammo = &build_pickup(e, "Ammo", {0, 0, 1}, 0, 5);
+        ammo->vanishOnUse = false;
+        item = &build_pickup(e, "Laptop", {0, 0, 1}, -1, 0);
+    });
+    ShooterWeapon& w = *rig.weapons[0];
+    w.bulletsLeft = 10;
+    w.reserveAmmo = 10;
+    hooks.calls.clear();
+    EXPECT_TRUE(ammo->use(*rig.player));
+    EXPECT_EQ(w.reserveAmmo, 15);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"pickup_first alive=1", "pickup_last alive=1"}));
+    EXPECT_TRUE(ammo->use(*rig.player));
+    EXPECT_TRUE(w.ammo_full());
+    hooks.calls.clear();
+    EXPECT_FALSE(gun->use(*rig.player)) << "full ammunition";
+    EXPECT_TRUE(hooks.calls.empty()) << "a refused pickup runs no removal";
+    EXPECT_TRUE(gun->object().alive());
+
+    EXPECT_TRUE(item->use(*rig.player));
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"pickup_first alive=1", "pickup_last alive=0"}))
+        << "it vanishes between the two hook points";
+    frames(1);
+    EXPECT_EQ(engine.find_by_name("Laptop"), nullptr);
+}
+
+TEST_F(KitTest, TriggersHearEntriesOnly) {
+    struct Volume : Behaviour, ContactListener {
+        static const ClassInfo& info() {
+            static const ClassInfo ci{"Volume", {}, {}};
+            return ci;
+        }
+        const ClassInfo& class_info() const override { return info(); }
+        std::vector<std::string> entered;
+        void on_trigger_enter(SceneObject& o) override { entered.push_back(o.name()); }
+    };
+    Volume* v = nullptr;
+    SceneObject* rock = nullptr;
+    load([&](Engine& e) {
+        SceneObject& t = e.create("Trigger");
+        t.position = {10, 0, 0};
+        add_trigger(e, t, {1, 1, 1});
+        v = &e.add<Volume>(t);
+        rock = &e.create("Rock");
+    });
+    KitWorld& w = world_of(engine);
+    w.place(*rock, {10, 0, 0});
+    w.place(*rock, {10.5f, 0, 0});
+    EXPECT_EQ(v->entered, std::vector<std::string>{"Rock"});
+    w.place(*rock, {0, 0, 0});
+    w.place(*rock, {9.5f, 0.5f, 0});
+    EXPECT_EQ(v->entered.size(), 2u);
+    RayHit hit;
+    EXPECT_FALSE(w.raycast({10, 0, -5}, {0, 0, 1}, 10, ~0u, hit)) << "rays pass through triggers";
+}
+
+TEST_F(KitTest, MinimapMarkerRemovedAtOnce) {
+    WeaponPickup* p = nullptr;
+    load([&](Engine& e) { p = &build_pickup(e, "Gun", {}, 0, 0); });
+    auto* m = p->object().get<MinimapMarker>();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(engine.ext<Minimap>().markers().size(), 1u);
+    m->remove();
+    EXPECT_TRUE(m->removed());
+    EXPECT_TRUE(engine.ext<Minimap>().markers().empty());
+}
+
+}  // namespace
+}  // namespace kit_test

@@ -1,0 +1,174 @@
+#include "kit_fixture.h"
+
+namespace kit_test {
+namespace {
+
+TEST_F(KitTest, DamageLowersHitPointsAndDeathComesBelowOne) {
+    use_hooks();
+    PlayerRig rig;
+    load([&](Engine& e) { rig = build_player(e, {}, 0, rifle_only()); });
+    ShooterPlayer& p = *rig.player;
+    hooks.calls.clear();
+
+    p.take_damage(30);
+    EXPECT_FLOAT_EQ(p.hitPoints, 70);
+    EXPECT_FLOAT_EQ(p.healthDisplay, 70);
+    p.invulnerable = true;
+    p.take_damage(30);
+    EXPECT_FLOAT_EQ(p.hitPoints, 70) << "invulnerable";
+    p.invulnerable = false;
+    p.take_damage(69);
+    EXPECT_FALSE(p.dead()) << "exactly 1 is still alive";
+    p.take_damage(0.5f);
+    EXPECT_TRUE(p.dead());
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"player_damaged", "player_damaged", "player_damaged",
+                                                     "player_damaged", "player_dies"}));
+    hooks.calls.clear();
+    p.take_damage(10);
+    EXPECT_FLOAT_EQ(p.hitPoints, 0.5f) << "below 1 the damage returns at once";
+    EXPECT_TRUE(hooks.calls.empty());
+}
+
+TEST_F(KitTest, LookAtStepRunsOnlyWhileThePlayerIsFreeAndNothingIsWithinReach) {
+    use_hooks();
+    PlayerRig rig;
+    ShooterEnemy* enemy = nullptr;
+    load([&](Engine& e) {
+        rig = build_player(e, {}, 0, rifle_only());
+        enemy = &build_enemy(e, "Enemy", {0, 0, 20}, harmless());
+    });
+    ShooterPlayer& p = *rig.player;
+    p.walkSpeed = p.sprintSpeed = 0;  // sprint in place
+    auto looks = [&] { return hooks.count("look Body"); };
+
+    hooks.calls.clear();
+    frames(3);
+    EXPECT_EQ(looks(), 3u);
+    EXPECT_TRUE(p.lookTarget);
+
+    hooks.calls.clear();
+    p.moveInput = {0, 0, 1};
+    p.sprintInput = true;
+    frames(5);
+    p.sprintInput = false;
+    p.moveInput = {};
+    frames(23);
+    EXPECT_EQ(looks(), 0u) << "sprinting and the 0.4 s after it";
+    frames(3);
+    EXPECT_GT(looks(), 0u);
+
+    hooks.calls.clear();
+    rig.weapons[0]->bulletsLeft = 5;
+    p.reload();
+    ASSERT_TRUE(rig.weapons[0]->reloading());
+    frames(50);
+    EXPECT_EQ(looks(), 0u) << "reloading";
+    frames(15);
+    EXPECT_FALSE(rig.weapons[0]->reloading());
+    EXPECT_GT(looks(), 0u);
+
+    hooks.calls.clear();
+    p.command_followers();
+    frames(25);
+    EXPECT_EQ(looks(), 0u) << "an order to followers rests the step for 0.5 s";
+    frames(10);
+    EXPECT_GT(looks(), 0u);
+
+    hooks.calls.clear();
+    p.carrying = true;
+    frames(3);
+    EXPECT_EQ(looks(), 0u) << "carrying";
+    p.carrying = false;
+
+    // Something within reach along the aim: the reach ray hits it, so the step does not run.
+    enemy->object().position = {0, 0, 2.5f};
+    frames(1);  // the body follows in the enemy's step
+    hooks.calls.clear();
+    frames(3);
+    EXPECT_EQ(looks(), 0u) << "an enemy within reach";
+}
+
+TEST_F(KitTest, AimRayStopsAtTheFirstThingOnTheMask) {
+    use_hooks();
+    PlayerRig rig;
+    Collider* wall = nullptr;
+    load([&](Engine& e) {
+        rig = build_player(e, {}, 0, rifle_only());
+        build_enemy(e, "Enemy", {0, 0, 20}, harmless());
+        wall = &build_wall(e, "Wall", {-5, 0, 10}, {5, 3, 10.5f});
+    });
+    hooks.calls.clear();
+    frames(1);
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"look Wall"});
+    wall->object().set_active(false);
+    frames(1);
+    EXPECT_EQ(hooks.calls.back(), "look Body");
+    rig.player->rayMask = layer_bit(layers::Default);
+    hooks.calls.clear();
+    frames(1);
+    EXPECT_TRUE(hooks.calls.empty()) << "the enemy layer is off the mask";
+    EXPECT_FALSE(rig.player->lookTarget);
+}
+
+TEST_F(KitTest, UseTakesTheNearestUsableTheReachRayHits) {
+    PlayerRig rig;
+    WeaponPickup* pickup = nullptr;
+    Collider* wall = nullptr;
+    std::vector<WeaponSpec> specs = rifle_only();
+    WeaponSpec sniper;
+    sniper.name = "Sniper";
+    sniper.bullets = 0;
+    sniper.reserve = 0;
+    sniper.magazine = 4;
+    sniper.max_ammo = 4;
+    specs.push_back(sniper);
+    load([&](Engine& e) {
+        rig = build_player(e, {}, 0, specs);
+        pickup = &build_pickup(e, "SniperPickup", {0, 0, 4}, 1, 4);
+        wall = &build_wall(e, "Glass", {-1, 0, 2.8f}, {1, 3, 3.0f});
+    });
+    ShooterPlayer& p = *rig.player;
+    p.face(pickup->object().position + Vec3{0, 0.5f, 0});
+    EXPECT_EQ(p.use(), ShooterPlayer::UseResult::Nothing) << "out of reach, and behind the glass";
+    p.teleport({0, 0, 2});
+    p.face(pickup->object().position + Vec3{0, 0.5f, 0});
+    EXPECT_EQ(p.use(), ShooterPlayer::UseResult::Nothing) << "the glass is nearer";
+    wall->object().set_active(false);
+    EXPECT_EQ(p.use(), ShooterPlayer::UseResult::Used);
+    EXPECT_TRUE(rig.weapons[1]->owned);
+    EXPECT_EQ(rig.weapons[1]->bulletsLeft, 4);
+    EXPECT_EQ(p.current_weapon(), rig.weapons[1]) << "a new weapon is taken in hand";
+}
+
+TEST_F(KitTest, WalkingSlidesAlongWallsAndTellsBothSides) {
+    struct Bumps : Behaviour, ContactListener {
+        static const ClassInfo& info() {
+            static const ClassInfo ci{"Bumps", {}, {}};
+            return ci;
+        }
+        const ClassInfo& class_info() const override { return info(); }
+        std::vector<std::string> seen;
+        void on_collision_enter(SceneObject& o) override { seen.push_back(o.name()); }
+    };
+    PlayerRig rig;
+    Bumps* bumps = nullptr;
+    load([&](Engine& e) {
+        rig = build_player(e, {}, 0, rifle_only());
+        Collider& w = build_wall(e, "Wall", {-5, 0, 3}, {5, 3, 4});
+        bumps = &e.add<Bumps>(w.object());
+    });
+    ShooterPlayer& p = *rig.player;
+    p.moveInput = {0, 0, 1};
+    seconds(2);
+    EXPECT_NEAR(p.object().position.z, 3 - p.radius, 0.1f) << "stopped at the wall";
+    EXPECT_FALSE(bumps->seen.empty());
+    EXPECT_EQ(bumps->seen[0], "Player");
+    // Walking diagonally into it slides along it.
+    p.moveInput = {1, 0, 1};
+    seconds(1);
+    EXPECT_GT(p.object().position.x, 2.0f);
+    EXPECT_LT(p.object().position.z, 3.0f);
+}
+
+}  // namespace
+}  // namespace kit_test
