@@ -153,7 +153,7 @@ std::string check_line(const std::vector<std::string>& w) {
         if (w[1].find('.') == std::string::npos) return "'call' takes CLASS.OP, got '" + w[1] + "'";
     } else if (c == "press") {
         if (auto e = need(1, 1); !e.empty()) return e;
-    } else if (c == "buttons" || c == "scene" || c == "clock") {
+    } else if (c == "buttons" || c == "scene" || c == "clock" || c == "back") {
         if (auto e = need(0, 0); !e.empty()) return e;
     } else if (c == "get") {
         if (auto e = need(1, 1); !e.empty()) return e;
@@ -433,6 +433,8 @@ class Runner {
             return press(w[1]);
         } else if (c == "buttons") {
             list_buttons();
+        } else if (c == "back") {
+            engine().app().press_back_key();  // goes down in the next frame
         } else if (c == "get") {
             std::string v;
             if (auto f = get_value(w[1], v)) return f;

@@ -1,5 +1,6 @@
 #include "content/game.h"
 
+#include "content/menu_widgets.h"
 #include "content/scenes.h"
 #include "frontend/classes.h"
 #include "mission/classes.h"
