@@ -1,9 +1,13 @@
 #include "apps/cli.h"
 
+#include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "apps/autoplay.h"
 #include "apps/content_cmd.h"
 #include "apps/save_cmd.h"
 #include "apps/script.h"
@@ -60,6 +64,37 @@ int run_cli(int argc, char** argv) {
     for (auto* sub : {show, get, set, del})
         sub->add_option("--save", sc.path, "the save file");
 
+    AutoplayOptions ao;
+    std::string missions, ap_frontend = "classic";
+    auto* autoplay = app.add_subcommand(
+        "autoplay", "Play the campaign as a player would: press on-screen buttons and drive the shooter kit");
+    autoplay->add_option("--save", ao.save_path, "play on this durable save, resuming where it stands");
+    autoplay
+        ->add_option("--missions", missions,
+                     "the missions to play, A-B (default: from the save's progress to 34)")
+        ->check([](const std::string& v) -> std::string {
+            int a, b;
+            char dash;
+            std::istringstream in(v);
+            if (!(in >> a >> dash >> b) || dash != '-' || a < 0 || b > 34 || a > b || !in.eof())
+                return "expected A-B with 0 <= A <= B <= 34";
+            return {};
+        });
+    autoplay->add_option("--seed", ao.seed, "seed of every random choice")->default_val(1);
+    autoplay->add_option("--dt", ao.dt, "unscaled duration of one frame in seconds")
+        ->default_val(ao.dt)
+        ->check(CLI::PositiveNumber);
+    autoplay->add_option("--frontend", ap_frontend, "which front end scene 0 holds")
+        ->check(CLI::IsMember({"classic", "alternate"}))
+        ->default_val("classic");
+    autoplay->add_option("--max-tries", ao.max_tries, "tries per mission before the run stops")
+        ->default_val(3)
+        ->check(CLI::PositiveNumber);
+    bool quiet = false;
+    autoplay->add_flag("--quiet", quiet, "no progress bar");
+    autoplay->footer(
+        "Prints one row per mission and a totals line; exit status 0 when every asked mission was cleared.");
+
     auto* content = app.add_subcommand("content", "Check the game's content");
     content->require_subcommand(1);
     auto* check =
@@ -68,6 +103,15 @@ int run_cli(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (check->parsed()) return run_content_check(std::cout, std::cerr);
+    if (autoplay->parsed()) {
+        ao.frontend = frontend_of(ap_frontend);
+        if (!missions.empty()) {
+            std::sscanf(missions.c_str(), "%d-%d", &ao.first, &ao.last);
+            ao.missions_given = true;
+        }
+        ao.progress = !quiet && ::isatty(STDERR_FILENO);
+        return run_autoplay(ao, std::cout, std::cerr);
+    }
 
     if (save->parsed()) {
         for (auto* sub : {show, get, set, del})

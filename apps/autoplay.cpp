@@ -1,0 +1,315 @@
+#include "apps/autoplay.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "apps/input.h"
+#include "apps/pilot.h"
+#include "apps/save_open.h"
+#include "apps/screen.h"
+#include "frontend/StoreControler.h"
+#include "platform/kit/shooter_weapon.h"
+#include "state/game_state.h"
+
+namespace commando::apps {
+
+namespace {
+
+using platform::Engine;
+
+constexpr double kMenuTimeout = 300;      // seconds to get through the menu to a mission
+constexpr double kMissionTimeout = 1200;  // seconds before a try counts as lost
+constexpr int kMaxVideos = 5;             // coin videos the bot will sit through for a better gun
+
+int parse_int(const std::string& s, int fallback) {
+    try {
+        std::size_t used = 0;
+        int v = std::stoi(s, &used);
+        return used == s.size() ? v : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+class Session {
+  public:
+    Session(const AutoplayOptions& o, std::ostream* progress) : o_(o), progress_(progress) {}
+
+    AutoplayReport run() {
+        AutoplayReport rep;
+        content::GameOptions go;
+        go.seed = o_.seed;
+        go.frontend = o_.frontend;
+        if (!o_.save_path.empty()) {
+            store_ = open_save(o_.save_path, rep.error);
+            if (!store_) return rep;
+            go.prefs = store_.get();
+        }
+        game_ = std::make_unique<content::Game>(go);
+        const auto wall0 = std::chrono::steady_clock::now();
+        const std::clock_t cpu0 = std::clock();
+        engine().load_scene(0);
+        frame();
+
+        // Resume where the save stands: missions before its unlocked one are done.
+        int first = o_.first;
+        if (!o_.missions_given) {
+            const char* key = o_.frontend == content::Frontend::Alternate ? state::keys::Level
+                                                                          : state::keys::Unlocked_level;
+            first = std::max(first, std::min(engine().prefs().get(key), 35));
+        }
+        rep.ok = true;
+        for (int m = first; m <= o_.last; ++m) {
+            MissionResult r = play_mission(m, m == o_.last || m == 34);
+            rep.missions.push_back(r);
+            if (!r.cleared) {
+                rep.ok = false;
+                break;
+            }
+        }
+        if (rep.ok && !rep.missions.empty() && rep.missions.back().mission == 34) settle_after_last();
+        if (progress_) *progress_ << "\r\033[K" << std::flush;
+        rep.frames = frames_;
+        rep.game_seconds = engine().clock().scaled_time();
+        rep.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        rep.cpu_seconds = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        return rep;
+    }
+
+  private:
+    Engine& engine() { return game_->engine(); }
+    double now() { return engine().clock().unscaled_time(); }
+
+    void frame() {
+        engine().run_frame(o_.dt);
+        ++frames_;
+    }
+
+    bool press_bound(std::string_view cls, std::string_view op, std::optional<int> arg = std::nullopt) {
+        auto name = button_for(engine(), cls, op, arg);
+        if (!name) return false;
+        std::string error;
+        return press(engine(), *name, error);
+    }
+
+    void show_progress(int mission, int tries, const std::string& phase) {
+        if (!progress_) return;
+        const int total = o_.last - o_.first + 1, done = mission - o_.first;
+        const int width = 30, fill = total > 0 ? done * width / total : width;
+        *progress_ << "\r\033[K[" << std::string(fill, '#') << std::string(width - fill, '.') << "] mission "
+                   << mission << " try " << tries << ": " << phase << std::flush;
+    }
+
+    // ------------------------------------------------------------ the menu
+
+    struct MenuState {
+        bool shopped = false;
+        int shop_step = 0;
+        int target_gun = -1;
+        int videos = 0;
+        double wait_until = 0;
+        double briefing_since = -1;
+    };
+
+    // From whatever screen is up to the mission scene of `mission`.
+    bool reach_mission(int mission) {
+        const int scene = mission + 1;
+        const double until = now() + kMenuTimeout;
+        MenuState ms;
+        while (now() < until) {
+            if (!engine().scene_load_pending()) {
+                if (engine().scene_index() == scene) return true;
+                if (engine().scene_index() == 0 && now() >= ms.wait_until)
+                    menu_step(mission, ms);
+                else if (engine().scene_index() != 0)
+                    press_bound("gamecontroler", "gotmenu");
+            }
+            frame();
+            show_progress(mission, 0, "menu");
+        }
+        return false;
+    }
+
+    void menu_step(int mission, MenuState& ms) {
+        auto pause = [&](double s) { ms.wait_until = now() + s; };
+        // the briefing: read a moment, then start
+        for (const char* cls : {"Typing", "Typing1", "forads"}) {
+            if (button_for(engine(), cls, "battle")) {
+                if (ms.briefing_since < 0) ms.briefing_since = now();
+                if (now() - ms.briefing_since >= 1.0) press_bound(cls, "battle");
+                return;
+            }
+        }
+        if (button_for(engine(), "StoreControler", "startBattle")) {
+            if (!ms.shopped) {
+                shop(ms);
+                pause(0.1);
+                return;
+            }
+            press_bound("StoreControler", "startBattle");
+            return pause(0.2);
+        }
+        // the alternate store: the suggested gun for missions 0-4, then the mission button
+        if (press_bound("Store", "Battle")) return pause(0.2);
+        if (button_for(engine(), "Store", "Guns")) {
+            if (!ms.shopped) {
+                ms.shopped = true;
+                if (mission <= 4 && press_bound("Store", "Guns", mission)) return pause(0.1);
+            }
+            if (press_bound("Store", "Buy")) return pause(0.1);
+            return;
+        }
+        if (press_bound("levelSelection", "LoadLevel", mission)) return pause(0.2);
+        if (press_bound("Levelss", "LoadLevel", mission)) return pause(0.2);
+        if (press_bound("MainmenuManager", "startBattle")) return pause(0.3);
+        // alternate main panel: the mission list
+        if (press_bound("Panel", "show")) return pause(0.3);
+    }
+
+    // The classic store, one tap per call: look at every gun, pick the best one that the coins
+    // (and a few coin videos) pay for, buy it or just show it when owned.
+    void shop(MenuState& ms) {
+        auto* store = dynamic_cast<frontend::StoreControler*>(behaviour_of(engine(), "StoreControler"));
+        if (!store) {
+            ms.shopped = true;
+            return;
+        }
+        const int shown_gun = parse_int(field_text(engine(), "StoreControler", "gun"), 0);
+        const std::string label = store->GunPrice ? store->GunPrice->text : "";
+        const int cash = store->TotalCoins ? parse_int(store->TotalCoins->text, 0) : 0;
+        switch (ms.shop_step) {
+            case 0:  // walk to the last gun, reading each price on the way
+                if (shown_gun == 0) ms.target_gun = 0;
+                if (label == "Already Purchased")
+                    ms.target_gun = shown_gun;
+                else if (shown_gun > 0) {
+                    int price = parse_int(label, 1 << 30);
+                    if (price <= cash + 100 * kMaxVideos) ms.target_gun = shown_gun;
+                }
+                if (shown_gun < 4 && press_bound("StoreControler", "NEXT")) return;
+                ms.shop_step = 1;
+                return;
+            case 1:  // back to the chosen gun
+                if (shown_gun > ms.target_gun && press_bound("StoreControler", "PREVIOUS")) return;
+                ms.shop_step = 2;
+                return;
+            case 2: {  // coins from videos when short, then buy
+                if (label == "Free" || label == "Already Purchased") {
+                    ms.shopped = true;
+                    return;
+                }
+                int price = parse_int(label, 1 << 30);
+                if (cash < price) {
+                    if (ms.videos < kMaxVideos && press_bound("StoreControler", "showreward")) {
+                        ms.videos++;
+                        return;
+                    }
+                    // no video: settle for the best owned or free gun
+                    if (press_bound("StoreControler", "PREVIOUS")) return;
+                    ms.shopped = true;
+                    return;
+                }
+                press_bound("StoreControler", "buy");
+                ms.shopped = true;
+                return;
+            }
+        }
+    }
+
+    // ------------------------------------------------------------ missions
+
+    MissionResult play_mission(int mission, bool last) {
+        MissionResult r;
+        r.mission = mission;
+        const int32_t cash_before = engine().prefs().get(state::keys::Cash);
+        const double t0 = engine().clock().scaled_time();
+        while (r.tries < o_.max_tries) {
+            r.tries++;
+            if (engine().scene_index() != mission + 1 || engine().scene_load_pending()) {
+                if (!reach_mission(mission)) break;
+                frame();
+            }
+            Pilot pilot(engine(), game_->state(), o_.seed);
+            PilotResult pr = pilot.play(
+                kMissionTimeout, [this] { frame(); },
+                [&](const std::string& phase) { show_progress(mission, r.tries, phase); });
+            r.kills += pr.kills;
+            r.shots += pr.shots;
+            r.hits += pr.hits;
+            if (r.gun.empty()) r.gun = pr.gun;
+            if (pr.cleared) {
+                r.cleared = true;
+                break;
+            }
+            if (r.tries >= o_.max_tries || !pilot.press_retry()) break;
+            frame();
+        }
+        r.game_seconds = engine().clock().scaled_time() - t0;
+        r.coins = engine().prefs().get(state::keys::Cash) - cash_before;
+        if (r.cleared && (!last || mission == 34)) {
+            Pilot(engine(), game_->state(), o_.seed).press_next();
+            frame();
+        }
+        return r;
+    }
+
+    // After the last mission's next the menu opens on the mission list; let it settle.
+    void settle_after_last() {
+        for (int i = 0; i < 10; ++i)
+            frame();
+    }
+
+    const AutoplayOptions& o_;
+    std::ostream* progress_;
+    std::unique_ptr<platform::PrefStore> store_;
+    std::unique_ptr<content::Game> game_;
+    long long frames_ = 0;
+};
+
+}  // namespace
+
+AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress) {
+    return Session(options, progress).run();
+}
+
+void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_time) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%-7s %-7s %5s %9s %6s %6s %6s %7s  %s\n", "mission", "result", "tries",
+                  "game_s", "killed", "shots", "hits", "coins", "gun");
+    out << line;
+    int cleared = 0;
+    for (const auto& m : r.missions) {
+        cleared += m.cleared;
+        std::snprintf(line, sizeof line, "%-7d %-7s %5d %9.1f %6d %6d %6d %7d  %s\n", m.mission,
+                      m.cleared ? "cleared" : "lost", m.tries, m.game_seconds, m.kills, m.shots, m.hits,
+                      m.coins, m.gun.c_str());
+        out << line;
+    }
+    std::snprintf(line, sizeof line, "total: %d of %zu missions cleared, %.1f game s, %lld frames", cleared,
+                  r.missions.size(), r.game_seconds, r.frames);
+    out << line;
+    if (with_wall_time) {
+        std::snprintf(line, sizeof line, ", %.3f wall s, %.0f frames/s", r.wall_seconds,
+                      r.wall_seconds > 0 ? static_cast<double>(r.frames) / r.wall_seconds : 0.0);
+        out << line;
+    }
+    out << '\n';
+}
+
+int run_autoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err) {
+    AutoplayReport r = autoplay(options, options.progress ? &err : nullptr);
+    if (!r.error.empty()) {
+        err << r.error << '\n';
+        return 2;
+    }
+    print_report(r, out, true);
+    return r.ok ? 0 : 1;
+}
+
+}  // namespace commando::apps

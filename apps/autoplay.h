@@ -1,0 +1,54 @@
+// `commando autoplay`: a bot that starts the game as a player would and plays the campaign. It only
+// presses buttons that are on screen and drives the shooter kit's inputs; the game's rules decide.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "content/game.h"
+
+namespace commando::apps {
+
+struct AutoplayOptions {
+    std::string save_path;  // empty: a fresh in-memory save
+    int first = 0, last = 34;
+    bool missions_given = false;  // --missions given: play exactly that range
+    uint64_t seed = 1;
+    double dt = 1.0 / 60;
+    content::Frontend frontend = content::Frontend::Classic;
+    int max_tries = 3;
+    bool quiet = false;
+    bool progress = false;  // a progress bar on standard error
+};
+
+struct MissionResult {
+    int mission = 0;
+    bool cleared = false;
+    int tries = 0;
+    double game_seconds = 0;
+    int kills = 0;
+    int shots = 0;
+    int hits = 0;
+    int coins = 0;
+    std::string gun;
+};
+
+struct AutoplayReport {
+    std::vector<MissionResult> missions;
+    long long frames = 0;
+    double game_seconds = 0;
+    double wall_seconds = 0;
+    double cpu_seconds = 0;
+    bool ok = false;
+    std::string error;
+};
+
+AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress);
+// The table: one row per mission, then a totals line (wall time only when asked: it varies run to run).
+void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_time);
+
+int run_autoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace commando::apps

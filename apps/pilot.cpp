@@ -1,0 +1,379 @@
+#include "apps/pilot.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "apps/input.h"
+#include "apps/screen.h"
+#include "mission/Mission_control.h"
+#include "mission/animationdisabled.h"
+#include "mission/gamecontroler.h"
+#include "mission/objectives.h"
+#include "mission/targets.h"
+#include "platform/kit/breakable.h"
+#include "platform/kit/collider.h"
+#include "platform/kit/explosive_object.h"
+#include "platform/kit/kit_world.h"
+#include "platform/kit/mine.h"
+#include "platform/kit/shooter_enemy.h"
+#include "platform/kit/shooter_player.h"
+#include "platform/kit/shooter_weapon.h"
+#include "platform/kit/weapon_pickup.h"
+#include "platform/kit/weapon_set.h"
+
+namespace commando::apps {
+
+namespace kit = platform::kit;
+using platform::SceneObject;
+using platform::Vec3;
+
+namespace {
+
+bool shown(const SceneObject* o) {
+    return o && o->alive() && o->active_in_hierarchy();
+}
+
+// Where a player aims at a thing: the middle of its first collider, else a metre above its feet.
+Vec3 aim_point(SceneObject& o) {
+    if (auto* c = o.get<kit::Collider>()) return c->centre();
+    for (SceneObject* ch : o.children())
+        if (auto* c = ch->get<kit::Collider>(); c && shown(ch)) return c->centre();
+    return o.position + Vec3{0, 1.0f, 0};
+}
+
+float flat_distance(Vec3 a, Vec3 b) {
+    Vec3 d = a - b;
+    d.y = 0;
+    return d.length();
+}
+
+template <class T>
+void collect(platform::Engine& e, std::vector<T*>& out) {
+    out.clear();
+    for (SceneObject* o : e.objects())
+        if (o->alive())
+            for (auto& b : o->behaviours())
+                if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+}
+
+}  // namespace
+
+struct Pilot::Impl {
+    platform::Engine& e;
+    state::GameState& s;
+    PilotResult r;
+
+    kit::ShooterPlayer* player = nullptr;
+    mission::gamecontroler* gc = nullptr;
+    mission::Mission_control* mc = nullptr;
+
+    // what the bot has seen of the scene, gathered once per try
+    std::vector<kit::ShooterEnemy*> enemies;
+    std::vector<kit::WeaponPickup*> pickups;
+    std::vector<kit::ExplosiveObject*> explosives;
+    std::vector<kit::Mine*> mines;
+    std::vector<mission::objectives*> spots;
+    std::vector<mission::animationdisabled*> barriers;
+
+    double tap_ready_at = 0;  // a finger needs a moment between taps
+    const SceneObject* seen_panel = nullptr;
+    double panel_since = 0;
+    bool video_asked = false;
+    double next_shot_at = 0;
+    int32_t counted_before = -1;
+    // being stuck while walking
+    Vec3 last_pos;
+    double last_check = 0;
+    double sidestep_until = 0;
+    float sidestep = 1;
+
+    Impl(platform::Engine& engine, state::GameState& st) : e(engine), s(st) {}
+
+    double now() const { return e.clock().unscaled_time(); }
+
+    bool refresh() {
+        player = s.ShooterPlayer.instance.as<kit::ShooterPlayer>(e);
+        gc = s.gamecontroler.instance.as<mission::gamecontroler>(e);
+        mc = s.Mission_control.instance.as<mission::Mission_control>(e);
+        return player && gc && mc;
+    }
+
+    void survey() {
+        collect(e, enemies);
+        collect(e, pickups);
+        collect(e, explosives);
+        collect(e, mines);
+        collect(e, spots);
+        collect(e, barriers);
+    }
+
+    // Taps the button bound to CLASS.OP once the panel has been up for `read` seconds.
+    bool tap(const SceneObject* panel, double read, std::string_view cls, std::string_view op) {
+        if (panel != seen_panel) {
+            seen_panel = panel;
+            panel_since = now();
+        }
+        if (now() - panel_since < read || now() < tap_ready_at) return true;
+        auto name = button_for(e, cls, op);
+        if (!name) return false;
+        std::string error;
+        if (press(e, *name, error)) tap_ready_at = now() + 0.2;
+        return true;
+    }
+
+    kit::ShooterWeapon* weapon() const { return player->current_weapon(); }
+
+    // Can the player's shot reach `target` along the line from the eye to `point`?
+    bool clear_shot(SceneObject& target, Vec3 point, float range) {
+        auto& w = kit::world_of(e);
+        Vec3 eye = player->camera();
+        Vec3 dir = (point - eye).normalized();
+        kit::RayHit hit;
+        if (!w.raycast(eye, dir, range, kit::kShotMask, hit, &player->object())) return false;
+        for (SceneObject* o = hit.object; o; o = o->parent())
+            if (o == &target) return true;
+        return false;
+    }
+
+    void keep_armed() {
+        kit::ShooterWeapon* w = weapon();
+        if (!w) return;
+        if (w->bulletsLeft <= 0 && !w->reloading()) {
+            if (w->reserveAmmo > 0)
+                player->reload();
+            else
+                player->next_weapon();
+        }
+    }
+
+    // Aims at `target` and fires when the shot is clear; walks closer when it is not.
+    void engage(SceneObject& target, float keep_away = 0) {
+        Vec3 point = aim_point(target);
+        player->face(point);
+        kit::ShooterWeapon* w = weapon();
+        float range = w ? std::min(w->range, 150.0f) : 100.0f;
+        float dist = flat_distance(player->object().position, target.position);
+        if (keep_away > 0 && dist < keep_away) {
+            player->moveInput = Vec3{0, 0, -1};  // back off out of the blast
+            return;
+        }
+        if (dist <= range && clear_shot(target, point, range)) {
+            if (w && w->ready() && now() >= next_shot_at) {
+                if (player->fire()) {
+                    r.shots++;
+                    r.hits++;
+                }
+            }
+            keep_armed();
+            return;
+        }
+        walk_to(target.position, 2.0f);
+        player->face(point);
+    }
+
+    // Walks toward a point; true once within `near` metres.
+    bool walk_to(Vec3 goal, float near) {
+        Vec3 pos = player->object().position;
+        if (flat_distance(pos, goal) <= near) return true;
+        Vec3 look = goal;
+        look.y = player->camera().y;
+        player->face(look);
+        if (now() < sidestep_until) {
+            player->moveInput = Vec3{sidestep, 0, 0.3f};
+        } else {
+            player->moveInput = Vec3{0, 0, 1};
+        }
+        if (now() - last_check > 0.6) {
+            if (flat_distance(pos, last_pos) < 0.3f && now() >= sidestep_until) {
+                sidestep_until = now() + 1.2;
+                sidestep = -sidestep;
+            }
+            last_pos = pos;
+            last_check = now();
+        }
+        return false;
+    }
+
+    kit::ShooterEnemy* nearest_enemy(bool only_targets) {
+        kit::ShooterEnemy* best = nullptr;
+        float best_d = std::numeric_limits<float>::max();
+        auto* t = s.targets.instance.as<mission::targets>(e);
+        for (auto* en : enemies) {
+            if (en->dead() || !shown(&en->object())) continue;
+            if (only_targets) {
+                bool is_target = false;
+                if (t)
+                    for (SceneObject* o : t->target)
+                        for (SceneObject* p = &en->object(); p; p = p->parent())
+                            if (p == o) is_target = true;
+                if (!is_target) continue;
+            }
+            float d = flat_distance(en->object().position, player->object().position);
+            if (d < best_d) {
+                best_d = d;
+                best = en;
+            }
+        }
+        return best;
+    }
+
+    void fight() {
+        if (auto* en = nearest_enemy(false)) engage(en->object());
+    }
+
+    void pick_sniper() {
+        SceneObject* gun = e.find_with_tag("Usable");
+        if (!gun) return;
+        if (shown(gc->pickbtn)) {
+            player->face(aim_point(*gun));
+            tap(gc->pickbtn, 0.0, "gamecontroler", "pickgun");
+            return;
+        }
+        if (walk_to(gun->position, 1.2f)) {
+            player->face(aim_point(*gun));
+            player->use();
+        }
+    }
+
+    void shoot_targets() {
+        auto* t = s.targets.instance.as<mission::targets>(e);
+        if (!t) return;
+        // one shot, then wait for it to be counted before the next
+        if (t->Die_enemy != counted_before) {
+            counted_before = t->Die_enemy;
+            next_shot_at = std::min(next_shot_at, now());
+        }
+        if (auto* sniper = t->gun ? t->gun->get<kit::ShooterWeapon>() : nullptr) {
+            if (auto* set = player->weapon_set(); set && set->current() != sniper)
+                set->switch_to(set->index_of(*sniper));
+        }
+        if (auto* en = nearest_enemy(true)) {
+            engage_once(en->object());
+            return;
+        }
+        for (SceneObject* o : t->target) {
+            if (!shown(o)) continue;
+            auto* b = o->get<kit::Breakable>();
+            bool hit_already = o->animator && o->animator->enabled;
+            if (b && !hit_already) {
+                engage_once(*o);
+                return;
+            }
+        }
+    }
+
+    void engage_once(SceneObject& target) {
+        int32_t before = r.shots;
+        engage(target);
+        if (r.shots != before) next_shot_at = now() + 0.5;
+    }
+
+    void item_phase() {
+        for (auto* b : barriers)
+            if (shown(&b->object())) return engage(b->object());
+        for (auto* x : explosives)
+            if (!x->pooled && !x->exploded && shown(&x->object()))
+                return engage(x->object(), x->blastRadius + 3.0f);
+        for (auto* m : mines)
+            if (!m->exploded && shown(&m->object())) return engage(m->object(), m->blastRadius + 3.0f);
+        for (auto* p : pickups) {
+            if (!p->useable || !p->mission_pick || !shown(&p->object())) continue;
+            if (walk_to(p->object().position, 1.2f)) {
+                player->face(aim_point(p->object()));
+                player->use();
+            }
+            return;
+        }
+        for (auto* o : spots) {
+            if (!shown(o->objective)) continue;
+            if (shown(o->btnDo)) {
+                tap(o->btnDo, 0.0, "objectives", "DoButton");
+                return;
+            }
+            walk_to(o->objective->position, 1.5f);
+            return;
+        }
+    }
+
+    // One frame's decisions; true when the mission has ended.
+    bool act() {
+        if (!refresh()) return false;
+        player->moveInput = Vec3{};
+        if (shown(gc->gameclear)) return r.cleared = true;
+        if (shown(gc->gameover)) return r.lost = true;
+        if (shown(mc->missionpanel)) return tap(mc->missionpanel, 0.3, "Mission_control", "skip"), false;
+        if (shown(gc->HealthPannel)) {
+            if (shown(gc->poortext) || video_asked)
+                tap(gc->HealthPannel, 1.0, "gamecontroler", "SkipReward");
+            else if (tap(gc->HealthPannel, 0.3, "gamecontroler", "RewardedHealth"))
+                video_asked = true;
+            return false;
+        }
+        video_asked = false;
+        if (shown(gc->desc1)) return tap(gc->desc1, 0.5, "gamecontroler", "crossdesc1"), false;
+        if (shown(gc->desc2)) return tap(gc->desc2, 0.5, "gamecontroler", "crossdesc2"), false;
+        if (shown(gc->gamepause)) return tap(gc->gamepause, 0.2, "gamecontroler", "resumegame"), false;
+        seen_panel = nullptr;
+        if (player->dead()) return false;
+        if (r.gun.empty())
+            if (auto* w = weapon()) r.gun = w->object().name();
+        const auto& flags = s.gamecontroler;
+        if (!s.Mission_control.died) {
+            r.phase = "enemies";
+            fight();
+        } else if (s.Mission_control.mission_index <= 19) {
+            if (flags.gun) {
+                r.phase = "sniper gun";
+                pick_sniper();
+            } else if (flags.target && !flags.item_picked) {
+                r.phase = "targets";
+                shoot_targets();
+            }
+        } else if (!flags.item_picked) {
+            r.phase = "objective";
+            item_phase();
+        }
+        return false;
+    }
+};
+
+Pilot::Pilot(platform::Engine& engine, state::GameState& state, uint64_t seed)
+    : e_(engine), s_(state), seed_(seed) {}
+
+PilotResult Pilot::play(double timeout, const std::function<void()>& frame,
+                        const std::function<void(const std::string&)>& tick) {
+    Impl m(e_, s_);
+    const double until = e_.clock().unscaled_time() + timeout;
+    bool surveyed = false;
+    long long n = 0;
+    while (e_.clock().unscaled_time() < until) {
+        if (!surveyed && m.refresh()) {
+            m.survey();
+            surveyed = true;
+        }
+        if (m.act()) break;
+        frame();
+        if (tick && (++n % 30) == 0) tick(m.r.phase);
+    }
+    if (m.player) m.player->moveInput = Vec3{};
+    for (auto* en : m.enemies)
+        if (en->dead()) m.r.kills++;
+    (void)seed_;
+    return m.r;
+}
+
+bool Pilot::press_retry() {
+    auto name = button_for(e_, "gamecontroler", "retrygame");
+    std::string error;
+    return name && press(e_, *name, error);
+}
+
+bool Pilot::press_next() {
+    auto name = button_for(e_, "gamecontroler", "gotnext");
+    std::string error;
+    return name && press(e_, *name, error);
+}
+
+}  // namespace commando::apps
