@@ -39,7 +39,8 @@ int parse_int(const std::string& s, int fallback) {
 
 class Session {
   public:
-    Session(const AutoplayOptions& o, std::ostream* progress) : o_(o), progress_(progress) {}
+    Session(const AutoplayOptions& o, std::ostream* progress, std::ostream* heartbeat)
+        : o_(o), progress_(progress), heartbeat_(heartbeat) {}
 
     AutoplayReport run() {
         AutoplayReport rep;
@@ -245,6 +246,8 @@ class Session {
             if (r.gun.empty()) r.gun = pr.gun;
             if (pr.cleared) {
                 r.cleared = true;
+                // the clear's unlock and coins were committed at the end of the frame that showed it
+                if (heartbeat_) *heartbeat_ << "cleared " << mission << std::endl;
                 break;
             }
             if (r.tries >= o_.max_tries || !pilot.press_retry()) break;
@@ -267,6 +270,7 @@ class Session {
 
     const AutoplayOptions& o_;
     std::ostream* progress_;
+    std::ostream* heartbeat_;
     std::unique_ptr<platform::PrefStore> store_;
     std::unique_ptr<content::Game> game_;
     long long frames_ = 0;
@@ -274,8 +278,8 @@ class Session {
 
 }  // namespace
 
-AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress) {
-    return Session(options, progress).run();
+AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress, std::ostream* heartbeat) {
+    return Session(options, progress, heartbeat).run();
 }
 
 void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_time) {
@@ -303,7 +307,8 @@ void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_tim
 }
 
 int run_autoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err) {
-    AutoplayReport r = autoplay(options, options.progress ? &err : nullptr);
+    AutoplayReport r =
+        autoplay(options, options.progress ? &err : nullptr, options.heartbeat ? &out : nullptr);
     if (!r.error.empty()) {
         err << r.error << '\n';
         return 2;

@@ -20,7 +20,8 @@ struct AutoplayOptions {
     content::Frontend frontend = content::Frontend::Classic;
     int max_tries = 3;
     bool quiet = false;
-    bool progress = false;  // a progress bar on standard error
+    bool progress = false;   // a progress bar on standard error
+    bool heartbeat = false;  // a line "cleared M" on standard output, flushed, as each clear is saved
 };
 
 struct MissionResult {
@@ -45,7 +46,8 @@ struct AutoplayReport {
     std::string error;
 };
 
-AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress);
+AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress,
+                        std::ostream* heartbeat = nullptr);
 // The table: one row per mission, then a totals line (wall time only when asked: it varies run to run).
 void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_time);
 

@@ -92,6 +92,8 @@ int run_cli(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     bool quiet = false;
     autoplay->add_flag("--quiet", quiet, "no progress bar");
+    autoplay->add_flag("--heartbeat", ao.heartbeat,
+                       "print \"cleared M\" as each clear is saved (for crash tests)");
     autoplay->footer(
         "Prints one row per mission and a totals line; exit status 0 when every asked mission was cleared.");
 

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "apps/autoplay.h"
+
+using namespace commando;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string table(const apps::AutoplayReport& r) {
+    std::ostringstream out;
+    apps::print_report(r, out, false);
+    return out.str();
+}
+
+apps::AutoplayOptions range(int a, int b, uint64_t seed = 1) {
+    apps::AutoplayOptions o;
+    o.first = a;
+    o.last = b;
+    o.missions_given = true;
+    o.seed = seed;
+    return o;
+}
+
+TEST(Autoplay, ClearsTheFirstMissionsAndTheSameSeedGivesTheSameTable) {
+    auto a = apps::autoplay(range(0, 2), nullptr);
+    EXPECT_TRUE(a.ok) << table(a);
+    ASSERT_EQ(a.missions.size(), 3u) << table(a);
+    auto b = apps::autoplay(range(0, 2), nullptr);
+    EXPECT_EQ(table(a), table(b));
+}
+
+TEST(Autoplay, ResumesFromADurableSave) {
+    fs::path dir = fs::temp_directory_path() / ("commando-autoplay-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto o = range(0, 1);
+    o.save_path = (dir / "save.db").string();
+    auto first = apps::autoplay(o, nullptr);
+    ASSERT_TRUE(first.ok) << table(first);
+    // without --missions the run starts after the last cleared mission
+    apps::AutoplayOptions resume;
+    resume.save_path = o.save_path;
+    resume.last = 2;
+    auto second = apps::autoplay(resume, nullptr);
+    EXPECT_TRUE(second.ok) << table(second);
+    ASSERT_FALSE(second.missions.empty()) << table(second);
+    EXPECT_EQ(second.missions.front().mission, 2) << table(second);
+    fs::remove_all(dir);
+}
+
+}  // namespace
