@@ -7,6 +7,7 @@
 
 #include "apps/input.h"
 #include "apps/screen.h"
+#include "content/mission_terminal.h"
 #include "mission/Mission_control.h"
 #include "mission/animationdisabled.h"
 #include "mission/gamecontroler.h"
@@ -76,6 +77,7 @@ struct Pilot::Impl {
     std::vector<kit::Mine*> mines;
     std::vector<mission::objectives*> spots;
     std::vector<mission::animationdisabled*> barriers;
+    std::vector<content::HackingTerminal*> terminals;
 
     double tap_ready_at = 0;  // a finger needs a moment between taps
     const SceneObject* seen_panel = nullptr;
@@ -107,6 +109,7 @@ struct Pilot::Impl {
         collect(e, mines);
         collect(e, spots);
         collect(e, barriers);
+        collect(e, terminals);
     }
 
     // Taps the button bound to CLASS.OP once the panel has been up for `read` seconds.
@@ -293,6 +296,15 @@ struct Pilot::Impl {
                 return;
             }
             walk_to(o->objective->position, 1.5f);
+            return;
+        }
+        for (auto* t : terminals) {
+            if (t->started || !shown(t->terminal)) continue;
+            if (shown(t->button)) {
+                tap(t->button, 0.0, "HackingTerminal", "StartHacking");
+                return;
+            }
+            walk_to(t->terminal->position, 1.5f);
             return;
         }
     }

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,7 +90,32 @@ std::string default_save_path() {
     return (base / "commando" / "save.db").string();
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string& error, bool create) {
+// Makes a new, empty save under a temporary name and links it into place only when it is whole, so a
+// crash while creating it never leaves a half-made (or empty) file under the save's name.
+static bool create_new(const std::string& path, std::string& error) {
+    const std::string tmp = path + ".new-" + std::to_string(::getpid());
+    std::remove(tmp.c_str());
+    sqlite3* db = nullptr;
+    std::string e;
+    bool ok =
+        sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        exec(db,
+             "PRAGMA application_id = 1129137231; PRAGMA user_version = 1;"
+             "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;",
+             e);
+    if (!ok && e.empty()) e = sqlite_message(db);
+    sqlite3_close(db);
+    if (ok && ::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        e = std::strerror(errno);
+        ok = false;
+    }
+    std::remove(tmp.c_str());
+    if (!ok) error = path + ": cannot be created (" + e + ")";
+    return ok;
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string& error,
+                                                       bool create) {
     bool exists = false;
     if (!precheck(path, exists, error)) return nullptr;
     if (!exists && !create) {
@@ -101,10 +130,12 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
             error = path + ": cannot create its folder (" + ec.message() + ")";
             return nullptr;
         }
+        if (!create_new(path, error)) return nullptr;
+        exists = true;
     }
     std::unique_ptr<SqlitePrefStore> s(new SqlitePrefStore());
     s->path_ = path;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &s->db_, flags, nullptr) != SQLITE_OK) {
         error = path + ": cannot be opened for reading and writing (" + sqlite_message(s->db_) + ")";
         return nullptr;
@@ -134,14 +165,6 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
         if (!query_int(s->db_, "SELECT count(*) FROM pragma_quick_check WHERE quick_check = 'ok'", ok, e) ||
             !ok) {
             error = path + ": is damaged (" + (e.empty() ? std::string("integrity check failed") : e) + ")";
-            return nullptr;
-        }
-    } else {
-        if (!exec(s->db_,
-                  "PRAGMA application_id = 1129137231; PRAGMA user_version = 1;"
-                  "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;",
-                  e)) {
-            error = path + ": cannot be created (" + e + ")";
             return nullptr;
         }
     }

@@ -29,7 +29,9 @@ struct Child {
     int out = -1;
 };
 
-Child spawn_autoplay(const std::string& save) {
+// `replay`: play the whole campaign again from mission 0 (progress in the save only goes up), so
+// every run is as long as the first and the kill moments spread over all of it.
+Child spawn_autoplay(const std::string& save, bool replay) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     posix_spawn_file_actions_t fa;
@@ -39,6 +41,10 @@ Child spawn_autoplay(const std::string& save) {
     posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string bin = COMMANDO_BINARY;
     std::vector<std::string> args = {bin, "autoplay", "--save", save, "--quiet", "--heartbeat"};
+    if (replay) {
+        args.push_back("--missions");
+        args.push_back("0-34");
+    }
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -103,15 +109,16 @@ TEST(CrashSafety, KilledAutoplaysNeverLoseOrCorruptTheSave) {
     fs::create_directories(dir);
     const std::string save = (dir / "save.db").string();
     std::mt19937 rng(20261223);
-    std::uniform_int_distribution<int> moment_ms(50, 2500);
+    // The whole campaign takes some 50 ms here, so the moments spread over its whole run.
+    std::uniform_int_distribution<int> moment_us(2000, 70000);
 
     std::map<std::string, int32_t> before;
-    int survived = 0, clears_reported = -1, clears_lost_max = 0;
+    int survived = 0, clears_reported = -1, clears_lost_max = 0, finished_runs = 0;
     for (int k = 0; k < kills; ++k) {
-        Child c = spawn_autoplay(save);
+        Child c = spawn_autoplay(save, true);
         ASSERT_GT(c.pid, 0);
         bool exited = false;
-        int last = read_until(c, std::chrono::steady_clock::now() + std::chrono::milliseconds(moment_ms(rng)),
+        int last = read_until(c, std::chrono::steady_clock::now() + std::chrono::microseconds(moment_us(rng)),
                               exited);
         kill(c.pid, SIGKILL);
         int status = 0;
@@ -119,6 +126,11 @@ TEST(CrashSafety, KilledAutoplaysNeverLoseOrCorruptTheSave) {
         close(c.out);
         clears_reported = std::max(clears_reported, last);
 
+        // killed before the first run made its save: nothing to lose yet
+        if (!fs::exists(save) && before.empty() && last < 0) {
+            ++survived;
+            continue;
+        }
         std::string error;
         auto store = SqlitePrefStore::open(save, error, false);
         ASSERT_TRUE(store) << "kill " << k << ": " << error;
@@ -130,15 +142,15 @@ TEST(CrashSafety, KilledAutoplaysNeverLoseOrCorruptTheSave) {
         for (const char* key : {"Unlocked_level", "Level", "Mp4", "Mp5", "Ak47", "Shootgun"})
             EXPECT_GE(now[key], before[key]) << "kill " << k << ": " << key << " went down";
         // every clear the child reported as saved is in the save
-        int lost = std::max(0, clears_reported + 1 - now["Unlocked_level"]);
+        int lost = std::max(0, last + 1 - now["Unlocked_level"]);
         clears_lost_max = std::max(clears_lost_max, lost);
         EXPECT_EQ(lost, 0) << "kill " << k;
         before = now;
         ++survived;
-        if (exited || now["Unlocked_level"] >= 35) break;
+        if (exited) ++finished_runs;
     }
     // the rest of the campaign from the surviving save
-    Child c = spawn_autoplay(save);
+    Child c = spawn_autoplay(save, false);
     bool exited = false;
     read_until(c, std::chrono::steady_clock::now() + std::chrono::minutes(5), exited);
     int status = 0;
@@ -150,8 +162,9 @@ TEST(CrashSafety, KilledAutoplaysNeverLoseOrCorruptTheSave) {
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(store->get("Unlocked_level"), 35);
     std::printf(
-        "crash test: %d kills survived, cleared missions lost at most %d (changes commit every frame)\n",
-        survived, clears_lost_max);
+        "crash test: %d kills survived (%d runs had finished before their kill); furthest clear reported %d; "
+        "cleared missions lost at most %d (every frame's changes are committed at its end)\n",
+        survived, finished_runs, clears_reported, clears_lost_max);
     fs::remove_all(dir);
 }
 
