@@ -79,6 +79,12 @@ struct Pilot::Impl {
     std::vector<mission::animationdisabled*> barriers;
     std::vector<content::HackingTerminal*> terminals;
 
+    // the last shot, to tell a hit from a miss on the next frame
+    kit::ShooterEnemy* shot_at = nullptr;
+    float shot_at_hp = 0;
+    int32_t targets_before_shot = 0;
+    bool shot_pending = false;
+
     double tap_ready_at = 0;  // a finger needs a moment between taps
     const SceneObject* seen_panel = nullptr;
     double panel_since = 0;
@@ -140,6 +146,15 @@ struct Pilot::Impl {
         return false;
     }
 
+    // A shot hit when it hurt the enemy aimed at, or counted a target.
+    void settle_shot() {
+        if (!shot_pending) return;
+        shot_pending = false;
+        auto* t = s.targets.instance.as<mission::targets>(e);
+        if ((shot_at && shot_at->hitPoints < shot_at_hp) || (t && t->Die_enemy > targets_before_shot))
+            r.hits++;
+    }
+
     void keep_armed() {
         kit::ShooterWeapon* w = weapon();
         if (!w) return;
@@ -164,9 +179,17 @@ struct Pilot::Impl {
         }
         if (dist <= range && clear_shot(target, point, range)) {
             if (w && w->ready() && now() >= next_shot_at) {
+                settle_shot();
+                kit::ShooterEnemy* aimed = kit::find_up<kit::ShooterEnemy>(&target);
+                const float hp = aimed ? aimed->hitPoints : 0;
+                auto* t = s.targets.instance.as<mission::targets>(e);
+                const int32_t counted = t ? t->Die_enemy : 0;
                 if (player->fire()) {
                     r.shots++;
-                    r.hits++;
+                    shot_pending = true;
+                    shot_at = aimed;
+                    shot_at_hp = hp;
+                    targets_before_shot = counted;
                 }
             }
             keep_armed();
@@ -369,6 +392,7 @@ PilotResult Pilot::play(double timeout, const std::function<void()>& frame,
         frame();
         if (tick && (++n % 30) == 0) tick(m.r.phase);
     }
+    m.settle_shot();
     if (m.player) m.player->moveInput = Vec3{};
     for (auto* en : m.enemies)
         if (en->dead()) m.r.kills++;
