@@ -1,6 +1,8 @@
 #include "content/game.h"
 
 #include "content/menu_widgets.h"
+#include "content/mission_pane.h"
+#include "content/mission_terminal.h"
 #include "content/scenes.h"
 #include "frontend/classes.h"
 #include "mission/classes.h"

@@ -4,6 +4,8 @@
 
 namespace commando::content {
 
-int expected_enemy_count(int mission_index) { return mission::enemy_count(mission_index).value_or(-1); }
+int expected_enemy_count(int mission_index) {
+    return mission::enemy_count(mission_index).value_or(-1);
+}
 
 }  // namespace commando::content

@@ -1,6 +1,9 @@
 #include "content/mission_data.h"
 
 #include <toml++/toml.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +154,47 @@ ObjectiveKind parse_kind(const std::string& s, const std::string& at) {
                 "' (sniper, pickup, proximity, explosive, blast, mines or hacking)"};
 }
 
+// The fighting settings of an enemy group; absent keys keep `defaults`.
+void read_stats(Reader& r, EnemyStats& out, const EnemyStats& defaults) {
+    out.hit_points = static_cast<float>(r.number("hit_points", false, defaults.hit_points, 1, 100000));
+    out.damage = static_cast<float>(r.number("damage", false, defaults.damage, 0, 1000));
+    out.accuracy = static_cast<float>(r.number("accuracy", false, defaults.accuracy, 0, 1));
+    out.fire_interval =
+        static_cast<float>(r.number("fire_interval", false, defaults.fire_interval, 0.05, 60));
+    out.sight = static_cast<float>(r.number("sight", false, defaults.sight, 1, 1000));
+    out.stand_off = static_cast<float>(r.number("stand_off", false, defaults.stand_off, 0, 1000));
+    out.walk_speed = static_cast<float>(r.number("walk_speed", false, defaults.walk_speed, 0, 20));
+    out.ragdoll_bodies = r.integer("ragdoll_bodies", false, defaults.ragdoll_bodies, 0, 64);
+}
+
+bool inside(const Box& b, Vec3 p) {
+    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z &&
+           p.z <= b.max.z;
+}
+
+std::string show(Vec3 v) {
+    auto n = [](float f) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
+        return std::string(buf);
+    };
+    return "[" + n(v.x) + ", " + n(v.y) + ", " + n(v.z) + "]";
+}
+
+// Every point of a list lies on the ground and outside every wall; `at` is the list's node.
+void check_points(const MissionData& m, const std::vector<Vec3>& points, const toml::node& at,
+                  const std::string& what) {
+    const toml::array* a = at.as_array();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const toml::node& n = a ? *a->get(i) : at;
+        const Vec3 p = points[i];
+        if (std::fabs(p.x) > m.ground_half_extent || std::fabs(p.z) > m.ground_half_extent)
+            throw Fault{where(m.path, n.source()) + "'" + what + "' " + show(p) + " lies off the ground"};
+        for (const Box& w : m.walls)
+            if (inside(w, Vec3{p.x, w.min.y, p.z}) && p.y < w.max.y)
+                throw Fault{where(m.path, n.source()) + "'" + what + "' " + show(p) + " lies inside a wall"};
+    }
+}
 }  // namespace
 
 const char* objective_kind_name(ObjectiveKind k) {
@@ -222,6 +266,7 @@ std::optional<MissionData> parse_mission_data(std::string_view text, const std::
         Reader player(path, *r.table("player", true), "player");
         m.player_start = player.vec3("start", true);
         m.player_yaw = static_cast<float>(player.number("yaw", false, 0, -360, 360));
+        check_points(m, {m.player_start}, *player.node("start", true), "player.start");
         player.finish();
 
         const toml::node* en_node = r.node("enemies", true);
@@ -233,12 +278,7 @@ std::optional<MissionData> parse_mission_data(std::string_view text, const std::
             throw Fault{where(path, count_node->source()) + "'enemies.count' is " +
                         std::to_string(m.enemies.count) + " but mission " + std::to_string(m.index) +
                         " has " + std::to_string(expected_enemies) + " enemies"};
-        m.enemies.hit_points = static_cast<float>(en.number("hit_points", false, 100, 1, 100000));
-        m.enemies.damage = static_cast<float>(en.number("damage", false, 4, 0, 1000));
-        m.enemies.accuracy = static_cast<float>(en.number("accuracy", false, 0.25, 0, 1));
-        m.enemies.fire_interval = static_cast<float>(en.number("fire_interval", false, 1.5, 0.05, 60));
-        m.enemies.sight = static_cast<float>(en.number("sight", false, 45, 1, 1000));
-        m.enemies.ragdoll_bodies = en.integer("ragdoll_bodies", false, 11, 0, 64);
+        read_stats(en, m.enemies, m.enemies);
         const toml::node* spawns_node = en.node("spawns", true);
         m.enemies.spawns = en.vec3_list("spawns", true);
         if (static_cast<int>(m.enemies.spawns.size()) != m.enemies.count)
@@ -246,16 +286,34 @@ std::optional<MissionData> parse_mission_data(std::string_view text, const std::
                         std::to_string(m.enemies.spawns.size()) + " points for " +
                         std::to_string(m.enemies.count) + " enemies"};
         en.finish();
+        check_points(m, m.enemies.spawns, *spawns_node, "enemies.spawns");
 
+        const toml::node* limit_node = r.node("bullet_limit", false);
         m.bullet_limit = r.integer("bullet_limit", false, 0, 0, 1000);
+        const bool limited = m.index >= 15 && m.index <= 19;
+        if (limited && !limit_node)
+            throw Fault{where(path, root.source()) + "missing field 'bullet_limit': mission " +
+                        std::to_string(m.index) + " limits the player's bullets"};
+        if (limited && m.bullet_limit < m.enemies.count)
+            throw Fault{where(path, limit_node->source()) + "'bullet_limit' must be at least the " +
+                        std::to_string(m.enemies.count) + " enemies of mission " + std::to_string(m.index)};
+        if (!limited && limit_node && m.bullet_limit != 0)
+            throw Fault{where(path, limit_node->source()) +
+                        "'bullet_limit' applies to missions 15 to 19 only"};
 
         const toml::table* obj_t = r.table("objective", true);
         Reader ob(path, *obj_t, "objective");
         const toml::node* kind_node = ob.node("kind", true);
         m.objective.kind = parse_kind(ob.string("kind", true), where(path, kind_node->source()));
         Objective& o = m.objective;
+        if ((o.kind == ObjectiveKind::Sniper) != (m.index <= 19))
+            throw Fault{where(path, kind_node->source()) + "mission " + std::to_string(m.index) +
+                        (m.index <= 19 ? " is a sniper mission: 'objective.kind' must be \"sniper\""
+                                       : " is an item mission: 'objective.kind' must not be \"sniper\"")};
         o.item = ob.string("item", false);
+        const toml::node* pos_node = ob.node("position", true);
         o.position = ob.vec3("position", true);
+        check_points(m, {o.position}, *pos_node, "objective.position");
         switch (o.kind) {
             case ObjectiveKind::Sniper: {
                 o.bullets = ob.integer("bullets", true, 0, 1, 100);
@@ -275,23 +333,72 @@ std::optional<MissionData> parse_mission_data(std::string_view text, const std::
                 if (static_cast<int>(o.target_positions.size()) > o.bullets)
                     throw Fault{where(path, tp->source()) +
                                 "more targets than bullets: the mission cannot be won"};
+                check_points(m, o.target_positions, *tp, "objective.target_positions");
+                // Sniper targets stand still by default: they watch from afar and shoot back.
+                EnemyStats target_defaults;
+                target_defaults.damage = 2;
+                target_defaults.accuracy = 0.1f;
+                target_defaults.fire_interval = 2;
+                target_defaults.sight = 60;
+                target_defaults.stand_off = 60;
+                o.target_enemy = target_defaults;
+                if (const toml::table* te = ob.table("target_enemy", false)) {
+                    if (o.targets != TargetKind::Enemies)
+                        throw Fault{where(path, te->source()) +
+                                    "'objective.target_enemy' needs targets = \"enemies\""};
+                    Reader tr(path, *te, "objective.target_enemy");
+                    read_stats(tr, o.target_enemy, target_defaults);
+                    tr.finish();
+                }
                 break;
             }
             case ObjectiveKind::Mines: {
                 const toml::node* mn = ob.node("mines", true);
                 o.mines = ob.vec3_list("mines", true);
+                const toml::node* rn = ob.node("required", true);
                 o.required = ob.integer("required", true, 0, 1, 100);
                 if (o.required > static_cast<int>(o.mines.size()))
-                    throw Fault{where(path, mn->source()) + "fewer mines than 'objective.required'"};
+                    throw Fault{where(path, rn->source()) + "fewer mines than 'objective.required'"};
+                check_points(m, o.mines, *mn, "objective.mines");
+                // Each mine must be safe to set off alone: none within another's blast.
+                for (std::size_t i = 0; i < o.mines.size(); ++i)
+                    for (std::size_t j = i + 1; j < o.mines.size(); ++j)
+                        if (platform::distance(o.mines[i], o.mines[j]) <= kMineBlastRadius)
+                            throw Fault{where(path, mn->as_array()->get(j)->source()) + "mine " +
+                                        show(o.mines[j]) + " stands within the blast of mine " +
+                                        show(o.mines[i])};
                 break;
             }
-            case ObjectiveKind::Blast:
+            case ObjectiveKind::Blast: {
+                const toml::node* tn = ob.node("trigger", true);
                 o.trigger = ob.vec3("trigger", true);
+                check_points(m, {o.trigger}, *tn, "objective.trigger");
+                o.trigger_half_extents = ob.vec3("trigger_half_extents", false, o.trigger_half_extents);
+                const Box zone{o.trigger - o.trigger_half_extents, o.trigger + o.trigger_half_extents};
+                if (inside(zone, o.position))
+                    throw Fault{where(path, pos_node->source()) +
+                                "the explosive stands inside the trigger: its metal would never enter it"};
                 break;
+            }
             default:
                 break;
         }
-        if (const toml::node* b = ob.node("barrier", false)) o.barrier = ob.box(*b, "objective.barrier");
+        if (const toml::node* b = ob.node("barrier", false)) {
+            const toml::table* bt = b->as_table();
+            if (!bt)
+                throw Fault{
+                    where(path, b->source()) +
+                    "'objective.barrier' must be a table { min = [...], max = [...], hit_points = N }"};
+            Reader br(path, *bt, "objective.barrier");
+            Barrier bar;
+            bar.box = Box{br.vec3("min", true), br.vec3("max", true)};
+            bar.hit_points = static_cast<float>(br.number("hit_points", false, bar.hit_points, 1, 100000));
+            br.finish();
+            if (bar.box.min.x > bar.box.max.x || bar.box.min.y > bar.box.max.y ||
+                bar.box.min.z > bar.box.max.z)
+                throw Fault{where(path, b->source()) + "'objective.barrier' has min above max"};
+            o.barrier = bar;
+        }
         ob.finish();
         r.finish();
     } catch (const Fault& f) {

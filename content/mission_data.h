@@ -26,32 +26,46 @@ enum class ObjectiveKind {
 
 enum class TargetKind { Dummies, Enemies };
 
-struct EnemyGroup {
-    int count = 0;
+// How the enemies of one group fight (the kit's enemy settings).
+struct EnemyStats {
     float hit_points = 100;
     float damage = 4;
     float accuracy = 0.25f;  // chance that a shot hits
     float fire_interval = 1.5f;
-    float sight = 45;
+    float sight = 45;      // they see the player within this distance, walls permitting
+    float stand_off = 10;  // and walk up to this distance
+    float walk_speed = 2.5f;
     int ragdoll_bodies = 11;  // more than one: the kit kills by ragdoll
+};
+
+struct EnemyGroup : EnemyStats {
+    int count = 0;
     std::vector<platform::Vec3> spawns;
+};
+
+// A breakable bullet-proof pane (door, glass) between the player and the objective.
+struct Barrier {
+    Box box;
+    float hit_points = 90;
 };
 
 struct Objective {
     ObjectiveKind kind = ObjectiveKind::Sniper;
     std::string item;  // what the briefing calls it ("key", "laptop", ...)
     platform::Vec3 position;
-    // sniper
+    // sniper: the gun pickup stands at `position`
     int bullets = 0;
     TargetKind targets = TargetKind::Dummies;
     std::vector<platform::Vec3> target_positions;
+    EnemyStats target_enemy;  // enemy targets
     // mines
     std::vector<platform::Vec3> mines;
     int required = 0;
-    // blast: where the metal lands
+    // blast: the explosive stands at `position`; its metal lands in the trigger around `trigger`
     platform::Vec3 trigger;
+    platform::Vec3 trigger_half_extents{4, 4, 4};
     // a breakable barrier in front of the objective (a bullet-proof door or glass)
-    std::optional<Box> barrier;
+    std::optional<Barrier> barrier;
 };
 
 struct MissionData {
@@ -62,7 +76,8 @@ struct MissionData {
     platform::Vec3 player_start;
     float player_yaw = 0;  // degrees, 0 looks along +z
     EnemyGroup enemies;
-    int bullet_limit = 0;  // 0: no limit in the enemy phase
+    // Rounds that each of the player's weapons carries in the enemy phase (missions 15-19); 0: no limit.
+    int bullet_limit = 0;
     Objective objective;
 };
 
@@ -80,5 +95,8 @@ std::string missions_dir();
 std::string mission_file(int index);
 
 const char* objective_kind_name(ObjectiveKind k);
+
+// How far a mine's blast reaches (the kit's mine): mines stand farther apart than this.
+inline constexpr float kMineBlastRadius = 4.0f;
 
 }  // namespace commando::content

@@ -1,17 +1,30 @@
 #include "content/mission_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 
+#include "content/mission_files.h"
 #include "content/scenes.h"
+#include "mission/Blast.h"
+#include "mission/ItemBlast.h"
+#include "mission/animationdisabled.h"
 #include "mission/catalogue.h"
+#include "mission/hacking.h"
+#include "mission/hitbullet.h"
 #include "monetisation/FireBaseAnalytics.h"
+#include "platform/kit/breakable.h"
+#include "platform/kit/collider.h"
 #include "platform/kit/kit_world.h"
+#include "platform/kit/weapon_set.h"
+#include "state/game_state.h"
 
 namespace commando::content {
 
+namespace kit = platform::kit;
 using platform::SceneObject;
+using platform::Vec3;
 
 // ---------------------------------------------------------------- building blocks
 
@@ -93,12 +106,106 @@ void build_controllers(platform::Engine& e, MissionScene& s, const MissionTempla
     s.analytics = &e.add<monetisation::FireBaseAnalytics>(make_object(e, "Analytics", nullptr));
 }
 
-void build_player(platform::Engine& e, MissionScene& s, const MissionTemplateOptions& o) {
-    s.player = &make_object(e, "Player", nullptr);
-    s.player->set_tag("Player");
-    s.player->set_layer(platform::kit::layers::Player);
-    s.player->position = o.player_start;
-    s.shooter = &e.add<platform::kit::ShooterPlayer>(*s.player);
+std::array<kit::WeaponSpec, weapons::kCount> player_weapons(int bullet_limit) {
+    std::array<kit::WeaponSpec, weapons::kCount> w;
+    w[weapons::Pistol] = {.name = "Pistol",
+                          .bullets = 15,
+                          .magazine = 15,
+                          .reserve = 150,
+                          .max_ammo = 300,
+                          .fire_interval = 0.25f,
+                          .reload_time = 1.2f,
+                          .damage = 35,
+                          .range = 100,
+                          .owned = true};
+    w[weapons::Mp4] = {.name = "Mp4",
+                       .bullets = 30,
+                       .magazine = 30,
+                       .reserve = 240,
+                       .max_ammo = 360,
+                       .fire_interval = 0.1f,
+                       .reload_time = 1.5f,
+                       .damage = 22,
+                       .range = 100};
+    w[weapons::Mp5] = {.name = "Mp5",
+                       .bullets = 30,
+                       .magazine = 30,
+                       .reserve = 240,
+                       .max_ammo = 360,
+                       .fire_interval = 0.09f,
+                       .reload_time = 1.5f,
+                       .damage = 25,
+                       .range = 100};
+    w[weapons::Ak47] = {.name = "Ak47",
+                        .bullets = 30,
+                        .magazine = 30,
+                        .reserve = 210,
+                        .max_ammo = 330,
+                        .fire_interval = 0.12f,
+                        .reload_time = 1.8f,
+                        .damage = 36,
+                        .range = 120};
+    w[weapons::Shotgun] = {.name = "Shotgun",
+                           .bullets = 8,
+                           .magazine = 8,
+                           .reserve = 48,
+                           .max_ammo = 64,
+                           .fire_interval = 0.8f,
+                           .reload_time = 2.0f,
+                           .damage = 14,
+                           .pellets = 8,
+                           .spread = 1.5f,
+                           .range = 60};
+    w[weapons::M16] = {.name = "M16",
+                       .bullets = 30,
+                       .magazine = 30,
+                       .reserve = 240,
+                       .max_ammo = 360,
+                       .fire_interval = 0.11f,
+                       .reload_time = 1.6f,
+                       .damage = 32,
+                       .range = 120};
+    // Sized to the mission's bullets when its pickup is placed; the pickup brings them.
+    w[weapons::Sniper] = {.name = "Sniper",
+                          .bullets = 0,
+                          .magazine = 1,
+                          .reserve = 0,
+                          .max_ammo = 1,
+                          .fire_interval = 1.0f,
+                          .reload_time = 2.0f,
+                          .damage = 250,
+                          .range = 400};
+    if (bullet_limit > 0)
+        for (int i = 0; i < weapons::Sniper; ++i) {
+            kit::WeaponSpec& g = w[static_cast<std::size_t>(i)];
+            g.bullets = std::min(g.magazine, bullet_limit);
+            g.reserve = bullet_limit - g.bullets;
+            g.max_ammo = bullet_limit;
+        }
+    return w;
+}
+
+void build_player(platform::Engine& e, MissionScene& s, platform::Vec3 start, float yaw, int bullet_limit) {
+    auto specs = player_weapons(bullet_limit);
+    // What the player has bought is in hand from the start (see the header).
+    static const char* const keys[] = {state::keys::Mp4, state::keys::Mp5, state::keys::Ak47,
+                                       state::keys::Shootgun};
+    for (int i = 0; i < 4; ++i)
+        if (e.prefs().get(keys[i]) == 1) specs[static_cast<std::size_t>(weapons::Mp4 + i)].owned = true;
+    const int32_t equipped = e.prefs().get(state::keys::Weapon);
+    if (equipped >= weapons::Mp4 && equipped <= weapons::M16)
+        specs[static_cast<std::size_t>(equipped)].owned = true;
+
+    kit::PlayerRig rig = kit::build_player(e, start, yaw, specs);
+    s.player = rig.object;
+    s.shooter = rig.player;
+    s.weapon_set = rig.set;
+    s.weapons = rig.weapons;
+    s.sniper_weapon = rig.weapons[weapons::Sniper];
+
+    s.weapon_manager = &e.add<mission::WeaponManager>(make_object(e, "WeaponManager", nullptr));
+    for (int i = weapons::Mp4; i <= weapons::Shotgun; ++i)
+        s.weapon_manager->weapons.push_back(&rig.weapons[static_cast<std::size_t>(i)]->object());
 }
 
 void build_world(platform::Engine& e, MissionScene& s) {
@@ -108,22 +215,19 @@ void build_world(platform::Engine& e, MissionScene& s) {
     s.arrow = &make_object(e, "Arrow", nullptr, false);
 }
 
-void build_sniper_phase(platform::Engine& e, MissionScene& s, const MissionTemplateOptions& o) {
-    s.sniper_gun = &make_object(e, "SniperGun", nullptr);
-    s.sniper_gun->set_tag("Usable");
-    s.sniper_gun->set_layer(platform::kit::layers::Usable);
-    s.sniper_gun->position = o.gun_position;
-    s.sniper_weapon = &e.add<platform::kit::ShooterWeapon>(*s.sniper_gun);
-    s.sniper_weapon->bulletsLeft = o.bullets;
-
+void build_target_phase(platform::Engine& e, MissionScene& s) {
     s.target_phase_object = &make_object(e, "Targets", nullptr, false);
     s.target_phase = &e.add<mission::targets>(*s.target_phase_object);
-    for (int i = 0; i < o.targets; ++i) {
-        SceneObject& d = make_object(e, "Target_" + std::to_string(i), s.target_phase_object);
-        d.set_layer(platform::kit::layers::Default);
-        d.animator.emplace();
-        d.position = {-12.0f + 8.0f * static_cast<float>(i), 0, 55};
-        s.dummies.push_back(&d);
+}
+
+void build_sniper_pickup(platform::Engine& e, MissionScene& s, platform::Vec3 position, int bullets,
+                         SceneObject* parent) {
+    kit::WeaponPickup& p = kit::build_pickup(e, "SniperGun", position, weapons::Sniper, bullets, parent);
+    s.sniper_gun = &p.object();
+    // The gun stays empty until its pickup brings the mission's bullets, and holds no more than those.
+    if (s.sniper_weapon) {
+        s.sniper_weapon->magazineSize = std::max(bullets, 1);
+        s.sniper_weapon->maxAmmo = std::max(bullets, 0);
     }
 }
 
@@ -229,6 +333,10 @@ void build_hud(platform::Engine& e, MissionScene& s, const MissionTemplateOption
     report(make_button(e, "btnNext", s.gameclear_panel, g, "gotnext"), "next");
     report(make_button(e, "btnRetry", s.gameclear_panel, g, "retrygame"), "replay");
     report(make_button(e, "btnMenu", s.gameclear_panel, g, "gotmenu"), "home");
+
+    // The objective's own buttons, shown by their behaviours near the spot or the server.
+    if (s.proximity) s.do_button = &make_button(e, "btnDo", c, *s.proximity, "DoButton", false);
+    if (s.terminal) s.hack_button = &make_button(e, "btnHack", c, *s.terminal, "StartHacking", false);
 }
 
 void wire(MissionScene& s) {
@@ -266,17 +374,178 @@ void wire(MissionScene& s) {
 
     mission::targets& t = *s.target_phase;
     t.target = s.dummies;
-    t.gun = s.sniper_gun;
+    for (auto* en : s.target_enemies)
+        t.target.push_back(&en->object());
+    t.gun = s.sniper_weapon ? &s.sniper_weapon->object() : nullptr;
     t.targetcounter = s.target_counter;
+
+    if (s.proximity) {
+        s.proximity->player = s.player;
+        s.proximity->objective = s.spot;
+        s.proximity->btnDo = s.do_button;
+    }
+    if (s.terminal) {
+        s.terminal->player = s.player;
+        s.terminal->terminal = s.server;
+        s.terminal->button = s.hack_button;
+    }
 }
 
 MissionScene build_mission_template(platform::Engine& e, const MissionTemplateOptions& o) {
     MissionScene s;
     build_controllers(e, s, o);
-    build_player(e, s, o);
+    build_player(e, s, o.player_start, 0, 0);
     build_world(e, s);
-    build_sniper_phase(e, s, o);
+    build_sniper_pickup(e, s, o.gun_position, o.bullets, nullptr);
+    build_target_phase(e, s);
+    for (int i = 0; i < o.targets; ++i) {
+        kit::Breakable& d =
+            kit::build_dummy(e, "Target_" + std::to_string(i),
+                             Vec3{-12.0f + 8.0f * static_cast<float>(i), 0, 55}, s.target_phase_object);
+        s.dummies.push_back(&d.object());
+    }
     build_mission_arrays(e, s);
+    build_hud(e, s, o);
+    wire(s);
+    return s;
+}
+
+// ---------------------------------------------------------------- a mission's own content
+
+namespace {
+
+kit::EnemySpec enemy_spec(const EnemyStats& st) {
+    kit::EnemySpec k;
+    k.hit_points = st.hit_points;
+    k.damage = st.damage;
+    k.accuracy = st.accuracy;
+    k.fire_interval = st.fire_interval;
+    k.sight = st.sight;
+    k.stand_off = st.stand_off;
+    k.walk_speed = st.walk_speed;
+    k.ragdoll_bodies = st.ragdoll_bodies;
+    return k;
+}
+
+std::string numbered(const char* stem, std::size_t i) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%s_%02zu", stem, i);
+    return name;
+}
+
+void build_walls(platform::Engine& e, MissionScene& s, const MissionData& d) {
+    SceneObject& world = make_object(e, "World", nullptr);
+    for (std::size_t i = 0; i < d.walls.size(); ++i)
+        s.walls.push_back(&kit::build_wall(e, numbered("Wall", i), d.walls[i].min, d.walls[i].max, &world));
+}
+
+void build_enemy_group(platform::Engine& e, MissionScene& s, const MissionData& d) {
+    SceneObject* group = s.enemy_groups[static_cast<std::size_t>(d.index)];
+    const kit::EnemySpec spec = enemy_spec(d.enemies);
+    for (std::size_t i = 0; i < d.enemies.spawns.size(); ++i)
+        s.enemies.push_back(&kit::build_enemy(e, numbered("Enemy", i), d.enemies.spawns[i], spec, group));
+}
+
+// A pane the player shoots through: shots and blasts break it (BreakablePane), its break animation's
+// end stops the animation and removes it (animationdisabled), and bumps into it are logged (hitbullet).
+SceneObject& build_barrier(platform::Engine& e, const Barrier& b, const char* name, SceneObject* parent) {
+    SceneObject& o = make_object(e, name, parent);
+    o.set_layer(kit::layers::Default);
+    o.position = (b.box.min + b.box.max) * 0.5f;
+    o.animator.emplace();
+    o.animator->enabled = false;
+    kit::Collider::box(e, o, (b.box.max - b.box.min) * 0.5f, {}, true);
+    e.add<BreakablePane>(o).hitPoints = b.hit_points;
+    e.add<mission::animationdisabled>(o);
+    e.add<mission::hitbullet>(o);
+    return o;
+}
+
+void build_objective(platform::Engine& e, MissionScene& s, const MissionData& d) {
+    SceneObject* parent = s.objectives[static_cast<std::size_t>(d.index)];
+    const Objective& o = d.objective;
+    if (o.barrier)
+        s.barrier = &build_barrier(
+            e, *o.barrier, o.kind == ObjectiveKind::Mines ? "BulletProofGlass" : "BulletProofDoor", parent);
+    switch (o.kind) {
+        case ObjectiveKind::Sniper:
+            build_sniper_pickup(e, s, o.position, o.bullets, parent);
+            if (o.targets == TargetKind::Dummies) {
+                for (std::size_t i = 0; i < o.target_positions.size(); ++i)
+                    s.dummies.push_back(
+                        &kit::build_dummy(e, numbered("Target", i), o.target_positions[i], parent).object());
+            } else {
+                const kit::EnemySpec spec = enemy_spec(o.target_enemy);
+                for (std::size_t i = 0; i < o.target_positions.size(); ++i)
+                    s.target_enemies.push_back(&kit::build_enemy(e, numbered("TargetEnemy", i),
+                                                                 o.target_positions[i], spec, parent));
+            }
+            break;
+        case ObjectiveKind::Pickup: {
+            s.item = &kit::build_pickup(e, "Item", o.position, -1, 0, parent);
+            s.item->useable = true;
+            s.item->mission_pick = true;
+            break;
+        }
+        case ObjectiveKind::Proximity:
+            s.spot = &make_object(e, "Spot", parent);
+            s.spot->position = o.position;
+            s.proximity = &e.add<mission::objectives>(*parent);
+            break;
+        case ObjectiveKind::Explosive:
+            s.explosive = &kit::build_explosive(e, "OilSupply", o.position, false, parent);
+            // The goal is the explosive; the mines' count (there are none) never reaches this.
+            e.add<mission::ItemBlast>(make_object(e, "BlastGoal", parent)).Total_mineblast = 1;
+            break;
+        case ObjectiveKind::Blast: {
+            s.explosive = &kit::build_explosive(e, "OilTank", o.position, false, parent);
+            s.metal = &make_object(e, "TankDebris", parent);
+            s.metal->set_tag("Metal");
+            s.metal->position = o.position;
+            s.explosive->debris = s.metal;
+            s.explosive->debrisTarget = o.trigger;
+            s.blast_target = &make_object(e, "Spaceship", parent);
+            s.blast_target->position = o.trigger;
+            e.add<mission::Blast>(*s.blast_target);
+            kit::add_trigger(e, *s.blast_target, o.trigger_half_extents);
+            break;
+        }
+        case ObjectiveKind::Mines:
+            for (std::size_t i = 0; i < o.mines.size(); ++i)
+                s.mines.push_back(&kit::build_mine(e, numbered("Mine", i), o.mines[i], parent));
+            // On an object of its own: the objective removes its object when it is reached, and the
+            // mines still lying about stay.
+            e.add<mission::ItemBlast>(make_object(e, "BlastGoal", parent)).Total_mineblast = o.required;
+            break;
+        case ObjectiveKind::Hacking: {
+            s.server = &make_object(e, "Server", parent);
+            s.server->position = o.position;
+            s.server->animator.emplace();
+            kit::Collider::box(e, *s.server, Vec3{0.6f, 1.0f, 0.4f}, Vec3{0, 1.0f, 0}, true);
+            auto& h = e.add<mission::hacking>(*s.server);
+            h.a = &make_object(e, "HackProgress", s.server);
+            h.b = &make_object(e, "HackData", s.server);
+            s.terminal = &e.add<HackingTerminal>(*parent);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+MissionScene build_mission_scene(platform::Engine& e, const MissionData& d) {
+    MissionTemplateOptions o;
+    o.mission_index = d.index;
+    MissionScene s;
+    build_controllers(e, s, o);
+    build_player(e, s, d.player_start, d.player_yaw, d.bullet_limit);
+    build_world(e, s);
+    build_walls(e, s, d);
+    build_target_phase(e, s);
+    build_mission_arrays(e, s);
+    // The enemy group before the objective: the console's kills go in scene order.
+    build_enemy_group(e, s, d);
+    build_objective(e, s, d);
     build_hud(e, s, o);
     wire(s);
     return s;
@@ -304,10 +573,21 @@ MissionTemplateOptions mission_template_options(int build_index) {
 }
 
 void register_mission_scenes(platform::Engine& engine) {
-    for (int n = 1; n <= mission::kMissionCount; ++n)
-        engine.register_scene(n, mission_scene_name(n), [n](platform::Engine& e) {
-            build_mission_template(e, mission_template_options(n));
-        });
+    for (int n = 1; n <= mission::kMissionCount; ++n) {
+        const int index = n - 1;
+        engine.register_scene(
+            n, mission_scene_name(n),
+            [index, n](platform::Engine& e) {
+                // The prepare step below has read and checked the file before the old scene went.
+                if (const MissionData* d = mission_files(e).cached(index))
+                    build_mission_scene(e, *d);
+                else
+                    build_mission_template(e, mission_template_options(n));
+            },
+            [index](platform::Engine& e, std::string& error) {
+                return mission_files(e).get(index, error) != nullptr;
+            });
+    }
 }
 
 }  // namespace commando::content

@@ -1,22 +1,53 @@
-// The mission scene template: the objects, panels, labels, buttons and toggle that the mission
-// behaviours reference, wired by field, with the buttons bound to their operations. The building
-// blocks are separate functions so that a mission's own content can reuse them.
+// The mission scenes: a template shared by all 35 (the controllers, the player with his weapons, the
+// panels, labels, buttons and toggle that the mission behaviours reference, wired by field, with the
+// buttons bound to their operations) plus each mission's own content from its data file: the world's
+// walls, the enemy group, and the objective (the sniper gun and its targets, or the item objective).
+//
+// The player's weapon list, by index (the value of "Weapon" that selects it at the start):
+//   0 the free pistol, 1 Mp4, 2 Mp5, 3 Ak47, 4 Shotgun (the classic store's guns 1-4, whose owned
+//   keys "Mp4", "Mp5", "Ak47", "Shootgun" the weapon manager reads), 5 M16 (the alternate store's
+//   fifth gun: that store writes gun i as weapon i + 1), 6 the special sniper, obtained only from
+//   its pickup. A weapon is in hand from the start when its key holds 1, and so is the one that
+//   "Weapon" names (1..5): both stores write "Weapon" only for a gun the player has, and the
+//   alternate store writes no owned key. Any other "Weapon" value starts with the pistol.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "content/mission_data.h"
+#include "content/mission_pane.h"
+#include "content/mission_terminal.h"
 #include "mission/Mission_control.h"
+#include "mission/WeaponManager.h"
 #include "mission/gamecontroler.h"
+#include "mission/objectives.h"
 #include "mission/targets.h"
 #include "mission/timer.h"
 #include "monetisation/FireBaseAnalytics.h"
 #include "platform/engine.h"
+#include "platform/kit/explosive_object.h"
+#include "platform/kit/kit_scene.h"
+#include "platform/kit/mine.h"
+#include "platform/kit/shooter_enemy.h"
 #include "platform/kit/shooter_player.h"
 #include "platform/kit/shooter_weapon.h"
+#include "platform/kit/weapon_pickup.h"
 
 namespace commando::content {
+
+// The weapon list's indices.
+namespace weapons {
+inline constexpr int Pistol = 0, Mp4 = 1, Mp5 = 2, Ak47 = 3, Shotgun = 4, M16 = 5, Sniper = 6;
+inline constexpr int kCount = 7;
+}  // namespace weapons
+
+// The player's weapons before the saved keys are applied, only the pistol owned. With a
+// `bullet_limit` above 0 each gun carries that many rounds in all; the sniper holds none until its
+// pickup brings the mission's bullets.
+std::array<platform::kit::WeaponSpec, weapons::kCount> player_weapons(int bullet_limit);
 
 struct MissionTemplateOptions {
     // The mission the scene is built for (its build index - 1): the enemy count and the texts that
@@ -39,7 +70,10 @@ struct MissionScene {
 
     platform::SceneObject* player = nullptr;
     platform::kit::ShooterPlayer* shooter = nullptr;
-    platform::SceneObject* sniper_gun = nullptr;
+    platform::kit::WeaponSet* weapon_set = nullptr;
+    std::vector<platform::kit::ShooterWeapon*> weapons;  // by the indices above
+    mission::WeaponManager* weapon_manager = nullptr;
+    platform::SceneObject* sniper_gun = nullptr;  // the pickup, tagged "Usable"
     platform::kit::ShooterWeapon* sniper_weapon = nullptr;
     platform::SceneObject* target_phase_object = nullptr;  // the game controller's `targetss`
     mission::targets* target_phase = nullptr;
@@ -52,6 +86,23 @@ struct MissionScene {
     platform::SceneObject* arrow = nullptr;
     std::vector<platform::SceneObject*> enemy_groups;  // `Enemies`, one per mission index
     std::vector<platform::SceneObject*> objectives;    // `missions`, one per mission index
+
+    // The mission's own content (empty in the bare template).
+    std::vector<platform::kit::Collider*> walls;
+    std::vector<platform::kit::ShooterEnemy*> enemies;         // of the enemy group, in scene order
+    std::vector<platform::kit::ShooterEnemy*> target_enemies;  // sniper targets of missions 5-19
+    platform::kit::WeaponPickup* item = nullptr;               // the item of a pickup mission
+    platform::SceneObject* barrier = nullptr;                  // a bullet-proof door or glass
+    platform::kit::ExplosiveObject* explosive = nullptr;       // oil supply, oil tank
+    platform::SceneObject* metal = nullptr;                    // the oil tank's debris, tagged "Metal"
+    platform::SceneObject* blast_target = nullptr;             // the spaceship with its trigger
+    std::vector<platform::kit::Mine*> mines;
+    platform::SceneObject* spot = nullptr;  // the proximity objective's place (civilians, businessmen)
+    mission::objectives* proximity = nullptr;
+    platform::SceneObject* do_button = nullptr;
+    platform::SceneObject* server = nullptr;  // carries `hacking`
+    HackingTerminal* terminal = nullptr;
+    platform::SceneObject* hack_button = nullptr;
 
     // The HUD.
     platform::SceneObject* canvas = nullptr;
@@ -94,12 +145,16 @@ platform::SceneObject& make_button(platform::Engine& e, std::string name, platfo
 
 // The controllers, first in scene order so that they act on what the others raised a frame earlier.
 void build_controllers(platform::Engine& e, MissionScene& s, const MissionTemplateOptions& o);
-// The player, tagged "Player".
-void build_player(platform::Engine& e, MissionScene& s, const MissionTemplateOptions& o);
+// The player, tagged "Player", with his weapon list and the weapon manager; `bullet_limit` as in
+// player_weapons().
+void build_player(platform::Engine& e, MissionScene& s, platform::Vec3 start, float yaw, int bullet_limit);
 // The minimap, the door and the direction arrow of the target phase.
 void build_world(platform::Engine& e, MissionScene& s);
-// The sniper gun pickup (tagged "Usable") and the target phase object with its dummies.
-void build_sniper_phase(platform::Engine& e, MissionScene& s, const MissionTemplateOptions& o);
+// The target phase object (the game controller's `targetss`, inactive).
+void build_target_phase(platform::Engine& e, MissionScene& s);
+// The sniper gun pickup (tagged "Usable") under `parent`, bringing `bullets` to the sniper.
+void build_sniper_pickup(platform::Engine& e, MissionScene& s, platform::Vec3 position, int bullets,
+                         platform::SceneObject* parent);
 // The per-mission enemy groups and objective objects, 35 each, all inactive.
 void build_mission_arrays(platform::Engine& e, MissionScene& s);
 // The HUD and the panels, with their buttons bound to the controllers.
@@ -107,8 +162,14 @@ void build_hud(platform::Engine& e, MissionScene& s, const MissionTemplateOption
 // Hands every reference to the behaviours that hold it.
 void wire(MissionScene& s);
 
-// The whole template, in scene order.
+// The bare template, in scene order: no walls or enemies; the sniper pickup stands active at the
+// root and the dummies wait under the target phase object. For tests of the controllers.
 MissionScene build_mission_template(platform::Engine& e, const MissionTemplateOptions& o);
+
+// A mission's scene from its checked data, in scene order: the template's parts, the walls, the
+// enemy group (under `Enemies` element `data.index`) and the objective (under `missions` element
+// `data.index`). The other array elements stay empty.
+MissionScene build_mission_scene(platform::Engine& e, const MissionData& data);
 
 // The name of mission scene `build_index`: "Level 11 zorun" .. "Level 20 zorun" for 11..20.
 std::string mission_scene_name(int build_index);

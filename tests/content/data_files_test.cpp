@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,47 +33,56 @@ TEST(MissionData, EveryShippedFileLoads) {
 
 // A damaged copy of a real file is refused with its path, the line of the fault and what is wrong.
 TEST(MissionData, DamagedCopiesAreRefusedWithPathAndLine) {
-    const std::string original = read(mission_file(5));
     auto tmp = fs::temp_directory_path() / ("commando-data-" + std::to_string(::getpid()));
     fs::create_directories(tmp);
     struct Case {
+        int mission;
         std::string from, to;  // text replaced in the original
         std::string says;
     } cases[] = {
-        {"count = 8", "count = 9", "'enemies.spawns' holds 8 points for 9 enemies"},
-        {"hit_points = 70.0", "hit_points = \"lots\"", "'enemies.hit_points' must be a number"},
-        {"kind = \"sniper\"", "kind = \"teleport\"", "unknown objective kind 'teleport'"},
-        {"bullets = 1\n", "", "missing field 'objective.bullets'"},
-        {"sight = 40.0", "sight = 40.0\nsmell = 3", "unknown field 'enemies.smell'"},
-        {"[player]", "[player", "expected"},
-        {"index = 5", "index = 6", "'index' is 6 but the file is for mission 5"},
+        {5, "    [-8.2, 0.0, 12.5],\n", "", "'enemies.spawns' holds 7 points for 8 enemies"},
+        {5, "count = 8", "count = 7", "'enemies.count' is 7 but mission 5 has 8 enemies"},
+        {5, "hit_points = 44.0", "hit_points = \"lots\"", "'enemies.hit_points' must be a number"},
+        {5, "kind = \"sniper\"", "kind = \"teleport\"", "unknown objective kind 'teleport'"},
+        {5, "kind = \"sniper\"", "kind = \"pickup\"", "mission 5 is a sniper mission"},
+        {5, "bullets = 1\n", "", "missing field 'objective.bullets'"},
+        {5, "sight = 28.0", "sight = 28.0\nsmell = 3", "unknown field 'enemies.smell'"},
+        {5, "[player]", "[player", "expected"},
+        {5, "index = 5", "index = 6", "'index' is 6 but the file is for mission 5"},
+        {5, "[-8.2, 0.0, 12.5]", "[70.0, 0.0, 20.0]", "'enemies.spawns' [70, 0, 20] lies inside a wall"},
+        {5, "[0.0, 0.0, 86.0]", "[0.0, 0.0, 400.0]", "lies off the ground"},
+        {17, "bullet_limit = 14\n", "", "missing field 'bullet_limit'"},
+        {17, "bullet_limit = 14", "bullet_limit = 9",
+         "'bullet_limit' must be at least the 10 enemies of mission 17"},
+        {28, "[-5.0, 0.0, 42.0]", "[-12.0, 0.0, 42.0]", "mine [-12, 0, 42] stands within the blast of mine"},
+        {28, "required = 2", "required = 5", "fewer mines than 'objective.required'"},
+        {27, "trigger = [10.0, 2.0, 52.0]", "trigger = [-8.0, 2.0, 46.0]",
+         "the explosive stands inside the trigger"},
+        {25, "hit_points = 90.0 }", "hit_points = 0.0 }", "'objective.barrier.hit_points' must be between 1"},
+        {29, "kind = \"hacking\"", "kind = \"sniper\"", "mission 29 is an item mission"},
+        {29, "index = 29", "index = 29\nbullet_limit = 30",
+         "'bullet_limit' applies to missions 15 to 19 only"},
     };
-    // the catalogue decides the enemy count
-    {
-        std::string text = original;
-        std::string error;
-        auto at = text.find("count = 8");
-        text.replace(at, 9, "count = 7");
-        auto sp = text.find("    [-19.2, 0.0, 14.6],\n");
-        (void)sp;
-        EXPECT_FALSE(parse_mission_data(text, "m.toml", 5, expected_enemy_count(5), error));
-        EXPECT_NE(error.find("'enemies.count' is 7 but mission 5 has 8 enemies"), std::string::npos) << error;
-    }
     for (const auto& c : cases) {
-        std::string text = original;
+        std::string text = read(mission_file(c.mission));
         auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;
         text.replace(at, c.from.size(), c.to);
-        // the line the fault is on, counted in the damaged text
-        const std::string path = (tmp / "mission_05.toml").string();
+        char name[32];
+        std::snprintf(name, sizeof name, "mission_%02d.toml", c.mission);
+        const std::string path = (tmp / name).string();
         std::ofstream(path) << text;
         std::string error;
-        EXPECT_FALSE(load_mission_data(path, 5, -1, error)) << c.says;
+        EXPECT_FALSE(load_mission_data(path, c.mission, expected_enemy_count(c.mission), error)) << c.says;
         EXPECT_EQ(error.rfind(path + ":", 0), 0u) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
-        // PATH:LINE:COLUMN:
+        // PATH:LINE:COLUMN:, the line being the damaged one (or the list it sits in)
         std::string rest = error.substr(path.size() + 1);
-        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[0]))) << error;
+        ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(rest[0]))) << error;
+        const int line = std::stoi(rest);
+        const int damaged_line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+        EXPECT_GE(line, 1) << error;
+        EXPECT_LE(line, damaged_line + 1) << error;
     }
     fs::remove_all(tmp);
 }

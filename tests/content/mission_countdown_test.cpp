@@ -1,4 +1,5 @@
 // The countdown of the timed missions and the target phase of the sniper missions.
+#include "mission/kit_actions.h"
 #include "tests/content/mission_harness.h"
 
 namespace commando::testing_mission {
@@ -132,9 +133,15 @@ struct TargetPhase : ::testing::Test {
     mission::targets* t = nullptr;
     void SetUp() override {
         run.play(4);
-        run.flags().target = true;  // the pickup hook
-        run.flags().gun = false;
-        run.frames(2);
+        // The sniper gun is taken: its pickup brings the bullets and the hook starts the target phase.
+        std::string error;
+        const std::vector<std::string> pickup{"pickup"};
+        ASSERT_TRUE(mission::kit_action(
+            run.engine(), pickup, [this] { run.frames(1); }, error))
+            << error;
+        run.frames(frames_for(2.0) + 1);
+        ASSERT_TRUE(run.press("btnCrossDesc2"));
+        run.frames(1);
         t = run.scene.target_phase;
         ASSERT_TRUE(t->started());
         ASSERT_EQ(run.scene.sniper_weapon->bulletsLeft, 5);

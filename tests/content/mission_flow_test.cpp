@@ -1,4 +1,5 @@
 // The game controller between the phases: description panels, the health offer, pause and auto fire.
+#include "mission/kit_actions.h"
 #include "tests/content/mission_harness.h"
 
 namespace commando::testing_mission {
@@ -79,10 +80,14 @@ TEST(MissionFlow, SecondDescriptionStartsTheTargetPhase) {
     MissionRun run(3);  // mission 2: an arrow and a door
     run.play(2);
     auto& s = run.scene;
-    // The pickup hook: target phase on, the gun phase over, the second description asked for.
-    run.flags().target = true;
-    run.flags().gun = false;
-    run.flags().des2 = true;
+    // The sniper gun is taken: the pickup hook raises the target phase and the second description.
+    std::string error;
+    const std::vector<std::string> pickup{"pickup"};
+    ASSERT_TRUE(mission::kit_action(
+        run.engine(), pickup, [&] { run.frames(1); }, error))
+        << error;
+    EXPECT_FALSE(run.flags().gun);
+    EXPECT_TRUE(run.flags().des2);
     run.frames(1);
     EXPECT_TRUE(MissionRun::shown(s.target_phase_object));
     EXPECT_EQ(run.st().targets.instance.get(run.engine()), s.target_phase);

@@ -1,0 +1,42 @@
+// The mission data files of one game: each is read and checked the first time its scene is asked
+// for, and kept for the later loads of that scene. A file that fails its check refuses the load and
+// is read again on the next try, so a fixed file is picked up without a restart.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "content/mission_data.h"
+#include "mission/catalogue.h"
+
+namespace commando::platform {
+class Engine;
+}
+
+namespace commando::content {
+
+class MissionFiles {
+  public:
+    explicit MissionFiles(platform::Engine& engine);
+
+    // The folder read from; changing it forgets what was read.
+    const std::string& dir() const { return dir_; }
+    void set_dir(std::string dir);
+
+    // The checked data of mission `index` (0..34), read now if not yet; null with `error` set
+    // ("PATH:LINE:COLUMN: what") when the file is missing or faulty.
+    const MissionData* get(int index, std::string& error);
+    // What was read already, or null.
+    const MissionData* cached(int index) const;
+
+    std::string path_of(int index) const;
+
+  private:
+    std::string dir_;
+    std::array<std::optional<MissionData>, mission::kMissionCount> data_;
+};
+
+MissionFiles& mission_files(platform::Engine& engine);
+
+}  // namespace commando::content

@@ -1,0 +1,172 @@
+// Plays the game's own scenes, built from the shipped data files, as the console does: frames of
+// 1/60 s, presses of on-screen buttons by object name, calls of bound operations by class name, and
+// the console's kit actions. Nothing sets a flag or a field.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/game.h"
+#include "mission/kit_actions.h"
+#include "platform/engine.h"
+#include "state/game_state.h"
+
+namespace commando::testing_campaign {
+
+using platform::SceneObject;
+
+inline constexpr double kDt = 1.0 / 60;
+
+class CampaignRun {
+  public:
+    explicit CampaignRun(content::Frontend f = content::Frontend::Classic) : game_(options(f)) {
+        engine().trace().set_capture(true);
+    }
+
+    platform::Engine& engine() { return game_.engine(); }
+    platform::PrefStore& prefs() { return game_.prefs(); }
+    state::GameState& st() { return game_.state(); }
+    const state::GamecontrolerStatics& flags() { return game_.state().gamecontroler; }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine().run_frame(kDt);
+    }
+    // The smallest whole number of frames that lasts at least `s` seconds.
+    void wait(double s) {
+        const double until = engine().clock().unscaled_time() + s - 1e-9;
+        while (engine().clock().unscaled_time() < until)
+            engine().run_frame(kDt);
+    }
+    // Runs frames until `done` holds, at most `s` seconds; true when it held.
+    template <class F>
+    bool wait_for(F done, double s) {
+        const double until = engine().clock().unscaled_time() + s;
+        while (!done()) {
+            if (engine().clock().unscaled_time() >= until) return false;
+            engine().run_frame(kDt);
+        }
+        return true;
+    }
+
+    // The menu scene first, as the game starts: it holds the ad facade the mission panels call.
+    void open_menu() {
+        engine().load_scene(0);
+        frames(3);
+    }
+    // The mission's scene loaded for it, as the briefing's start does.
+    void load_mission(int mission) {
+        prefs().set(state::keys::Load_Things, mission);
+        engine().load_scene(mission + 1);
+        frames(1);
+    }
+
+    SceneObject* find(std::string_view name, bool on_screen_only = false) {
+        SceneObject* found = nullptr;
+        for (SceneObject* o : engine().objects())
+            if (o->name() == name) {
+                if (o->active_in_hierarchy()) return o;
+                if (!found) found = o;
+            }
+        return on_screen_only ? nullptr : found;
+    }
+    bool shown(std::string_view name) {
+        SceneObject* o = find(name, true);
+        return o != nullptr;
+    }
+
+    // A player's tap on the button or toggle named `name`; false when it is not on screen.
+    bool press(std::string_view name) {
+        SceneObject* target = nullptr;
+        for (SceneObject* o : engine().objects())
+            if (o->name() == name && (o->button || o->toggle) && o->active_in_hierarchy()) {
+                target = o;
+                break;
+            }
+        if (!target) return false;
+        if (target->button && target->button->lock && target->button->lock->alive() &&
+            target->button->lock->active_in_hierarchy())
+            return false;
+        std::vector<platform::Binding> bindings;
+        if (target->button) {
+            bindings = target->button->on_click;
+        } else {
+            target->toggle->on = !target->toggle->on;
+            bindings = target->toggle->on_change;
+        }
+        for (const auto& b : bindings) {
+            if (!b.target || !b.op || !b.target->object().alive()) continue;
+            b.op->call(*b.target, arg_of(b));
+        }
+        return true;
+    }
+
+    // The console's `call CLASS.OP`: the first behaviour of the class in scene order.
+    bool call(std::string_view cls, std::string_view op) {
+        for (SceneObject* o : engine().objects())
+            for (auto& b : o->behaviours())
+                if (b->class_info().name == cls) {
+                    const platform::OpInfo* info = b->class_info().find_op(op);
+                    if (!info) return false;
+                    info->call(*b, platform::Arg{});
+                    return true;
+                }
+        return false;
+    }
+
+    // The console's `kit ACTION ...`; a refused action fails the test with its message.
+    bool kit(std::initializer_list<std::string> words) {
+        std::vector<std::string> w(words);
+        std::string error;
+        const bool ok = mission::kit_action(
+            engine(), w, [this] { frames(1); }, error);
+        EXPECT_TRUE(ok) << "kit " << w[0] << ": " << error;
+        return ok;
+    }
+
+    template <class T>
+    T* first() {
+        for (SceneObject* o : engine().objects())
+            if (o->alive())
+                if (T* t = o->get<T>()) return t;
+        return nullptr;
+    }
+
+    int logged(std::string_view text) {
+        int n = 0;
+        for (const auto& l : engine().trace().captured())
+            if (l.channel == platform::Channel::Info && l.text == text) ++n;
+        return n;
+    }
+    std::vector<std::string> errors() {
+        std::vector<std::string> out;
+        for (const auto& l : engine().trace().captured())
+            if (l.channel == platform::Channel::Error) out.push_back(l.text);
+        return out;
+    }
+
+  private:
+    static content::GameOptions options(content::Frontend f) {
+        content::GameOptions o;
+        o.frontend = f;
+        return o;
+    }
+    static platform::Arg arg_of(const platform::Binding& b) {
+        platform::Arg a;
+        if (b.has_int) {
+            a.kind = platform::Arg::Kind::Int;
+            a.i = b.int_arg;
+        } else if (b.has_string) {
+            a.kind = platform::Arg::Kind::String;
+            a.s = b.string_arg;
+        }
+        return a;
+    }
+    content::Game game_;
+};
+
+}  // namespace commando::testing_campaign
