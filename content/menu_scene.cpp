@@ -1,4 +1,5 @@
 #include "content/menu_scene.h"
+#include "platform/text_file.h"
 
 #include <toml++/toml.h>
 
@@ -224,18 +225,9 @@ std::string menu_links_file() {
 }
 
 std::optional<MenuLinks> load_menu_links(const std::string& path, std::string& error) {
-    if (!std::filesystem::is_regular_file(path)) {
-        error = path + ": no such links file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    return parse_menu_links(text.str(), path, error);
+    auto text = platform::read_text_file(path, "links file", error);
+    if (!text) return std::nullopt;
+    return parse_menu_links(*text, path, error);
 }
 
 std::optional<MenuLinks> parse_menu_links(std::string_view text, const std::string& path,

@@ -1,4 +1,5 @@
 #include "content/mission_data.h"
+#include "platform/text_file.h"
 
 #include <toml++/toml.h>
 
@@ -219,18 +220,9 @@ const char* objective_kind_name(ObjectiveKind k) {
 
 std::optional<MissionData> load_mission_data(const std::string& path, int expected_index,
                                              int expected_enemies, std::string& error) {
-    if (!std::filesystem::is_regular_file(path)) {
-        error = path + ": no such mission file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    return parse_mission_data(text.str(), path, expected_index, expected_enemies, error);
+    auto text = platform::read_text_file(path, "mission file", error);
+    if (!text) return std::nullopt;
+    return parse_mission_data(*text, path, expected_index, expected_enemies, error);
 }
 
 std::optional<MissionData> parse_mission_data(std::string_view text, const std::string& path,

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "monetisation/ad_identifiers.h"
+#include "platform/text_file.h"
 
 namespace commando::monetisation {
 
@@ -58,18 +59,9 @@ inline std::optional<AdIdentifiers> parse_ad_identifiers(std::string_view text, 
 }
 
 inline std::optional<AdIdentifiers> load_ad_identifiers(const std::string& path, std::string& error) {
-    if (!std::filesystem::is_regular_file(path)) {
-        error = path + ": no such ad settings file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    return parse_ad_identifiers(text.str(), path, error);
+    auto text = platform::read_text_file(path, "ad settings file", error);
+    if (!text) return std::nullopt;
+    return parse_ad_identifiers(*text, path, error);
 }
 
 }  // namespace commando::monetisation
