@@ -63,13 +63,12 @@ void BM_RuntimeFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     engine.register_scene(0, "Poll", [&](Engine& e) { build_poll_scene(e, n, flags); });
     engine.load_scene(0);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 60; ++i)
         engine.run_frame(1.0 / 60);
-    uint64_t before = allocations();
+    const double allocs = allocations_per_call([&] { engine.run_frame(1.0 / 60); });
     for (auto _ : state)
         engine.run_frame(1.0 / 60);
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations() - before) /
-                                                            static_cast<double>(state.iterations()));
+    state.counters["allocs_per_frame"] = allocs;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RuntimeFrame)->Arg(20)->Arg(1000);

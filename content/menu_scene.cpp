@@ -110,9 +110,19 @@ bool read_links(const toml::table& root, const char* name, const std::string& pa
 
 // A bad settings file leaves the identifiers empty: the bootstrap passes them on unchecked and the
 // networks then show nothing, which is what a build without identifiers should do.
+// Settings files are read on the first menu build of a game and kept; a bad one is read again next time.
+struct MenuSettings {
+    explicit MenuSettings(Engine&) {}
+    std::optional<monetisation::AdIdentifiers> ids;
+    std::optional<MenuLinks> links;
+};
+
 monetisation::AdIdentifiers ad_identifiers(Engine& e) {
+    auto& cache = e.ext<MenuSettings>().ids;
+    if (cache) return *cache;
     std::string error;
-    if (auto ids = monetisation::load_ad_identifiers(settings_file("ads.toml"), error)) return *ids;
+    cache = monetisation::load_ad_identifiers(settings_file("ads.toml"), error);
+    if (cache) return *cache;
     e.log().error(error);
     return {};
 }
@@ -195,8 +205,11 @@ class Builder {
 
 MenuLinks links_of(Engine& e, const MenuOptions& o) {
     if (o.links) return *o.links;
+    auto& cache = e.ext<MenuSettings>().links;
+    if (cache) return *cache;
     std::string error;
-    if (auto links = load_menu_links(menu_links_file(), error)) return *links;
+    cache = load_menu_links(menu_links_file(), error);
+    if (cache) return *cache;
     e.log().error(error);
     return {};
 }

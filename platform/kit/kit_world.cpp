@@ -59,11 +59,11 @@ bool KitWorld::raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
     bool found = false;
     float best = max_distance;
     for (Collider* c : colliders_) {
-        if (c->trigger || !c->live()) continue;
-        if (!(mask & layer_bit(c->object().layer()))) continue;
-        if (ignore && within(&c->object(), ignore)) continue;
+        // cheapest tests first: the layer, the shape, and only then whether the collider is live
+        if (c->trigger || !(mask & layer_bit(c->object().layer()))) continue;
         float t;
         if (!c->intersect(origin, dir, best, t)) continue;
+        if (!c->live() || (ignore && within(&c->object(), ignore))) continue;
         if (found && t >= best) continue;  // the first in list order wins a tie
         found = true;
         best = t;
