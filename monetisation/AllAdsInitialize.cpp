@@ -92,11 +92,16 @@ void AllAdsInitialize::start() {
             log->error("Could not resolve all Firebase dependencies: " +
                        std::string(platform::analytics::status_name(status)));
         });
-    // Never removed: the handlers hold only the engine, which outlives the messaging service.
+    // The handlers hold only the engine, which outlives the messaging service, so they stay when this
+    // object goes. Each start subscribes them again in place of the previous start's pair: stacking a
+    // pair per menu load would grow without bound and log every notification once per past load.
     auto& messaging = e.services().messaging();
-    messaging.on_token_received(
+    auto& subs = state::of(e).AllAdsInitialize;
+    if (subs.token_subscription) messaging.unsubscribe(subs.token_subscription);
+    if (subs.message_subscription) messaging.unsubscribe(subs.message_subscription);
+    subs.token_subscription = messaging.on_token_received(
         [ep = &e](const platform::messaging::TokenReceivedArgs& t) { OnTokenReceived(*ep, t); });
-    messaging.on_message_received(
+    subs.message_subscription = messaging.on_message_received(
         [ep = &e](const platform::messaging::MessageReceivedArgs& m) { OnMessageReceived(*ep, m); });
 }
 

@@ -58,6 +58,9 @@ struct AllAdsFunctionsStatics {
 
 struct AllAdsInitializeStatics {
     bool initializeOnce = true;  // true at process start
+    // The live messaging subscriptions of the last bootstrap start (0: none), replaced by each start.
+    uint64_t token_subscription = 0;
+    uint64_t message_subscription = 0;
 };
 
 struct MainManagerStatics {

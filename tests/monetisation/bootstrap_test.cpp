@@ -105,13 +105,14 @@ TEST_F(Bootstrap, MessagingHandlersLogTheSenderNeverTheTokenAndOutliveTheObject)
     EXPECT_EQ(rig.all_lines(), (std::vector<std::string>{"log Received Registration Token: ",
                                                          "log Received a new message from: sender-7"}));
 
-    // Each start subscribes again; the handlers stay after their scene is gone.
+    // Each start subscribes again, in place of the last start's pair: a notification is logged once
+    // however often the menu was loaded, and the handlers stay after their scene is gone.
+    rig.load(Rig::kMenu);
     rig.load(Rig::kMenu);
     rig.load(Rig::kEmpty);
     rig.clear();
     m.deliver_token("secret-token-0123");
-    EXPECT_EQ(rig.all_lines(), (std::vector<std::string>{"log Received Registration Token: ",
-                                                         "log Received Registration Token: "}));
+    EXPECT_EQ(rig.all_lines(), (std::vector<std::string>{"log Received Registration Token: "}));
     for (const auto& l : rig.engine.trace().captured())
         EXPECT_EQ(l.text.find("secret"), std::string::npos);
 }
