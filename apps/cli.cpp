@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,18 @@ content::Frontend frontend_of(const std::string& s) {
     return s == "alternate" ? content::Frontend::Alternate : content::Frontend::Classic;
 }
 
+const CLI::Validator finite_positive(
+    [](const std::string& v) -> std::string {
+        try {
+            std::size_t used = 0;
+            double d = std::stod(v, &used);
+            if (used == v.size() && std::isfinite(d) && d > 0 && d <= 3600) return {};
+        } catch (...) {
+        }
+        return "expected seconds above 0 and at most 3600";
+    },
+    "SECONDS");
+
 }  // namespace
 
 int run_cli(int argc, char** argv) {
@@ -36,7 +49,7 @@ int run_cli(int argc, char** argv) {
                        "use the durable save store at PATH instead of an empty in-memory one");
     script->add_option("--dt", so.dt, "unscaled duration of one frame in seconds")
         ->default_val(so.dt)
-        ->check(CLI::PositiveNumber);
+        ->check(finite_positive);
     script->add_option("--seed", so.seed, "seed of every random choice")->default_val(1);
     script->add_option("--frontend", frontend, "which front end scene 0 holds")
         ->check(CLI::IsMember({"classic", "alternate"}))
@@ -83,7 +96,7 @@ int run_cli(int argc, char** argv) {
     autoplay->add_option("--seed", ao.seed, "seed of every random choice")->default_val(1);
     autoplay->add_option("--dt", ao.dt, "unscaled duration of one frame in seconds")
         ->default_val(ao.dt)
-        ->check(CLI::PositiveNumber);
+        ->check(finite_positive);
     autoplay->add_option("--frontend", ap_frontend, "which front end scene 0 holds")
         ->check(CLI::IsMember({"classic", "alternate"}))
         ->default_val("classic");

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -11,6 +13,7 @@
 
 #include "apps/input.h"
 #include "apps/save_open.h"
+#include "platform/analytics.h"
 #include "platform/services.h"
 
 #if __has_include("mission/kit_actions.h")
@@ -31,7 +34,8 @@ namespace {
 
 // ------------------------------------------------------------------ words
 
-bool split_words(const std::string& line, std::vector<std::string>& words, std::string& error) {
+bool split_words(const std::string& line, std::vector<std::string>& words, std::vector<std::size_t>& ends,
+                 std::string& error) {
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
@@ -77,6 +81,7 @@ bool split_words(const std::string& line, std::vector<std::string>& words, std::
                 word.push_back(line[i++]);
         }
         words.push_back(std::move(word));
+        ends.push_back(i);
     }
     return true;
 }
@@ -111,20 +116,77 @@ bool parse_bool(const std::string& s, bool& out) {
 }
 
 // The rest of a raw line after `n` words and one blank: the VALUE of an expect.
-std::string rest_after_words(const std::string& raw, int n) {
-    std::size_t i = 0;
-    for (int w = 0; w < n; ++w) {
-        while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'))
-            ++i;
-        while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t')
-            ++i;
-    }
-    if (i < raw.size()) ++i;  // the one separating blank
-    std::string rest = raw.substr(std::min(i, raw.size()));
+std::string rest_after_words(const ScriptLine& line, std::size_t n) {
+    std::size_t i = n <= line.word_ends.size() ? line.word_ends[n - 1] : line.raw.size();
+    if (i < line.raw.size()) ++i;  // the one separating blank
+    std::string rest = line.raw.substr(std::min(i, line.raw.size()));
     while (!rest.empty() && rest.back() == '\r')
         rest.pop_back();
     return rest;
 }
+
+bool one_of(const std::string& w, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (w == n) return true;
+    return false;
+}
+
+// The words after `kit`, `ads`, `messaging` and `analytics`, checked before anything runs.
+std::string check_action(const std::vector<std::string>& w) {
+    const std::string& c = w[0];
+    const std::size_t n = w.size() - 1;
+    const std::string a = n ? w[1] : "";
+    long long count;
+    double d;
+    auto count_ok = [&](std::size_t at) { return n <= at || (parse_int(w[at + 1], count) && count >= 1); };
+    if (c == "kit") {
+        if (one_of(a, {"kill", "kill-model", "hit", "fire", "mine"})) {
+            if (n > 2 || !count_ok(1)) return "'kit " + a + "' takes an optional count of 1 or more";
+        } else if (a == "damage") {
+            if (n != 2 || !parse_double(w[2], d)) return "'kit damage' takes hit points";
+        } else if (one_of(a, {"pickup", "explode", "metal"})) {
+            if (n != 1) return "'kit " + a + "' takes no argument";
+        } else if (a == "goto") {
+            if (n != 2 || w[2] != "objective") return "'kit goto' takes 'objective'";
+        } else if (a == "aim") {
+            if (n != 2 || !one_of(w[2], {"enemy", "wall", "none", "free"}))
+                return "'kit aim' takes enemy, wall, none or free";
+        } else {
+            return "unknown kit action '" + a + "'";
+        }
+    } else if (c == "ads") {
+        if (a == "rewarded") {
+            if (n != 2 || !one_of(w[2], {"finished", "skipped", "failed", "unready"}))
+                return "'ads rewarded' takes finished, skipped, failed or unready";
+        } else if (a == "interstitial") {
+            bool ok = n == 3 && ((w[2] == "primary" && one_of(w[3], {"ready", "loading", "failing"})) ||
+                                 (w[2] == "secondary" && one_of(w[3], {"ready", "unready"})));
+            if (!ok)
+                return "'ads interstitial' takes primary ready|loading|failing or secondary ready|unready";
+        } else if (a == "video") {
+            if (n != 2 || !parse_double(w[2], d) || d < 0) return "'ads video' takes seconds";
+        } else if (one_of(a, {"load", "close"})) {
+            if (n != 1) return "'ads " + a + "' takes no argument";
+        } else {
+            return "unknown ads command '" + a + "'";
+        }
+    } else if (c == "messaging") {
+        if (a == "token") {
+            if (n != 2) return "'messaging token' takes one text";
+        } else if (a == "message") {
+            if (n < 2 || n > 3) return "'messaging message' takes a sender and an optional text";
+        } else {
+            return "unknown messaging command '" + a + "'";
+        }
+    } else if (c == "analytics") {
+        if (a != "status" || n != 2) return "'analytics' takes status NAME";
+        if (!platform::analytics::status_from_name(w[2])) return "unknown dependency status '" + w[2] + "'";
+    }
+    return {};
+}
+
+// A wait longer than a game day is a mistake, not a scenario.
+constexpr long long kMaxWaitSeconds = 86400;
 
 std::string check_line(const std::vector<std::string>& w) {
     const std::string& c = w[0];
@@ -132,7 +194,9 @@ std::string check_line(const std::vector<std::string>& w) {
     auto need = [&](std::size_t lo, std::size_t hi) -> std::string {
         if (argc < lo || argc > hi)
             return "'" + c + "' takes " +
-                   (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+                   (lo == hi  ? std::to_string(lo)
+                    : lo == 0 ? "at most " + std::to_string(hi)
+                              : std::to_string(lo) + " to " + std::to_string(hi)) +
                    " argument" + (hi == 1 ? "" : "s") + ", got " + std::to_string(argc);
         return {};
     };
@@ -140,7 +204,8 @@ std::string check_line(const std::vector<std::string>& w) {
     double d;
     if (c == "load") {
         if (auto e = need(1, 1); !e.empty()) return e;
-        if (!parse_int(w[1], n)) return "'load' takes a build index, got '" + w[1] + "'";
+        int32_t index;
+        if (!parse_int32(w[1], index)) return "'load' takes a build index, got '" + w[1] + "'";
     } else if (c == "frame") {
         if (auto e = need(0, 1); !e.empty()) return e;
         if (argc == 1 && (!parse_int(w[1], n) || n < 0))
@@ -148,6 +213,8 @@ std::string check_line(const std::vector<std::string>& w) {
     } else if (c == "wait") {
         if (auto e = need(1, 1); !e.empty()) return e;
         if (!parse_double(w[1], d) || d < 0) return "'wait' takes seconds, got '" + w[1] + "'";
+        if (d > kMaxWaitSeconds)
+            return "'wait' takes at most " + std::to_string(kMaxWaitSeconds) + " seconds";
     } else if (c == "call") {
         if (auto e = need(1, 2); !e.empty()) return e;
         if (w[1].find('.') == std::string::npos) return "'call' takes CLASS.OP, got '" + w[1] + "'";
@@ -186,6 +253,7 @@ std::string check_line(const std::vector<std::string>& w) {
         }
     } else if (c == "kit" || c == "ads" || c == "messaging" || c == "analytics") {
         if (argc < 1) return "'" + c + "' takes an action";
+        return check_action(w);
     } else {
         return "unknown command '" + c + "'";
     }
@@ -302,6 +370,10 @@ class Runner {
         if (!b) b = find_behaviour(cls, k);
         if (!b) {
             if (!known) return fail("unknown class '" + cls + "'");
+            bool has_field = false;
+            for (const ClassInfo* ci : content::Game::classes())
+                if (ci->name == cls && ci->find_field(name)) has_field = true;
+            if (!has_field) return fail("class " + cls + " has no field '" + name + "'");
             return fail("no behaviour " + cls_spec + " in the loaded scene");
         }
         const FieldInfo* f = b->class_info().find_field(name);
@@ -335,7 +407,8 @@ class Runner {
             case ValueKind::Float:
             case ValueKind::Slider: {
                 double d;
-                if (!parse_double(text, d)) return std::nullopt;
+                if (!parse_double(text, d) || std::fabs(d) > std::numeric_limits<float>::max())
+                    return std::nullopt;
                 return Value{static_cast<float>(d)};
             }
             case ValueKind::String:
@@ -497,7 +570,7 @@ class Runner {
         const auto& w = line.words;
         if (w[1] == "scene") return expect_text(w[2], std::to_string(engine().scene_index()));
         if (w[1] == "pref") {
-            std::string want = rest_after_words(line.raw, 3);
+            std::string want = rest_after_words(line, 3);
             std::string got =
                 engine().prefs().has(w[2]) ? std::to_string(engine().prefs().get(w[2])) : "absent";
             return expect_text(want, got);
@@ -514,7 +587,7 @@ class Runner {
         }
         std::string got;
         if (auto f = get_value(w[1], got)) return f;
-        return expect_text(rest_after_words(line.raw, 2), got);
+        return expect_text(rest_after_words(line, 2), got);
     }
 
     const ScriptOptions& options_;
@@ -537,9 +610,9 @@ ParseResult parse_script(std::istream& in) {
         ++number;
         std::size_t first = raw.find_first_not_of(" \t\r");
         if (first == std::string::npos || raw[first] == '#') continue;
-        ScriptLine line{number, {}, raw};
+        ScriptLine line{number, {}, {}, raw};
         std::string error;
-        if (!split_words(raw, line.words, error)) {
+        if (!split_words(raw, line.words, line.word_ends, error)) {
             r.error_line = number;
             r.error = error;
             return r;

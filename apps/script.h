@@ -21,6 +21,7 @@ struct ScriptOptions {
 struct ScriptLine {
     int number = 0;
     std::vector<std::string> words;
+    std::vector<std::size_t> word_ends;  // where each word ends in `raw`
     std::string raw;
 };
 

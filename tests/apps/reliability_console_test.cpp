@@ -39,7 +39,7 @@ TEST(ConsoleMalformed, EveryMalformedLineStopsTheRunBeforeItStarts) {
         {"load x", "'load' takes a build index, got 'x'"},
         {"load 1.5", "'load' takes a build index, got '1.5'"},
         {"load 0x1", "'load' takes a build index, got '0x1'"},
-        {"frame 1 2", "'frame' takes 0 to 1 argument, got 2"},
+        {"frame 1 2", "'frame' takes at most 1 argument, got 2"},
         {"frame x", "'frame' takes a frame count, got 'x'"},
         {"frame -1", "'frame' takes a frame count, got '-1'"},
         {"frame 99999999999999999999", "'frame' takes a frame count, got '99999999999999999999'"},
@@ -277,9 +277,7 @@ TEST(ConsoleUnresolvable, EveryOperationTakesOddArgumentsWithoutHarm) {
 
 // Cases where the console misreports or runs part of a malformed script. Each stays here, skipped with
 // the reason, until the console is mended; the expectations are the sound behaviour.
-TEST(ConsoleKnownFaults, ActionWordsOfKitAndAdsAreCheckedBeforeTheRun) {
-    GTEST_SKIP() << "kit/ads/messaging/analytics actions are only checked when their line runs: the "
-                    "lines before a malformed action have run (and may have written the save)";
+TEST(ConsoleMendedFaults, ActionWordsOfKitAndAdsAreCheckedBeforeTheRun) {
     for (const char* line : {"kit frob", "kit damage x", "kit kill 0", "kit aim sideways", "ads frob",
                              "ads rewarded maybe", "ads video -1", "messaging frob", "analytics frob"}) {
         SCOPED_TRACE(line);
@@ -289,38 +287,30 @@ TEST(ConsoleKnownFaults, ActionWordsOfKitAndAdsAreCheckedBeforeTheRun) {
     }
 }
 
-TEST(ConsoleKnownFaults, LoadOfAnIndexBeyondThirtyTwoBitsIsNotTruncated) {
-    GTEST_SKIP() << "'load 4294967297' is cut to 32 bits and loads scene 1";
+TEST(ConsoleMendedFaults, LoadOfAnIndexBeyondThirtyTwoBitsIsNotTruncated) {
     auto r = run_console("load 4294967297\nframe\nscene\n");
     EXPECT_FALSE(has_line(r.out, "scene 1 \"Level 1\"")) << r.out;
     EXPECT_TRUE(r.status == 2 || !lines_starting(r.out, "error Scene with build index").empty()) << r.out;
 }
 
-TEST(ConsoleKnownFaults, WaitBeyondTheFrameCounterIsRefused) {
-    GTEST_SKIP() << "'wait 1e300' overflows the frame count (an undefined conversion) and runs no frame";
+TEST(ConsoleMendedFaults, WaitBeyondTheFrameCounterIsRefused) {
     auto r = run_console("wait 1e300\nclock\n");
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_EQ(r.out, "");
 }
 
-TEST(ConsoleKnownFaults, FloatFieldRefusesAValueBeyondFloat) {
-    GTEST_SKIP() << "'set ShooterPlayer.hitPoints 1e39' is taken: a double beyond the float range is "
-                    "narrowed (undefined) and the player's hit points become infinite";
+TEST(ConsoleMendedFaults, FloatFieldRefusesAValueBeyondFloat) {
     auto r = run_console("load 1\nframe\nset ShooterPlayer.hitPoints 1e39\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "t.scn:3: '1e39' is not a value for ShooterPlayer.hitPoints\n");
 }
 
-TEST(ConsoleKnownFaults, ExpectPrefTakesAQuotedKey) {
-    GTEST_SKIP() << "'expect pref \"Game Type\" 3' reads its VALUE from the raw line by blanks, so a quoted "
-                    "key with a blank misplaces it";
+TEST(ConsoleMendedFaults, ExpectPrefTakesAQuotedKey) {
     auto r = run_console("pref set \"Game Type\" 3\nexpect pref \"Game Type\" 3\n");
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST(ConsoleKnownFaults, UnknownFieldOfAKnownClassIsNamedWithoutAScene) {
-    GTEST_SKIP() << "'get gamecontroler.nope' before any load reports a missing behaviour, not the field "
-                    "that the class does not have";
+TEST(ConsoleMendedFaults, UnknownFieldOfAKnownClassIsNamedWithoutAScene) {
     auto r = run_console("get gamecontroler.nope\n");
     EXPECT_EQ(r.err, "t.scn:1: class gamecontroler has no field 'nope'\n");
 }
