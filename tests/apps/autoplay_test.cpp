@@ -33,6 +33,23 @@ TEST(Autoplay, ClearsTheFirstMissionsAndTheSameSeedGivesTheSameTable) {
     EXPECT_EQ(table(a), table(b));
 }
 
+// The whole campaign takes well under a second headless: both front ends, two seeds.
+TEST(Autoplay, ClearsTheWholeCampaignWithEitherFrontEndAndAnySeed) {
+    struct Case {
+        content::Frontend frontend;
+        uint64_t seed;
+    } cases[] = {
+        {content::Frontend::Classic, 1}, {content::Frontend::Alternate, 1}, {content::Frontend::Classic, 9}};
+    for (const auto& c : cases) {
+        apps::AutoplayOptions o;
+        o.frontend = c.frontend;
+        o.seed = c.seed;
+        auto r = apps::autoplay(o, nullptr);
+        EXPECT_TRUE(r.ok) << table(r);
+        EXPECT_EQ(r.missions.size(), 35u) << table(r);
+    }
+}
+
 TEST(Autoplay, ResumesFromADurableSave) {
     fs::path dir = fs::temp_directory_path() / ("commando-autoplay-" + std::to_string(::getpid()));
     fs::remove_all(dir);
