@@ -9,12 +9,12 @@
 #include <optional>
 #include <ostream>
 
-#include "apps/input.h"
 #include "apps/pilot.h"
 #include "apps/save_open.h"
 #include "apps/screen.h"
 #include "frontend/StoreControler.h"
 #include "platform/kit/shooter_weapon.h"
+#include "platform/press.h"
 #include "state/game_state.h"
 
 namespace commando::apps {
@@ -96,7 +96,7 @@ class Session {
         auto name = button_for(engine(), cls, op, arg);
         if (!name) return false;
         std::string error;
-        return press(engine(), *name, error);
+        return platform::press(engine(), *name, error);
     }
 
     void show_progress(int mission, int tries, const std::string& phase) {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "apps/input.h"
 #include "apps/screen.h"
 #include "content/mission_terminal.h"
 #include "mission/Mission_control.h"
@@ -23,6 +22,7 @@
 #include "platform/kit/shooter_weapon.h"
 #include "platform/kit/weapon_pickup.h"
 #include "platform/kit/weapon_set.h"
+#include "platform/press.h"
 
 namespace commando::apps {
 
@@ -128,7 +128,7 @@ struct Pilot::Impl {
         auto name = button_for(e, cls, op);
         if (!name) return false;
         std::string error;
-        if (press(e, *name, error)) tap_ready_at = now() + 0.2;
+        if (platform::press(e, *name, error)) tap_ready_at = now() + 0.2;
         return true;
     }
 
@@ -403,13 +403,13 @@ PilotResult Pilot::play(double timeout, const std::function<void()>& frame,
 bool Pilot::press_retry() {
     auto name = button_for(e_, "gamecontroler", "retrygame");
     std::string error;
-    return name && press(e_, *name, error);
+    return name && platform::press(e_, *name, error);
 }
 
 bool Pilot::press_next() {
     auto name = button_for(e_, "gamecontroler", "gotnext");
     std::string error;
-    return name && press(e_, *name, error);
+    return name && platform::press(e_, *name, error);
 }
 
 }  // namespace commando::apps

@@ -11,9 +11,9 @@
 #include <ostream>
 #include <span>
 
-#include "apps/input.h"
 #include "apps/save_open.h"
 #include "platform/analytics.h"
+#include "platform/press.h"
 #include "platform/services.h"
 
 #if __has_include("mission/kit_actions.h")
@@ -421,7 +421,7 @@ class Runner {
 
     std::optional<Failure> press(const std::string& name) {
         std::string error;
-        if (!apps::press(engine(), name, error)) return fail(error);
+        if (!platform::press(engine(), name, error)) return fail(error);
         return std::nullopt;
     }
 

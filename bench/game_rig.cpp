@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "apps/input.h"
+#include "platform/press.h"
 #include "apps/screen.h"
 #include "mission/catalogue.h"
 #include "mission/kit_actions.h"
@@ -36,7 +36,7 @@ void GameRig::load_mission(int mission_index) {
 }
 
 bool GameRig::call(std::string_view cls, std::string_view op) {
-    if (auto name = apps::button_for(engine(), cls, op)) return apps::press(engine(), *name, error_);
+    if (auto name = apps::button_for(engine(), cls, op)) return platform::press(engine(), *name, error_);
     Behaviour* b = apps::behaviour_of(engine(), cls);
     if (!b) {
         error_ = "no " + std::string(cls) + " in the loaded scene";

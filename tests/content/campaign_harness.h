@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/press.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -80,30 +82,7 @@ class CampaignRun {
     }
 
     // A player's tap on the button or toggle named `name`; false when it is not on screen.
-    bool press(std::string_view name) {
-        SceneObject* target = nullptr;
-        for (SceneObject* o : engine().objects())
-            if (o->name() == name && (o->button || o->toggle) && o->active_in_hierarchy()) {
-                target = o;
-                break;
-            }
-        if (!target) return false;
-        if (target->button && target->button->lock && target->button->lock->alive() &&
-            target->button->lock->active_in_hierarchy())
-            return false;
-        std::vector<platform::Binding> bindings;
-        if (target->button) {
-            bindings = target->button->on_click;
-        } else {
-            target->toggle->on = !target->toggle->on;
-            bindings = target->toggle->on_change;
-        }
-        for (const auto& b : bindings) {
-            if (!b.target || !b.op || !b.target->object().alive()) continue;
-            b.op->call(*b.target, arg_of(b));
-        }
-        return true;
-    }
+    bool press(std::string_view name) { return platform::press(engine(), name); }
 
     // The console's `call CLASS.OP`: the first behaviour of the class in scene order.
     bool call(std::string_view cls, std::string_view op) {
@@ -154,17 +133,6 @@ class CampaignRun {
         content::GameOptions o;
         o.frontend = f;
         return o;
-    }
-    static platform::Arg arg_of(const platform::Binding& b) {
-        platform::Arg a;
-        if (b.has_int) {
-            a.kind = platform::Arg::Kind::Int;
-            a.i = b.int_arg;
-        } else if (b.has_string) {
-            a.kind = platform::Arg::Kind::String;
-            a.s = b.string_arg;
-        }
-        return a;
     }
     content::Game game_;
 };

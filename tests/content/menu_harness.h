@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/press.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -76,30 +78,8 @@ class MenuRun {
 
     // A player's tap: every bound operation in order, unless the button is off screen or locked.
     ::testing::AssertionResult press(std::string_view name) {
-        SceneObject* target = nullptr;
-        for (SceneObject* o : engine().objects())
-            if (o->name() == name && o->button) {
-                target = o;
-                if (o->active_in_hierarchy()) break;
-            }
-        if (!target) return ::testing::AssertionFailure() << "no button " << name;
-        if (!target->active_in_hierarchy())
-            return ::testing::AssertionFailure() << name << " is not on screen";
-        if (target->button->lock && target->button->lock->alive() &&
-            target->button->lock->active_in_hierarchy())
-            return ::testing::AssertionFailure() << name << " is locked";
-        const std::vector<platform::Binding> binds = target->button->on_click;
-        for (const auto& b : binds) {
-            platform::Arg a;
-            if (b.has_int) {
-                a.kind = platform::Arg::Kind::Int;
-                a.i = b.int_arg;
-            } else if (b.has_string) {
-                a.kind = platform::Arg::Kind::String;
-                a.s = b.string_arg;
-            }
-            b.op->call(*b.target, a);
-        }
+        std::string error;
+        if (!platform::press(engine(), name, error)) return ::testing::AssertionFailure() << error;
         return ::testing::AssertionSuccess();
     }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/press.h"
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -102,34 +104,7 @@ class MissionRun {
     void seconds(double s) { frames(frames_for(s)); }
 
     // A player's tap: the bound operations of the named button or toggle that is on screen.
-    bool press(std::string_view name) {
-        SceneObject* target = nullptr;
-        for (SceneObject* o : engine().objects())
-            if (o->name() == name && (o->button || o->toggle) && o->active_in_hierarchy()) {
-                target = o;
-                break;
-            }
-        if (!target) return false;
-        std::vector<platform::Binding> bindings;
-        if (target->button) {
-            bindings = target->button->on_click;
-        } else {
-            target->toggle->on = !target->toggle->on;
-            bindings = target->toggle->on_change;
-        }
-        for (const auto& b : bindings) {
-            platform::Arg a;
-            if (b.has_int) {
-                a.kind = platform::Arg::Kind::Int;
-                a.i = b.int_arg;
-            } else if (b.has_string) {
-                a.kind = platform::Arg::Kind::String;
-                a.s = b.string_arg;
-            }
-            b.op->call(*b.target, a);
-        }
-        return true;
-    }
+    bool press(std::string_view name) { return platform::press(engine(), name); }
 
     void ads(std::vector<std::string> words) {
         std::string error;

@@ -1,8 +1,8 @@
-#include "apps/input.h"
+#include "platform/press.h"
 
-namespace commando::apps {
+#include "platform/engine.h"
 
-using platform::SceneObject;
+namespace commando::platform {
 
 namespace {
 bool locked(const SceneObject& o) {
@@ -11,7 +11,7 @@ bool locked(const SceneObject& o) {
 }
 }  // namespace
 
-SceneObject* pressable(platform::Engine& engine, std::string_view name, std::string& error) {
+SceneObject* pressable(Engine& engine, std::string_view name, std::string& error) {
     SceneObject* target = nullptr;
     for (SceneObject* o : engine.objects())
         if (o->name() == name && (o->button || o->toggle)) {
@@ -33,33 +33,42 @@ SceneObject* pressable(platform::Engine& engine, std::string_view name, std::str
     return target;
 }
 
-bool press(platform::Engine& engine, std::string_view name, std::string& error) {
+bool press(Engine& engine, std::string_view name, std::string& error) {
     SceneObject* target = pressable(engine, name, error);
     if (!target) return false;
     // Copy: an operation may rebuild the scene's widgets while we walk them.
-    std::vector<platform::Binding> bindings;
+    std::vector<Binding> bindings;
     if (target->button) {
         bindings = target->button->on_click;
     } else {
         target->toggle->on = !target->toggle->on;
         bindings = target->toggle->on_change;
     }
+    run_bindings(bindings);
+    return true;
+}
+
+bool press(Engine& engine, std::string_view name) {
+    std::string error;
+    return press(engine, name, error);
+}
+
+void run_bindings(const std::vector<Binding>& bindings) {
     for (const auto& b : bindings) {
         if (!b.target || !b.op || !b.target->object().alive()) continue;
-        platform::Arg a;
+        Arg a;
         if (b.has_int) {
-            a.kind = platform::Arg::Kind::Int;
+            a.kind = Arg::Kind::Int;
             a.i = b.int_arg;
         } else if (b.has_string) {
-            a.kind = platform::Arg::Kind::String;
+            a.kind = Arg::Kind::String;
             a.s = b.string_arg;
         }
         b.op->call(*b.target, a);
     }
-    return true;
 }
 
-std::vector<std::string> buttons_on_screen(platform::Engine& engine, bool include_locked) {
+std::vector<std::string> buttons_on_screen(Engine& engine, bool include_locked) {
     std::vector<std::string> out;
     for (SceneObject* o : engine.objects())
         if (o->active_in_hierarchy() && (o->button || o->toggle) && (include_locked || !locked(*o)))
@@ -67,4 +76,4 @@ std::vector<std::string> buttons_on_screen(platform::Engine& engine, bool includ
     return out;
 }
 
-}  // namespace commando::apps
+}  // namespace commando::platform
