@@ -3,15 +3,11 @@
 #include <sstream>
 
 #include "apps/script.h"
+#include "support/script_run.h"
 
 using namespace commando;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
 
 apps::ScriptOptions with_dt(double dt) {
     apps::ScriptOptions o;
@@ -19,11 +15,8 @@ apps::ScriptOptions with_dt(double dt) {
     return o;
 }
 
-Outcome run(const std::string& script, apps::ScriptOptions o = {}) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    int status = apps::run_script(o, in, "t.scn", out, err);
-    return {status, out.str(), err.str()};
+testing::Scriptauto run(const std::string& script, const apps::ScriptOptions& o = {}) {
+    return commando::testing::run_console(script, o);
 }
 
 TEST(ScriptParse, MalformedLinesStopBeforeTheFirstFrame) {
@@ -41,7 +34,7 @@ TEST(ScriptParse, MalformedLinesStopBeforeTheFirstFrame) {
         {"get nodot\n", "t.scn:1: 'get' takes CLASS.NAME, got 'nodot'\n"},
     };
     for (const auto& c : cases) {
-        Outcome r = run(c.script);
+        auto r = run(c.script);
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_EQ(r.err, c.error) << c.script;
         EXPECT_EQ(r.out, "") << c.script;
@@ -49,35 +42,35 @@ TEST(ScriptParse, MalformedLinesStopBeforeTheFirstFrame) {
 }
 
 TEST(ScriptRun, PrefsSceneAndExpectStatuses) {
-    Outcome ok =
+    auto ok =
         run("pref set Cash 250\nexpect pref Cash 250\nexpect pref Level absent\npref get Cash\n"
             "pref delete Cash\npref get Cash\n");
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out, "pref Cash = 250\npref Cash absent\n");
 
-    Outcome bad = run("pref set Cash 1\nexpect pref Cash 2\nexpect pref Cash 1\n");
+    auto bad = run("pref set Cash 1\nexpect pref Cash 2\nexpect pref Cash 1\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "t.scn:2: expected 2, got 1\n");
 }
 
 TEST(ScriptRun, UnresolvableNamesStopTheRunWithStatus2) {
-    Outcome r = run("get NoSuchClass.x\npref set Cash 1\n");
+    auto r = run("get NoSuchClass.x\npref set Cash 1\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "t.scn:1: unknown class 'NoSuchClass'\n");
-    Outcome p = run("load 0\nframe\npress nothing\n");
+    auto p = run("load 0\nframe\npress nothing\n");
     EXPECT_EQ(p.status, 2);
     EXPECT_EQ(p.err, "t.scn:3: no button or toggle named 'nothing' in the loaded scene\n");
 }
 
 TEST(ScriptRun, WaitRunsTheSmallestWholeNumberOfFrames) {
-    Outcome r = run("wait 0.2\nclock\n", with_dt(0.05));
+    auto r = run("wait 0.2\nclock\n", with_dt(0.05));
     EXPECT_EQ(r.out, "clock scale=1 scaled=0.2 unscaled=0.2\n");
-    Outcome r2 = run("wait 0.21\nclock\n", with_dt(0.05));
+    auto r2 = run("wait 0.21\nclock\n", with_dt(0.05));
     EXPECT_EQ(r2.out, "clock scale=1 scaled=0.25 unscaled=0.25\n");
 }
 
 TEST(ScriptRun, MissingSceneLoadWritesAnErrorLineAndKeepsTheScene) {
-    Outcome r = run("load 0\nframe\nload 99\nframe\nexpect scene 0\n");
+    auto r = run("load 0\nframe\nload 99\nframe\nexpect scene 0\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("error Scene with build index 99"), std::string::npos) << r.out;
 }
