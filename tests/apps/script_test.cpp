@@ -15,7 +15,7 @@ apps::ScriptOptions with_dt(double dt) {
     return o;
 }
 
-testing::Scriptauto run(const std::string& script, const apps::ScriptOptions& o = {}) {
+commando::testing::ScriptOutcome run(const std::string& script, const apps::ScriptOptions& o = {}) {
     return commando::testing::run_console(script, o);
 }
 
