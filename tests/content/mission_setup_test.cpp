@@ -98,6 +98,37 @@ TEST(MissionSetup, IndexOutsideTheCatalogueKeepsTheSceneAndActivatesNothing) {
     }
 }
 
+// A retry restarts the scene: its starts lower what they reset; des1, des2 and autopause carry over.
+TEST(MissionSetup, RetryResetsTheStartFlagsAndCarriesTheOthersOver) {
+    MissionRun run(5);
+    run.play(4);
+    run.flags().looselvl = true;
+    run.seconds(2.5);
+    ASSERT_TRUE(MissionRun::shown(run.scene.gameover_panel));
+    ASSERT_TRUE(run.press("btnRetry"));
+    auto& g = run.flags();
+    for (bool* f : {&g.gun, &g.target, &g.given, &g.LowHealth, &g.poorInternet, &g.helth, &g.item_picked,
+                    &g.ispause, &g.isgameover, &g.isgmeclear, &g.looselvl, &g.des1, &g.des2, &g.autopause})
+        *f = true;
+    run.st().Mission_control.died = true;
+    run.frames(1);  // the load, the starts, the first per-frame step
+    ASSERT_EQ(run.engine().scene_index(), 5);
+    EXPECT_FALSE(run.st().Mission_control.died);
+    const bool* lowered[] = {&g.gun,          &g.target,     &g.given,       &g.LowHealth,
+                             &g.poorInternet, &g.helth,      &g.item_picked, &g.ispause,
+                             &g.isgameover,   &g.isgmeclear, &g.looselvl};
+    for (std::size_t i = 0; i < std::size(lowered); ++i)
+        EXPECT_FALSE(*lowered[i]) << i;
+    EXPECT_TRUE(g.autopause);
+    for (auto* o :
+         {run.scene.gameover_panel, run.scene.gameclear_panel, run.scene.pause_panel, run.scene.health_panel})
+        EXPECT_FALSE(MissionRun::shown(o));
+    // The carried des1 and des2 are read in the new scene: both descriptions come up 2 s later.
+    run.seconds(2.1);
+    EXPECT_TRUE(MissionRun::shown(run.scene.desc1_panel));
+    EXPECT_TRUE(MissionRun::shown(run.scene.desc2_panel));
+}
+
 TEST(MissionSetup, AutoFireButtonAnimatesOnlyWhileOffAndVisible) {
     MissionRun run(2);
     run.play(1);
