@@ -13,6 +13,11 @@ void PlayOnEnable::on_enable() {
     if (object().audio) object().audio->play();
 }
 
+// A hidden panel plays no sound: closing the briefing halfway silences its typing.
+void PlayOnEnable::on_disable() {
+    if (object().audio) object().audio->stop();
+}
+
 const platform::ClassInfo& Panel::info() {
     static const platform::OpInfo ops[] = {platform::op<&Panel::show>("show"),
                                            platform::op<&Panel::hide>("hide")};

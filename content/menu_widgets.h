@@ -6,13 +6,15 @@
 
 namespace commando::content {
 
-// Plays the audio source of its object each time the object becomes active. Placed before the
-// briefing behaviour on the same object, so that a briefing with nothing to type stops it again.
+// Plays the audio source of its object each time the object becomes active, and stops it when the
+// object is hidden. Placed before the briefing behaviour on the same object, so that a briefing
+// with nothing to type stops it again.
 class PlayOnEnable : public platform::Behaviour {
   public:
     static const platform::ClassInfo& info();
     const platform::ClassInfo& class_info() const override { return info(); }
     void on_enable() override;
+    void on_disable() override;
 };
 
 // A panel that a button shows or hides directly.

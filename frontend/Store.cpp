@@ -1,6 +1,8 @@
 #include "frontend/Store.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "frontend/common.h"
 #include "platform/engine.h"
@@ -97,7 +99,9 @@ void Store::Buy() {
     const int i = GetGunIndex;
     if (i >= 0 && i < kGuns && static_cast<std::size_t>(i) < price.size() &&
         cash >= price[static_cast<std::size_t>(i)]) {
-        cash -= price[static_cast<std::size_t>(i)];
+        // A negative price from a scene must not wrap the balance around.
+        cash = static_cast<int32_t>(std::min<int64_t>(int64_t{cash} - price[static_cast<std::size_t>(i)],
+                                                      std::numeric_limits<int32_t>::max()));
         auto& prefs = engine().prefs();
         prefs.set(keys::Cash, cash);
         prefs.set(keys::Weapon, i + 1);

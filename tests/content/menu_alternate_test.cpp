@@ -171,6 +171,19 @@ TEST_F(AlternateMenu, TheStoreKeepsTheBalanceItStartedWith) {
     EXPECT_EQ(run.pref("Weapon"), "1");
 }
 
+TEST_F(AlternateMenu, ANegativePriceNeverWrapsTheBalance) {
+    run.prefs().set("Cash", 2'000'000'000);
+    open_missions(run);
+    ASSERT_TRUE(run.press("btnLevel0"));
+    run.frames(1);
+    run.get<frontend::Store>().price[0] = -2'000'000'000;
+    ASSERT_TRUE(run.press("btnGun0"));
+    run.frames(1);
+    ASSERT_TRUE(run.press("btnBuy"));
+    EXPECT_EQ(run.pref("Cash"), "2147483647");
+    EXPECT_EQ(run.pref("Weapon"), "1");
+}
+
 TEST_F(AlternateMenu, AFreshStoreStartsWithFifteenHundred) {
     run.open_menu();
     ASSERT_TRUE(run.press("btnStore"));

@@ -81,6 +81,7 @@ TEST(Briefing, ClosedHalfwayKeepsWhatWasTyped) {
     open_briefing(run, 2);
     run.frames(9);
     ASSERT_TRUE(run.press("btnBriefingBack"));
+    EXPECT_FALSE(typing_sound(run)) << "a hidden panel plays no typing sound";
     run.frames(20);
     EXPECT_EQ(run.text("txtStory"), frontend::typing_text(2)->substr(0, 10));
 }
