@@ -91,5 +91,31 @@ TEST_F(KitTest, EnemyHitChanceComesFromTheSeed) {
     EXPECT_LT(a, 100 - 10);
 }
 
+// A handler that binds more handlers, or clears the event, must not pull itself from under its own
+// feet: the list reallocates or empties while it runs (a handler this small lives inside the list).
+TEST(KitEvent, HandlersMayBindOrClearWhileItFires) {
+    KitEvent ev;
+    std::vector<std::string> ran;
+    ev.add([&ev, &ran] {
+        for (int i = 0; i < 32; ++i)
+            ev.add([&ran] { ran.push_back("late"); });
+        ran.push_back("first");
+    });
+    ev.add([&ran] { ran.push_back("second"); });
+    ev.fire();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"})) << "bound during the firing: next time";
+    EXPECT_EQ(ev.size(), 34u);
+
+    KitEvent once;
+    once.add([&once, &ran] {
+        once.clear();
+        ran.push_back("clearing");
+    });
+    once.add([&ran] { ran.push_back("cleared"); });
+    ran.clear();
+    once.fire();
+    EXPECT_EQ(ran, std::vector<std::string>{"clearing"}) << "cleared during the firing: does not run";
+}
+
 }  // namespace
 }  // namespace kit_test
