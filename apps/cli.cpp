@@ -55,11 +55,16 @@ int run_cli(int argc, char** argv) {
         ->check(CLI::IsMember({"classic", "alternate"}))
         ->default_val("classic");
     script->footer(
-        "Commands: load N, frame [N], wait SECONDS, call CLASS.OP [ARG], press NAME, buttons, get "
-        "CLASS.NAME,\n"
-        "set CLASS.NAME VALUE, pref get|set|delete KEY [N], scene, clock, kit ACTION..., ads ..., messaging "
-        "...,\n"
-        "expect CLASS.NAME VALUE | pref KEY VALUE | scene N | log \"TEXT\" | no-log \"TEXT\".\n"
+        "Commands: load N, frame [N], wait SECONDS, call CLASS.OP [ARG], press NAME, buttons, back,\n"
+        "get CLASS.NAME, set CLASS.NAME VALUE, pref get|set|delete KEY [N], scene, clock,\n"
+        "expect CLASS.NAME VALUE | pref KEY VALUE | scene N | log \"TEXT\" | no-log \"TEXT\",\n"
+        "kit damage HP | kill [N] | kill-model [N] | pickup | hit [N] | fire [N] | goto objective | explode |\n"
+        "    mine [N] | metal | aim enemy|wall|none|free (free: the aim follows the geometry again),\n"
+        "ads rewarded finished|skipped|failed|unready | interstitial primary ready|loading|failing |\n"
+        "    interstitial secondary ready|unready | load | video SECONDS | close,\n"
+        "messaging token TEXT | message SENDER [DATA], analytics status NAME.\n"
+        "Additions to the base language: back (the back key goes down in the next frame), kit aim free,\n"
+        "messaging, analytics.\n"
         "Exit status: 0 all expects held, 1 an expect failed, 2 a malformed or unresolvable line.");
 
     SaveCommand sc;
