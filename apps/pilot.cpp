@@ -61,6 +61,8 @@ void collect(platform::Engine& e, std::vector<T*>& out) {
 
 }  // namespace
 
+constexpr float kLowHealth = 30.0f;
+
 struct Pilot::Impl {
     platform::Engine& e;
     state::GameState& s;
@@ -246,7 +248,11 @@ struct Pilot::Impl {
     }
 
     void fight() {
-        if (auto* en = nearest_enemy(false)) engage(en->object());
+        kit::ShooterEnemy* en = nearest_enemy(false);
+        if (!en) return;
+        engage(en->object());
+        // Low on health: give ground while shooting, so fewer enemies keep a line on the player.
+        if (player->hitPoints < kLowHealth && player->moveInput == Vec3{}) player->moveInput = Vec3{0, 0, -1};
     }
 
     void pick_sniper() {
