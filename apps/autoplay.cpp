@@ -101,6 +101,14 @@ class Session {
 
     void show_progress(int mission, int tries, const std::string& phase) {
         if (!progress_) return;
+        // a terminal is slow: redraw when the phase changes, else at most every 50 ms
+        const auto t = std::chrono::steady_clock::now();
+        if (phase == last_phase_ && mission == last_mission_ &&
+            t - last_draw_ < std::chrono::milliseconds(50))
+            return;
+        last_draw_ = t;
+        last_phase_ = phase;
+        last_mission_ = mission;
         const int total = o_.last - o_.first + 1, done = mission - o_.first;
         const int width = 30, fill = total > 0 ? done * width / total : width;
         *progress_ << "\r\033[K[" << std::string(fill, '#') << std::string(width - fill, '.') << "] mission "
@@ -132,7 +140,7 @@ class Session {
                     press_bound("gamecontroler", "gotmenu");
             }
             frame();
-            show_progress(mission, 0, "menu");
+            show_progress(mission, tries_, "menu");
         }
         return false;
     }
@@ -232,6 +240,7 @@ class Session {
         const double t0 = engine().clock().scaled_time();
         while (r.tries < o_.max_tries) {
             r.tries++;
+            tries_ = r.tries;
             if (engine().scene_index() != mission + 1 || engine().scene_load_pending()) {
                 if (!reach_mission(mission)) break;
                 frame();
@@ -274,6 +283,10 @@ class Session {
     std::unique_ptr<platform::PrefStore> store_;
     std::unique_ptr<content::Game> game_;
     long long frames_ = 0;
+    std::chrono::steady_clock::time_point last_draw_{};
+    std::string last_phase_;
+    int last_mission_ = -1;
+    int tries_ = 0;
 };
 
 }  // namespace
