@@ -72,8 +72,7 @@ void Store::start() {
 }
 
 void Store::update() {
-    char buf[16];
-    set_text(TotalCash, decimal(cash, buf));
+    set_number(TotalCash, cash);
     set_active(btnBuy, engine().prefs().get(keys::Load_Things) == GetGunIndex && flag);
     if (effectively_active(ArrowMission)) set_active(btnBuy, false);
 }

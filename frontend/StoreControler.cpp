@@ -145,13 +145,11 @@ void StoreControler::set_price_label(int gunindex) {
     }
     // A scene with fewer prices than guns leaves the label as it is.
     if (static_cast<std::size_t>(gunindex - 1) >= gunprice.size()) return;
-    char buf[16];
-    set_text(GunPrice, decimal(gunprice[gunindex - 1], buf));
+    set_number(GunPrice, gunprice[gunindex - 1]);
 }
 
 void StoreControler::show_coins() {
-    char buf[16];
-    set_text(TotalCoins, decimal(engine().prefs().get(keys::Cash), buf));
+    set_number(TotalCoins, engine().prefs().get(keys::Cash));
 }
 
 void StoreControler::NEXT() {

@@ -3,17 +3,17 @@
 #include "mission/catalogue.h"
 #include "monetisation/AllAdsFunctions.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 #include "state/game_state.h"
 
 namespace commando::mission {
 
+using platform::active_self;
+using platform::set_active;
+
 using platform::SceneObject;
 
 namespace {
-
-void set_active(SceneObject* o, bool on) {
-    if (o && o->alive()) o->set_active(on);
-}
 
 // The element of a per-mission array, or null: an index the scene has no entry for activates nothing.
 SceneObject* element(const std::vector<SceneObject*>& list, int32_t index) {

@@ -4,19 +4,15 @@
 
 #include "platform/engine.h"
 #include "platform/kit/shooter_weapon.h"
+#include "platform/ui.h"
 #include "state/game_state.h"
 
 namespace commando::mission {
 
-namespace {
+using platform::active_self;
+using platform::set_active;
 
-// Writes a number into a label without allocating once the label holds a short text.
-void show_number(platform::TextLabel* label, int64_t n) {
-    if (!label) return;
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, n);
-    label->text.assign(buf, r.ptr);
-}
+namespace {
 
 platform::BehaviourRef& instance_slot(platform::Engine& e) {
     return state::of(e).targets.instance;
@@ -58,8 +54,8 @@ void targets::start() {
 void targets::update() {
     auto& st = state::of(engine());
     const auto count = static_cast<int64_t>(target.size());
-    show_number(total, count);
-    show_number(shooted, Die_enemy);
+    platform::set_number(total, count);
+    platform::set_number(shooted, Die_enemy);
     // One counted hit per frame at most: the hit hook counts only while `kill` is down.
     if (st.targets.kill) st.targets.kill = false;
     if (Die_enemy == count && !st.gamecontroler.item_picked) {

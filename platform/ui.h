@@ -1,0 +1,37 @@
+// Null- and destroy-safe helpers for the scene references that behaviours hold: a scene may leave a
+// reference empty, and an object may be gone; the screens then skip it.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/scene_object.h"
+
+namespace commando::platform {
+
+inline void set_active(SceneObject* o, bool on) {
+    if (o && o->alive()) o->set_active(on);
+}
+
+inline bool active_self(const SceneObject* o) {
+    return o && o->alive() && o->active_self();
+}
+
+inline bool effectively_active(const SceneObject* o) {
+    return o && o->alive() && o->active_in_hierarchy();
+}
+
+// Assigns in place: once the label has held a text this long, refreshing it allocates nothing.
+inline void set_text(TextLabel* label, std::string_view text) {
+    if (label && label->text != text) label->text.assign(text);
+}
+
+// The number in decimal, without grouping, and without allocating.
+inline void set_number(TextLabel* label, int64_t n) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    set_text(label, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+}  // namespace commando::platform
