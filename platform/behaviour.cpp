@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/scene_object.h"
+#include "platform/ui.h"
 #include "platform/widgets.h"
 
 namespace commando::platform {
@@ -47,7 +48,7 @@ Value ref_value(const Engine& e, const BehaviourRef& r) {
 }
 
 void set_object_active(SceneObject* o, const Value& v) {
-    if (o && o->alive()) o->set_active(as_bool(v));
+    platform::set_active(o, as_bool(v));
 }
 
 std::string as_string(const Value& v) {
