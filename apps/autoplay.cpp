@@ -23,9 +23,8 @@ namespace {
 
 using platform::Engine;
 
-constexpr double kMenuTimeout = 300;      // seconds to get through the menu to a mission
-constexpr double kMissionTimeout = 1200;  // seconds before a try counts as lost
-constexpr int kMaxVideos = 5;             // coin videos the bot will sit through for a better gun
+constexpr double kMenuTimeout = 300;  // seconds to get through the menu to a mission
+constexpr int kMaxVideos = 5;         // coin videos the bot will sit through for a better gun
 
 int parse_int(const std::string& s, int fallback) {
     try {
@@ -124,16 +123,20 @@ class Session {
         int videos = 0;
         double wait_until = 0;
         double briefing_since = -1;
+        bool locked = false;  // the mission's button is on screen but locked
     };
 
+    enum class Reach { There, Locked, TimedOut };
+
     // From whatever screen is up to the mission scene of `mission`.
-    bool reach_mission(int mission) {
+    Reach reach_mission(int mission) {
         const int scene = mission + 1;
         const double until = now() + kMenuTimeout;
         MenuState ms;
         while (now() < until) {
             if (!engine().scene_load_pending()) {
-                if (engine().scene_index() == scene) return true;
+                if (engine().scene_index() == scene) return Reach::There;
+                if (ms.locked) return Reach::Locked;
                 if (engine().scene_index() == 0 && now() >= ms.wait_until)
                     menu_step(mission, ms);
                 else if (engine().scene_index() != 0)
@@ -142,7 +145,7 @@ class Session {
             frame();
             show_progress(mission, tries_, "menu");
         }
-        return false;
+        return Reach::TimedOut;
     }
 
     void menu_step(int mission, MenuState& ms) {
@@ -174,8 +177,13 @@ class Session {
             if (press_bound("Store", "Buy")) return pause(0.1);
             return;
         }
-        if (press_bound("levelSelection", "LoadLevel", mission)) return pause(0.2);
-        if (press_bound("Levelss", "LoadLevel", mission)) return pause(0.2);
+        for (const char* list : {"levelSelection", "Levelss"}) {
+            if (press_bound(list, "LoadLevel", mission)) return pause(0.2);
+            if (button_for(engine(), list, "LoadLevel", mission, true)) {
+                ms.locked = true;
+                return;
+            }
+        }
         if (press_bound("MainmenuManager", "startBattle")) return pause(0.3);
         // alternate main panel: the mission list
         if (press_bound("Panel", "show")) return pause(0.3);
@@ -242,24 +250,33 @@ class Session {
             r.tries++;
             tries_ = r.tries;
             if (engine().scene_index() != mission + 1 || engine().scene_load_pending()) {
-                if (!reach_mission(mission)) break;
+                const Reach reached = reach_mission(mission);
+                if (reached == Reach::Locked) {
+                    r.ending = "locked";
+                    r.tries = 0;
+                }
+                if (reached != Reach::There) break;
                 frame();
             }
             Pilot pilot(engine(), game_->state(), o_.seed);
             PilotResult pr = pilot.play(
-                kMissionTimeout, [this] { frame(); },
+                o_.try_seconds, [this] { frame(); },
                 [&](const std::string& phase) { show_progress(mission, r.tries, phase); });
             r.kills += pr.kills;
             r.shots += pr.shots;
             r.hits += pr.hits;
             if (r.gun.empty()) r.gun = pr.gun;
+            r.ending = pr.cleared ? "cleared" : pr.lost ? "lost" : "stuck";
             if (pr.cleared) {
                 r.cleared = true;
                 // the clear's unlock and coins were committed at the end of the frame that showed it
                 if (heartbeat_) *heartbeat_ << "cleared " << mission << std::endl;
                 break;
             }
-            if (r.tries >= o_.max_tries || !pilot.press_retry()) break;
+            if (r.tries >= o_.max_tries) break;
+            // stuck: a player would pause and start the mission again
+            if (!pr.lost && press_bound("gamecontroler", "pausebutton")) frame();
+            if (!pilot.press_retry()) break;
             frame();
         }
         r.game_seconds = engine().clock().scaled_time() - t0;
@@ -303,9 +320,8 @@ void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_tim
     int cleared = 0;
     for (const auto& m : r.missions) {
         cleared += m.cleared;
-        std::snprintf(line, sizeof line, "%-7d %-7s %5d %9.1f %6d %6d %6d %7d  %s\n", m.mission,
-                      m.cleared ? "cleared" : "lost", m.tries, m.game_seconds, m.kills, m.shots, m.hits,
-                      m.coins, m.gun.c_str());
+        std::snprintf(line, sizeof line, "%-7d %-7s %5d %9.1f %6d %6d %6d %7d  %s\n", m.mission, m.ending,
+                      m.tries, m.game_seconds, m.kills, m.shots, m.hits, m.coins, m.gun.c_str());
         out << line;
     }
     std::snprintf(line, sizeof line, "total: %d of %zu missions cleared, %.1f game s, %lld frames", cleared,

@@ -19,6 +19,7 @@ struct AutoplayOptions {
     double dt = 1.0 / 60;
     content::Frontend frontend = content::Frontend::Classic;
     int max_tries = 3;
+    double try_seconds = 600;  // game seconds before a try counts as stuck (missions take < 80)
     bool quiet = false;
     bool progress = false;   // a progress bar on standard error
     bool heartbeat = false;  // a line "cleared M" on standard output, flushed, as each clear is saved
@@ -27,6 +28,10 @@ struct AutoplayOptions {
 struct MissionResult {
     int mission = 0;
     bool cleared = false;
+    // How the last try ended: "cleared", "lost" (the game-over panel), "stuck" (no end within the
+    // time a try gets; the bot restarts from the pause panel) or "locked" (the mission's button
+    // is locked on this save).
+    const char* ending = "lost";
     int tries = 0;
     double game_seconds = 0;
     int kills = 0;

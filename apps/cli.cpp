@@ -58,7 +58,8 @@ int run_cli(int argc, char** argv) {
         "Commands: load N, frame [N], wait SECONDS, call CLASS.OP [ARG], press NAME, buttons, back,\n"
         "get CLASS.NAME, set CLASS.NAME VALUE, pref get|set|delete KEY [N], scene, clock,\n"
         "expect CLASS.NAME VALUE | pref KEY VALUE | scene N | log \"TEXT\" | no-log \"TEXT\",\n"
-        "kit damage HP | kill [N] | kill-model [N] | pickup | hit [N] | fire [N] | goto objective | explode |\n"
+        "kit damage HP | kill [N] | kill-model [N] | pickup | hit [N] | fire [N] | goto objective | explode "
+        "|\n"
         "    mine [N] | metal | aim enemy|wall|none|free (free: the aim follows the geometry again),\n"
         "ads rewarded finished|skipped|failed|unready | interstitial primary ready|loading|failing |\n"
         "    interstitial secondary ready|unready | load | video SECONDS | close,\n"
@@ -108,6 +109,11 @@ int run_cli(int argc, char** argv) {
     autoplay->add_option("--max-tries", ao.max_tries, "tries per mission before the run stops")
         ->default_val(3)
         ->check(CLI::PositiveNumber);
+    autoplay
+        ->add_option("--try-seconds", ao.try_seconds,
+                     "game seconds a try gets before the bot counts it stuck and restarts it")
+        ->default_val(ao.try_seconds)
+        ->check(finite_positive);
     bool quiet = false;
     autoplay->add_flag("--quiet", quiet, "no progress bar");
     autoplay->add_flag("--heartbeat", ao.heartbeat,

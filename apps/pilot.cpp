@@ -1,5 +1,6 @@
 #include "apps/pilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -80,6 +81,13 @@ struct Pilot::Impl {
     std::vector<mission::objectives*> spots;
     std::vector<mission::animationdisabled*> barriers;
     std::vector<content::HackingTerminal*> terminals;
+    std::vector<kit::Collider*> walls;  // solid boxes a player cannot step over
+
+    // the way-finder's working lists, kept between frames
+    std::vector<Vec3> nav_nodes;
+    std::vector<float> nav_dist;
+    std::vector<int> nav_prev;
+    std::vector<char> nav_done;
 
     // the last shot, to tell a hit from a miss on the next frame
     kit::ShooterEnemy* shot_at = nullptr;
@@ -118,6 +126,12 @@ struct Pilot::Impl {
         collect(e, spots);
         collect(e, barriers);
         collect(e, terminals);
+        collect(e, walls);
+        std::erase_if(walls, [this](const kit::Collider* c) {
+            return c->shape != kit::Collider::Shape::Box || !c->solid || c->trigger ||
+                   c->object().layer() != kit::layers::Default ||
+                   c->centre().y + c->halfExtents.y <= player->object().position.y + 0.3f;
+        });
     }
 
     // Taps the button bound to CLASS.OP once the panel has been up for `read` seconds.
@@ -197,14 +211,87 @@ struct Pilot::Impl {
             keep_armed();
             return;
         }
-        walk_to(target.position, 2.0f);
-        player->face(point);
+        walk_to(target.position, 2.0f);  // faces the way it walks
     }
 
-    // Walks toward a point; true once within `near` metres.
+    // Does a straight walk from `a` to `b` run into a wall (each grown by `grow` on every side)?
+    bool blocked(Vec3 a, Vec3 b, float grow) const {
+        const float d[2] = {b.x - a.x, b.z - a.z}, o[2] = {a.x, a.z};
+        for (const kit::Collider* c : walls) {
+            if (!c->live()) continue;
+            const Vec3 m = c->centre();
+            const float lo[2] = {m.x - c->halfExtents.x - grow, m.z - c->halfExtents.z - grow};
+            const float hi[2] = {m.x + c->halfExtents.x + grow, m.z + c->halfExtents.z + grow};
+            float t0 = 0, t1 = 1;
+            bool miss = false;
+            for (int i = 0; i < 2 && !miss; ++i) {
+                if (std::abs(d[i]) < 1e-6f) {
+                    miss = o[i] <= lo[i] || o[i] >= hi[i];
+                    continue;
+                }
+                float u = (lo[i] - o[i]) / d[i], v = (hi[i] - o[i]) / d[i];
+                if (u > v) std::swap(u, v);
+                t0 = std::max(t0, u);
+                t1 = std::min(t1, v);
+                miss = t0 >= t1;
+            }
+            if (!miss) return true;
+        }
+        return false;
+    }
+
+    // Where to head for `goal`: the goal itself when the straight way is free, else the first
+    // corner on the shortest way round the walls (corners a step clear of each wall).
+    Vec3 way_point(Vec3 pos, Vec3 goal) {
+        const float skin = player->radius * 0.5f;  // a body touching a wall is still outside this
+        if (!blocked(pos, goal, skin)) return goal;
+        const float clear = player->radius + 0.65f;
+        nav_nodes.assign({pos, goal});
+        for (const kit::Collider* c : walls) {
+            if (!c->live()) continue;
+            const Vec3 m = c->centre();
+            for (float sx : {-1.0f, 1.0f})
+                for (float sz : {-1.0f, 1.0f}) {
+                    const Vec3 corner{m.x + sx * (c->halfExtents.x + clear), pos.y,
+                                      m.z + sz * (c->halfExtents.z + clear)};
+                    if (!blocked(corner, corner + Vec3{0.01f, 0, 0.01f}, skin)) nav_nodes.push_back(corner);
+                }
+        }
+        // Dijkstra over the corners that see each other; the graph is a few dozen nodes.
+        const std::size_t n = nav_nodes.size();
+        nav_dist.assign(n, std::numeric_limits<float>::max());
+        nav_prev.assign(n, -1);
+        nav_done.assign(n, 0);
+        nav_dist[0] = 0;
+        for (;;) {
+            std::size_t u = n;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!nav_done[i] && nav_dist[i] < std::numeric_limits<float>::max() &&
+                    (u == n || nav_dist[i] < nav_dist[u]))
+                    u = i;
+            if (u == n || u == 1) break;
+            nav_done[u] = 1;
+            for (std::size_t v = 1; v < n; ++v) {
+                if (nav_done[v]) continue;
+                const float len = nav_dist[u] + flat_distance(nav_nodes[u], nav_nodes[v]);
+                if (len < nav_dist[v] && !blocked(nav_nodes[u], nav_nodes[v], skin)) {
+                    nav_dist[v] = len;
+                    nav_prev[v] = static_cast<int>(u);
+                }
+            }
+        }
+        if (nav_prev[1] < 0) return goal;  // no way round: walk at it and let the side-steps try
+        int step = 1;
+        while (nav_prev[step] != 0)
+            step = nav_prev[step];
+        return nav_nodes[step];
+    }
+
+    // Walks toward a point, round the walls in the way; true once within `near` metres.
     bool walk_to(Vec3 goal, float near) {
         Vec3 pos = player->object().position;
         if (flat_distance(pos, goal) <= near) return true;
+        goal = way_point(pos, goal);
         Vec3 look = goal;
         look.y = player->camera().y;
         player->face(look);

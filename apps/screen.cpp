@@ -5,10 +5,10 @@ namespace commando::apps {
 using platform::SceneObject;
 
 std::optional<std::string> button_for(platform::Engine& engine, std::string_view cls, std::string_view op,
-                                      std::optional<int> arg) {
+                                      std::optional<int> arg, bool include_locked) {
     for (SceneObject* o : engine.objects()) {
         if (!o->active_in_hierarchy() || !(o->button || o->toggle)) continue;
-        if (o->button && o->button->lock && o->button->lock->alive() &&
+        if (!include_locked && o->button && o->button->lock && o->button->lock->alive() &&
             o->button->lock->active_in_hierarchy())
             continue;
         const auto& binds = o->button ? o->button->on_click : o->toggle->on_change;

@@ -11,9 +11,9 @@
 namespace commando::apps {
 
 // The name of an on-screen, unlocked button (or toggle) bound to CLASS.OP, with the int argument
-// when `arg` is given.
+// when `arg` is given; `include_locked`: locked buttons count too.
 std::optional<std::string> button_for(platform::Engine& engine, std::string_view cls, std::string_view op,
-                                      std::optional<int> arg = std::nullopt);
+                                      std::optional<int> arg = std::nullopt, bool include_locked = false);
 
 // The first behaviour of a class in the loaded scene.
 platform::Behaviour* behaviour_of(platform::Engine& engine, std::string_view cls);

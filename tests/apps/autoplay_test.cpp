@@ -69,4 +69,45 @@ TEST(Autoplay, ResumesFromADurableSave) {
     fs::remove_all(dir);
 }
 
+// Replays of the first missions leave more coins, so the store sells a different gun and the fights
+// go another way: with the shotgun, the last enemy of mission 34 stands beyond a long wall that the
+// bot once walked into for the rest of the try.
+TEST(Autoplay, ClearsTheCampaignAfterReplaysChangedItsGun) {
+    fs::path dir = fs::temp_directory_path() / ("commando-replays-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto o = range(0, 1);
+    o.save_path = (dir / "save.db").string();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(apps::autoplay(o, nullptr).ok);
+    apps::AutoplayOptions rest;
+    rest.save_path = o.save_path;
+    auto r = apps::autoplay(rest, nullptr);
+    EXPECT_TRUE(r.ok) << table(r);
+    ASSERT_FALSE(r.missions.empty());
+    EXPECT_EQ(r.missions.back().mission, 34) << table(r);
+    EXPECT_EQ(r.missions.back().gun, "Shotgun") << "the case no longer takes the other gun";
+    fs::remove_all(dir);
+}
+
+// How a mission that is not cleared ends: a try that runs out of time is restarted from the pause
+// panel until the tries are used up; a locked mission is reported at once, with no try.
+TEST(Autoplay, ReportsStuckAndLockedMissions) {
+    auto stuck = range(0, 0);
+    stuck.try_seconds = 5;
+    stuck.max_tries = 2;
+    auto s = apps::autoplay(stuck, nullptr);
+    EXPECT_FALSE(s.ok);
+    ASSERT_EQ(s.missions.size(), 1u);
+    EXPECT_STREQ(s.missions[0].ending, "stuck");
+    EXPECT_EQ(s.missions[0].tries, 2) << table(s);
+
+    auto l = apps::autoplay(range(3, 4), nullptr);  // a fresh save has only mission 0 open
+    EXPECT_FALSE(l.ok);
+    ASSERT_EQ(l.missions.size(), 1u) << table(l);
+    EXPECT_STREQ(l.missions[0].ending, "locked");
+    EXPECT_EQ(l.missions[0].tries, 0);
+    EXPECT_LT(l.game_seconds, 10) << "gave up on the locked button at once";
+}
+
 }  // namespace

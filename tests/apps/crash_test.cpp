@@ -108,9 +108,24 @@ TEST(CrashSafety, KilledAutoplaysNeverLoseOrCorruptTheSave) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string save = (dir / "save.db").string();
+    // Time one whole campaign on a scratch save first, so the kill moments spread over a whole run
+    // however fast this machine is (and however loaded by the other tests).
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        Child c = spawn_autoplay((dir / "timing.db").string(), true);
+        ASSERT_GT(c.pid, 0);
+        bool exited = false;
+        read_until(c, t0 + std::chrono::minutes(5), exited);
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+        close(c.out);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an uninterrupted campaign failed";
+    }
+    const auto whole_us = std::max<long long>(
+        2000,
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
     std::mt19937 rng(20261223);
-    // The whole campaign takes some 50 ms here, so the moments spread over its whole run.
-    std::uniform_int_distribution<int> moment_us(2000, 70000);
+    std::uniform_int_distribution<long long> moment_us(whole_us / 30, whole_us * 11 / 10);
 
     std::map<std::string, int32_t> before;
     int survived = 0, clears_reported = -1, clears_lost_max = 0, finished_runs = 0;
