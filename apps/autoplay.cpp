@@ -168,13 +168,13 @@ class Session {
             return pause(0.2);
         }
         // the alternate store: the suggested gun for missions 0-4, then the mission button
-        if (press_bound("Store", "Battle")) return pause(0.2);
         if (button_for(engine(), "Store", "Guns")) {
             if (!ms.shopped) {
                 ms.shopped = true;
                 if (mission <= 4 && press_bound("Store", "Guns", mission)) return pause(0.1);
             }
             if (press_bound("Store", "Buy")) return pause(0.1);
+            if (press_bound("Store", "Battle")) return pause(0.2);
             return;
         }
         for (const char* list : {"levelSelection", "Levelss"}) {

@@ -468,7 +468,9 @@ void build_alternate_menu(Engine& e, const MenuOptions& options) {
     shop.TotalCash = b.label("TotalCash", &store_panel);
     shop.btnBuy = &b.button("btnBuy", &store_panel, false);
     shop.Equipped = &b.object("Equipped", &store_panel, false);
-    shop.btnMisson = &b.button("btnMission", &store_panel, false);
+    // Shown from the start: only missions 0-4 have a gun to buy here, and without this button a
+    // later mission chosen from the list could never be started.
+    shop.btnMisson = &b.button("btnMission", &store_panel);
     shop.ArrowMission = &b.object("ArrowMission", &store_panel, false);
     shop.Loading = &loading;
     b.label("txtLoading", &loading, "Loading...");

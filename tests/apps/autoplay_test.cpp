@@ -50,23 +50,28 @@ TEST(Autoplay, ClearsTheWholeCampaignWithEitherFrontEndAndAnySeed) {
     }
 }
 
-TEST(Autoplay, ResumesFromADurableSave) {
-    fs::path dir = fs::temp_directory_path() / ("commando-autoplay-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    auto o = range(0, 1);
-    o.save_path = (dir / "save.db").string();
-    auto first = apps::autoplay(o, nullptr);
-    ASSERT_TRUE(first.ok) << table(first);
-    // without --missions the run starts after the last cleared mission
-    apps::AutoplayOptions resume;
-    resume.save_path = o.save_path;
-    resume.last = 2;
-    auto second = apps::autoplay(resume, nullptr);
-    EXPECT_TRUE(second.ok) << table(second);
-    ASSERT_FALSE(second.missions.empty()) << table(second);
-    EXPECT_EQ(second.missions.front().mission, 2) << table(second);
-    fs::remove_all(dir);
+// Without --missions the run starts after the last cleared mission, through the menu as a player
+// who comes back to the game (past mission 4 the alternate store has no gun to sell).
+TEST(Autoplay, ResumesFromADurableSaveWithEitherFrontEnd) {
+    for (auto frontend : {content::Frontend::Classic, content::Frontend::Alternate}) {
+        fs::path dir = fs::temp_directory_path() / ("commando-autoplay-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        auto o = range(0, 5);
+        o.frontend = frontend;
+        o.save_path = (dir / "save.db").string();
+        auto first = apps::autoplay(o, nullptr);
+        ASSERT_TRUE(first.ok) << table(first);
+        apps::AutoplayOptions resume;
+        resume.frontend = frontend;
+        resume.save_path = o.save_path;
+        resume.last = 7;
+        auto second = apps::autoplay(resume, nullptr);
+        EXPECT_TRUE(second.ok) << table(second);
+        ASSERT_EQ(second.missions.size(), 2u) << table(second);
+        EXPECT_EQ(second.missions.front().mission, 6) << table(second);
+        fs::remove_all(dir);
+    }
 }
 
 // Replays of the first missions leave more coins, so the store sells a different gun and the fights

@@ -248,6 +248,22 @@ TEST_F(AlternateMenu, AShortBuyStillOffersTheMission) {
     EXPECT_FALSE(run.shown("Equipped"));
 }
 
+// Missions from 5 on suggest no gun, so the buy button never stays up: the mission button must be
+// there from the start, or a mission chosen from the list could not be started at all.
+TEST_F(AlternateMenu, AMissionWithoutASuggestedGunCanBeStarted) {
+    run.prefs().set("Level", 9);
+    open_missions(run);
+    ASSERT_TRUE(run.press("btnLevel7"));
+    run.frames(1);
+    ASSERT_TRUE(run.press("btnGun1"));
+    run.frames(1);
+    EXPECT_FALSE(run.shown("btnBuy"));
+    EXPECT_FALSE(run.shown("ArrowMission"));
+    ASSERT_TRUE(run.press("btnMission"));
+    run.frames(1);
+    EXPECT_EQ(run.engine().scene_index(), 8);
+}
+
 TEST_F(AlternateMenu, PlayGoesToTheFirstMissionScene) {
     run.open_menu();
     ASSERT_TRUE(run.press("btnPlay"));
