@@ -214,30 +214,32 @@ struct Pilot::Impl {
         walk_to(target.position, 2.0f);  // faces the way it walks
     }
 
-    // Does a straight walk from `a` to `b` run into a wall (each grown by `grow` on every side)?
-    bool blocked(Vec3 a, Vec3 b, float grow) const {
-        const float d[2] = {b.x - a.x, b.z - a.z}, o[2] = {a.x, a.z};
-        for (const kit::Collider* c : walls) {
-            if (!c->live()) continue;
-            const Vec3 m = c->centre();
-            const float lo[2] = {m.x - c->halfExtents.x - grow, m.z - c->halfExtents.z - grow};
-            const float hi[2] = {m.x + c->halfExtents.x + grow, m.z + c->halfExtents.z + grow};
-            float t0 = 0, t1 = 1;
-            bool miss = false;
-            for (int i = 0; i < 2 && !miss; ++i) {
-                if (std::abs(d[i]) < 1e-6f) {
-                    miss = o[i] <= lo[i] || o[i] >= hi[i];
-                    continue;
-                }
-                float u = (lo[i] - o[i]) / d[i], v = (hi[i] - o[i]) / d[i];
-                if (u > v) std::swap(u, v);
-                t0 = std::max(t0, u);
-                t1 = std::min(t1, v);
-                miss = t0 >= t1;
+    // Does the flat segment a-b cross the box of `c` grown by `grow` on every side (slab test)?
+    static bool crosses(const kit::Collider& c, Vec3 a, Vec3 b, float grow) {
+        const Vec3 m = c.centre();
+        const float lo[2] = {m.x - c.halfExtents.x - grow, m.z - c.halfExtents.z - grow};
+        const float hi[2] = {m.x + c.halfExtents.x + grow, m.z + c.halfExtents.z + grow};
+        const float o[2] = {a.x, a.z}, d[2] = {b.x - a.x, b.z - a.z};
+        float t0 = 0, t1 = 1;
+        for (int i = 0; i < 2; ++i) {
+            if (std::abs(d[i]) < 1e-6f) {
+                if (o[i] <= lo[i] || o[i] >= hi[i]) return false;
+                continue;
             }
-            if (!miss) return true;
+            float u = (lo[i] - o[i]) / d[i], v = (hi[i] - o[i]) / d[i];
+            if (u > v) std::swap(u, v);
+            t0 = std::max(t0, u);
+            t1 = std::min(t1, v);
+            if (t0 >= t1) return false;
         }
-        return false;
+        return true;
+    }
+
+    // Does a straight walk from `a` to `b` run into a wall (each grown by `grow`)? With a == b:
+    // is the point inside one?
+    bool blocked(Vec3 a, Vec3 b, float grow) const {
+        return std::any_of(walls.begin(), walls.end(),
+                           [&](const kit::Collider* c) { return c->live() && crosses(*c, a, b, grow); });
     }
 
     // Where to head for `goal`: the goal itself when the straight way is free, else the first
@@ -254,7 +256,7 @@ struct Pilot::Impl {
                 for (float sz : {-1.0f, 1.0f}) {
                     const Vec3 corner{m.x + sx * (c->halfExtents.x + clear), pos.y,
                                       m.z + sz * (c->halfExtents.z + clear)};
-                    if (!blocked(corner, corner + Vec3{0.01f, 0, 0.01f}, skin)) nav_nodes.push_back(corner);
+                    if (!blocked(corner, corner, skin)) nav_nodes.push_back(corner);
                 }
         }
         // Dijkstra over the corners that see each other; the graph is a few dozen nodes.
