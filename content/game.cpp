@@ -1,5 +1,7 @@
 #include "content/game.h"
 
+#include <utility>
+
 #include "content/menu_widgets.h"
 #include "content/mission_pane.h"
 #include "content/mission_terminal.h"
@@ -21,7 +23,9 @@ platform::PrefStore* pick_store(const GameOptions& o, std::unique_ptr<platform::
 }  // namespace
 
 Game::Game(GameOptions options)
-    : options_(options), prefs_(pick_store(options_, own_prefs_)), engine_(*prefs_, options_.seed) {
+    : options_(std::move(options)),
+      prefs_(pick_store(options_, own_prefs_)),
+      engine_(*prefs_, options_.seed) {
     engine_.set_user_state(&state_);
     mission::install_kit_hooks(engine_);
     if (options_.register_content) register_scenes(engine_, options_.frontend);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace commando::content {
 
@@ -29,7 +30,7 @@ std::string where(const std::string& path, const toml::source_region& r) {
 class Reader {
   public:
     Reader(const std::string& path, const toml::table& t, std::string scope)
-        : path_(path), t_(t), scope_(scope) {}
+        : path_(path), t_(t), scope_(std::move(scope)) {}
 
     const toml::node* node(const char* key, bool required) {
         used_.insert(key);
