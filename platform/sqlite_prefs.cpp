@@ -216,7 +216,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
-    if (db_) commit();
+    if (db_) SqlitePrefStore::commit();  // this class's own: nothing derived is left to call
     sqlite3_finalize(upsert_);
     sqlite3_finalize(erase_);
     if (db_) sqlite3_close(db_);
