@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "apps/pilot.h"
 #include "apps/save_open.h"
@@ -267,6 +268,7 @@ class Session {
             r.hits += pr.hits;
             if (r.gun.empty()) r.gun = pr.gun;
             r.ending = pr.cleared ? "cleared" : pr.lost ? "lost" : "stuck";
+            r.last_phase = pr.phase;
             if (pr.cleared) {
                 r.cleared = true;
                 // the clear's unlock and coins were committed at the end of the frame that showed it
@@ -343,6 +345,10 @@ int run_autoplay(const AutoplayOptions& options, std::ostream& out, std::ostream
         return 2;
     }
     print_report(r, out, true);
+    for (const auto& m : r.missions)
+        if (std::string_view(m.ending) == "stuck")
+            err << "mission " << m.mission << ": the last try was stuck in its " << m.last_phase
+                << " phase\n";
     return r.ok ? 0 : 1;
 }
 

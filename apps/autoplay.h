@@ -32,6 +32,7 @@ struct MissionResult {
     // time a try gets; the bot restarts from the pause panel) or "locked" (the mission's button
     // is locked on this save).
     const char* ending = "lost";
+    std::string last_phase;  // what the bot was doing when the last try ended ("enemies", "targets", ...)
     int tries = 0;
     double game_seconds = 0;
     int kills = 0;

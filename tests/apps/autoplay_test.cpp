@@ -106,6 +106,7 @@ TEST(Autoplay, ReportsStuckAndLockedMissions) {
     ASSERT_EQ(s.missions.size(), 1u);
     EXPECT_STREQ(s.missions[0].ending, "stuck");
     EXPECT_EQ(s.missions[0].tries, 2) << table(s);
+    EXPECT_EQ(s.missions[0].last_phase, "sniper gun") << "five seconds reach past the enemy group only";
 
     auto l = apps::autoplay(range(3, 4), nullptr);  // a fresh save has only mission 0 open
     EXPECT_FALSE(l.ok);
