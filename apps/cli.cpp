@@ -33,6 +33,16 @@ const CLI::Validator finite_positive(
     },
     "SECONDS");
 
+// The option library would take "-1" for an unsigned seed and wrap it round.
+const CLI::Validator seed_number(
+    [](const std::string& v) -> std::string {
+        if (!v.empty() && v.size() <= 20 && v.find_first_not_of("0123456789") == std::string::npos &&
+            (v.size() < 20 || v <= "18446744073709551615"))
+            return {};
+        return "expected a whole number from 0 to 18446744073709551615";
+    },
+    "N");
+
 }  // namespace
 
 int run_cli(int argc, char** argv) {
@@ -45,12 +55,15 @@ int run_cli(int argc, char** argv) {
     auto* script = app.add_subcommand(
         "script", "Run a scenario script against a fresh game (FILE '-' reads standard input)");
     script->add_option("FILE", file, "the script")->required();
-    script->add_option("--save", so.save_path,
-                       "use the durable save store at PATH instead of an empty in-memory one");
+    script
+        ->add_option("--save", so.save_path,
+                     "use the durable save store at PATH instead of an empty in-memory one")
+        ->type_name("PATH");
+    // default_str, not default_val: the latter would round the default through a 6-digit text
     script->add_option("--dt", so.dt, "unscaled duration of one frame in seconds")
-        ->default_val(so.dt)
+        ->default_str("0.0166666667")
         ->check(finite_positive);
-    script->add_option("--seed", so.seed, "seed of every random choice")->default_val(1);
+    script->add_option("--seed", so.seed, "seed of every random choice")->default_val(1)->check(seed_number);
     script->add_option("--frontend", frontend, "which front end scene 0 holds")
         ->check(CLI::IsMember({"classic", "alternate"}))
         ->default_val("classic");
@@ -71,7 +84,8 @@ int run_cli(int argc, char** argv) {
     SaveCommand sc;
     auto* save = app.add_subcommand("save", "Look into and edit a save store");
     save->require_subcommand(1);
-    save->add_option("--save", sc.path, "the save file (default: the game's own save location)");
+    save->add_option("--save", sc.path, "the save file (default: the game's own save location)")
+        ->type_name("PATH");
     auto* show = save->add_subcommand("show", "List every key and value");
     auto* get = save->add_subcommand("get", "Print one key");
     get->add_option("KEY", sc.key)->required();
@@ -81,13 +95,14 @@ int run_cli(int argc, char** argv) {
     auto* del = save->add_subcommand("delete", "Remove one key");
     del->add_option("KEY", sc.key)->required();
     for (auto* sub : {show, get, set, del})
-        sub->add_option("--save", sc.path, "the save file");
+        sub->add_option("--save", sc.path, "the save file")->type_name("PATH");
 
     AutoplayOptions ao;
     std::string missions, ap_frontend = "classic";
     auto* autoplay = app.add_subcommand(
         "autoplay", "Play the campaign as a player would: press on-screen buttons and drive the shooter kit");
-    autoplay->add_option("--save", ao.save_path, "play on this durable save, resuming where it stands");
+    autoplay->add_option("--save", ao.save_path, "play on this durable save, resuming where it stands")
+        ->type_name("PATH");
     autoplay
         ->add_option("--missions", missions,
                      "the missions to play, A-B (default: from the save's progress to 34)")
@@ -99,9 +114,11 @@ int run_cli(int argc, char** argv) {
                 return "expected A-B with 0 <= A <= B <= 34";
             return {};
         });
-    autoplay->add_option("--seed", ao.seed, "seed of every random choice")->default_val(1);
+    autoplay->add_option("--seed", ao.seed, "seed of every random choice")
+        ->default_val(1)
+        ->check(seed_number);
     autoplay->add_option("--dt", ao.dt, "unscaled duration of one frame in seconds")
-        ->default_val(ao.dt)
+        ->default_str("1/60")
         ->check(finite_positive);
     autoplay->add_option("--frontend", ap_frontend, "which front end scene 0 holds")
         ->check(CLI::IsMember({"classic", "alternate"}))

@@ -185,6 +185,30 @@ std::string check_action(const std::vector<std::string>& w) {
     return {};
 }
 
+// CLASS or CLASS#K (K from 0) -> (CLASS, K); false when malformed.
+bool split_class_spec(const std::string& spec, std::string& cls, int& k, bool& explicit_k) {
+    auto hash = spec.find('#');
+    explicit_k = hash != std::string::npos;
+    cls = spec.substr(0, hash);
+    k = 0;
+    if (explicit_k) {
+        int32_t v;
+        if (!parse_int32(spec.substr(hash + 1), v) || v < 0) return false;
+        k = v;
+    }
+    return !cls.empty();
+}
+
+// CLASS.NAME or CLASS#K.NAME, with both parts present.
+bool well_formed_name(const std::string& spec) {
+    auto dot = spec.rfind('.');
+    if (dot == std::string::npos || dot + 1 == spec.size()) return false;
+    std::string cls;
+    int k;
+    bool explicit_k;
+    return split_class_spec(spec.substr(0, dot), cls, k, explicit_k);
+}
+
 // A wait longer than a game day is a mistake, not a scenario.
 constexpr long long kMaxWaitSeconds = 86400;
 
@@ -218,6 +242,7 @@ std::string check_line(const std::vector<std::string>& w) {
     } else if (c == "call") {
         if (auto e = need(1, 2); !e.empty()) return e;
         if (w[1].find('.') == std::string::npos) return "'call' takes CLASS.OP, got '" + w[1] + "'";
+        if (!well_formed_name(w[1])) return "malformed name '" + w[1] + "'";
     } else if (c == "press") {
         if (auto e = need(1, 1); !e.empty()) return e;
     } else if (c == "buttons" || c == "scene" || c == "clock" || c == "back") {
@@ -225,9 +250,11 @@ std::string check_line(const std::vector<std::string>& w) {
     } else if (c == "get") {
         if (auto e = need(1, 1); !e.empty()) return e;
         if (w[1].find('.') == std::string::npos) return "'get' takes CLASS.NAME, got '" + w[1] + "'";
+        if (!well_formed_name(w[1])) return "malformed name '" + w[1] + "'";
     } else if (c == "set") {
         if (auto e = need(2, 2); !e.empty()) return e;
         if (w[1].find('.') == std::string::npos) return "'set' takes CLASS.NAME, got '" + w[1] + "'";
+        if (!well_formed_name(w[1])) return "malformed name '" + w[1] + "'";
     } else if (c == "pref") {
         if (argc < 2) return "'pref' takes get KEY, set KEY N or delete KEY";
         if (w[1] == "get" || w[1] == "delete") {
@@ -250,6 +277,8 @@ std::string check_line(const std::vector<std::string>& w) {
             if (argc != 2) return "'expect " + w[1] + "' takes one quoted text";
         } else if (w[1].find('.') == std::string::npos) {
             return "'expect' takes CLASS.NAME VALUE, got '" + w[1] + "'";
+        } else if (!well_formed_name(w[1])) {
+            return "malformed name '" + w[1] + "'";
         }
     } else if (c == "kit" || c == "ads" || c == "messaging" || c == "analytics") {
         if (argc < 1) return "'" + c + "' takes an action";
@@ -321,16 +350,7 @@ class Runner {
 
     // CLASS or CLASS#K -> (name, K)
     static bool split_class(const std::string& spec, std::string& cls, int& k, bool& explicit_k) {
-        auto hash = spec.find('#');
-        explicit_k = hash != std::string::npos;
-        cls = spec.substr(0, hash);
-        k = 0;
-        if (explicit_k) {
-            long long v;
-            if (!parse_int(spec.substr(hash + 1), v) || v < 0) return false;
-            k = static_cast<int>(v);
-        }
-        return !cls.empty();
+        return split_class_spec(spec, cls, k, explicit_k);
     }
 
     Behaviour* find_behaviour(const std::string& cls, int k) {
@@ -516,6 +536,10 @@ class Runner {
             Resolved r;
             if (auto f = resolve_field(w[1], r)) return f;
             if (!r.field->set) return fail(w[1] + " cannot be set");
+            // An empty object reference has no activity to set: say so rather than do nothing.
+            if (r.field->kind == ValueKind::Object &&
+                std::holds_alternative<platform::None>(r.field->get(r.self, engine())))
+                return fail(w[1] + " is none");
             auto v = parse_value(r.field->kind, w[2]);
             if (!v) return fail("'" + w[2] + "' is not a value for " + w[1]);
             r.field->set(r.self, engine(), *v);
@@ -568,7 +592,8 @@ class Runner {
 
     std::optional<Failure> expect(const ScriptLine& line) {
         const auto& w = line.words;
-        if (w[1] == "scene") return expect_text(w[2], std::to_string(engine().scene_index()));
+        if (w[1] == "scene")
+            return expect_text(rest_after_words(line, 2), std::to_string(engine().scene_index()));
         if (w[1] == "pref") {
             std::string want = rest_after_words(line, 3);
             std::string got =

@@ -32,6 +32,15 @@ TEST(ScriptParse, MalformedLinesStopBeforeTheFirstFrame) {
         {"expect log \"a\\qb\"\n", "t.scn:1: unknown escape \\q in a quoted word\n"},
         {"pref set Cash lots\n", "t.scn:1: 'pref set' takes a key and a 32-bit integer\n"},
         {"get nodot\n", "t.scn:1: 'get' takes CLASS.NAME, got 'nodot'\n"},
+        // Names of the wrong shape are malformed, so they stop the run before the scene loads.
+        {"load 0\nframe\nget .helth\n", "t.scn:3: malformed name '.helth'\n"},
+        {"load 0\nframe\nset gamecontroler. 1\n", "t.scn:3: malformed name 'gamecontroler.'\n"},
+        {"load 0\nframe\ncall Mission_control#x.skip\n",
+         "t.scn:3: malformed name 'Mission_control#x.skip'\n"},
+        {"load 0\nexpect gamecontroler#-1.gun true\n", "t.scn:2: malformed name 'gamecontroler#-1.gun'\n"},
+        // A K past 32 bits must not wrap round to an existing behaviour.
+        {"get gamecontroler#4294967296.bulletleft\n",
+         "t.scn:1: malformed name 'gamecontroler#4294967296.bulletleft'\n"},
     };
     for (const auto& c : cases) {
         auto r = run(c.script);
@@ -51,6 +60,20 @@ TEST(ScriptRun, PrefsSceneAndExpectStatuses) {
     auto bad = run("pref set Cash 1\nexpect pref Cash 2\nexpect pref Cash 1\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "t.scn:2: expected 2, got 1\n");
+
+    // The scene's VALUE is the rest of the line too, compared character for character.
+    auto blanks = run("expect scene -1\nexpect scene  -1\n");
+    EXPECT_EQ(blanks.status, 1);
+    EXPECT_EQ(blanks.err, "t.scn:2: expected  -1, got -1\n");
+}
+
+TEST(ScriptRun, SettingAnEmptyObjectFieldIsAnErrorOfThatLine) {
+    // Mission 3 has no shotgun: the field is empty, and setting it must not pass silently.
+    auto r =
+        run("load 0\nframe 2\npref set Load_Things 3\nload 4\nframe 2\nexpect gamecontroler.shotgun none\n"
+            "set gamecontroler.shotgun true\npref set Cash 1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "t.scn:7: gamecontroler.shotgun is none\n");
 }
 
 TEST(ScriptRun, UnresolvableNamesStopTheRunWithStatus2) {
