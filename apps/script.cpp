@@ -536,9 +536,9 @@ class Runner {
             Resolved r;
             if (auto f = resolve_field(w[1], r)) return f;
             if (!r.field->set) return fail(w[1] + " cannot be set");
-            // An empty object reference has no activity to set: say so rather than do nothing.
-            if (r.field->kind == ValueKind::Object &&
-                std::holds_alternative<platform::None>(r.field->get(r.self, engine())))
+            // An empty reference (object, label, toggle, slider) has nothing to set: say so
+            // rather than do nothing.
+            if (std::holds_alternative<platform::None>(r.field->get(r.self, engine())))
                 return fail(w[1] + " is none");
             auto v = parse_value(r.field->kind, w[2]);
             if (!v) return fail("'" + w[2] + "' is not a value for " + w[1]);

@@ -198,15 +198,18 @@ Value to_value(const Engine& e, const T& v) {
         return Value{v};
     else if constexpr (std::is_same_v<T, SceneObject*>)
         return object_value(v);
-    else if constexpr (std::is_same_v<T, TextLabel*>)
-        return Value{label_text(v)};
-    else if constexpr (std::is_same_v<T, Toggle*>)
-        return Value{toggle_state(v)};
-    else if constexpr (std::is_same_v<T, Slider*>)
-        return Value{slider_value(v)};
-    else if constexpr (std::is_same_v<T, Image*>)
-        return Value{image_sprite(v)};
-    else if constexpr (std::is_same_v<T, BehaviourRef>)
+    else if constexpr (std::is_same_v<T, TextLabel*> || std::is_same_v<T, Toggle*> ||
+                       std::is_same_v<T, Slider*> || std::is_same_v<T, Image*>) {
+        if (!v) return Value{None{}};  // an empty widget reference, not an empty widget
+        if constexpr (std::is_same_v<T, TextLabel*>)
+            return Value{label_text(v)};
+        else if constexpr (std::is_same_v<T, Toggle*>)
+            return Value{toggle_state(v)};
+        else if constexpr (std::is_same_v<T, Slider*>)
+            return Value{slider_value(v)};
+        else
+            return Value{image_sprite(v)};
+    } else if constexpr (std::is_same_v<T, BehaviourRef>)
         return ref_value(e, v);
     else {
         static_assert(std::is_pointer_v<T>, "unsupported field type");

@@ -48,7 +48,7 @@ struct Probe : Behaviour {
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_calls = &calls; }
     void TearDown() override { g_calls = nullptr; }
     std::vector<std::string> calls;
@@ -72,8 +72,8 @@ TEST_F(EngineTest, FrameOrderAwakeEnableThenStartThenUpdate) {
     engine.load_scene(1);
     EXPECT_TRUE(calls.empty()) << "a load takes effect at the next frame";
     engine.run_frame(dt);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable", "a.start", "b.start",
-                                               "a.update", "b.update"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable", "a.start",
+                                               "b.start", "a.update", "b.update"}));
     EXPECT_EQ(engine.scene_index(), 1);
     EXPECT_EQ(engine.scene_name(), "One");
 }
@@ -93,7 +93,8 @@ TEST_F(EngineTest, DeactivationEndsRoutinesButDelayedCallsRun) {
     p->invoke("later", 0.2);
     obj->set_active(false);
     EXPECT_EQ(engine.live_routines(), 0u);
-    for (int i = 0; i < 30; ++i) engine.run_frame(dt);
+    for (int i = 0; i < 30; ++i)
+        engine.run_frame(dt);
     EXPECT_EQ(calls, (std::vector<std::string>{"p.step0", "p.disable", "p.later"}));
 }
 
@@ -106,11 +107,13 @@ TEST_F(EngineTest, WaitsCountScaledTimeAndStallAtScaleZero) {
     p->start_routine(p->steps(1.0, 1), "steps");
     p->invoke("later", 1.0);
     engine.clock().set_time_scale(0);
-    for (int i = 0; i < 600; ++i) engine.run_frame(dt);
+    for (int i = 0; i < 600; ++i)
+        engine.run_frame(dt);
     EXPECT_EQ(calls.size(), 1u + 600u);  // step0 and the updates only
     calls.clear();
     engine.clock().set_time_scale(1);
-    for (int i = 0; i < 59; ++i) engine.run_frame(dt);
+    for (int i = 0; i < 59; ++i)
+        engine.run_frame(dt);
     auto has = [&](const std::string& s) { return std::find(calls.begin(), calls.end(), s) != calls.end(); };
     EXPECT_FALSE(has("p.done"));
     engine.run_frame(dt);
@@ -153,7 +156,8 @@ TEST_F(EngineTest, DestroyRemovesAtEndOfFrameAndDropsTimers) {
     EXPECT_EQ(engine.live_routines(), 0u);
     // the object lives to the end of the frame, so what fell due in it still runs
     EXPECT_EQ(calls, (std::vector<std::string>{"p.update", "p.later", "p.step1", "p.disable", "p.destroy"}));
-    for (int i = 0; i < 10; ++i) engine.run_frame(dt);
+    for (int i = 0; i < 10; ++i)
+        engine.run_frame(dt);
     EXPECT_EQ(calls.size(), 5u);
 }
 
@@ -223,6 +227,37 @@ TEST_F(EngineTest, BindingsCallOpsAndReadFields) {
     EXPECT_EQ(p->updates, 41);
 }
 
+// Widget fields that a scene left empty read as an empty reference, never as an empty widget, and
+// writing them changes nothing.
+struct Widgets : Behaviour {
+    TextLabel* label = nullptr;
+    Toggle* toggle = nullptr;
+    Slider* slider = nullptr;
+    static const ClassInfo& info() {
+        static const FieldInfo fields[] = {field<&Widgets::label>("label"), field<&Widgets::toggle>("toggle"),
+                                           field<&Widgets::slider>("slider")};
+        static const ClassInfo ci{"Widgets", {}, fields};
+        return ci;
+    }
+    const ClassInfo& class_info() const override { return info(); }
+};
+
+TEST_F(EngineTest, EmptyWidgetFieldsReadAsNone) {
+    Widgets* w = nullptr;
+    engine.register_scene(0, "S", [&](Engine& e) { w = &e.add<Widgets>(e.create("W")); });
+    engine.load_scene(0);
+    engine.run_frame(dt);
+    const ClassInfo& ci = w->class_info();
+    for (const char* name : {"label", "toggle", "slider"}) {
+        EXPECT_EQ(format_value(ci.find_field(name)->get(w, engine)), "none") << name;
+        ci.find_field(name)->set(w, engine, Value{true});
+    }
+    TextLabel text;
+    text.text = "12";
+    w->label = &text;
+    EXPECT_EQ(format_value(ci.find_field("label")->get(w, engine)), "\"12\"");
+}
+
 TEST(ValueFormat, FloatsShortestAndStringsEscaped) {
     EXPECT_EQ(format_value(Value{150.0f}), "150");
     EXPECT_EQ(format_value(Value{0.05f}), "0.05");
@@ -240,11 +275,12 @@ TEST(EngineScenes, RefusedPrepareKeepsTheCurrentScene) {
     Engine engine(prefs);
     engine.trace().set_capture(true);
     engine.register_scene(0, "Menu", [](Engine& e) { e.create("menu"); });
-    engine.register_scene(1, "Bad", [](Engine& e) { e.create("bad"); },
-                          [](Engine&, std::string& error) {
-                              error = "missions/mission_00.toml:3:1: missing field 'index'";
-                              return false;
-                          });
+    engine.register_scene(
+        1, "Bad", [](Engine& e) { e.create("bad"); },
+        [](Engine&, std::string& error) {
+            error = "missions/mission_00.toml:3:1: missing field 'index'";
+            return false;
+        });
     engine.load_scene(0);
     engine.run_frame(0.02);
     engine.load_scene(1);
