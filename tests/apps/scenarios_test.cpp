@@ -1,5 +1,7 @@
 // Runs every scenario script under tests/scenarios; each must exit 0 (every expect held).
 // A script may start with a line "# options: --frontend alternate --seed 3 --dt 0.02".
+// Where NAME.out lies beside NAME.scn, the script's standard output must be that file, byte for byte
+// (the log, analytics and ad lines in the order they happen).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +53,13 @@ TEST_P(Scenario, RunsToItsEndWithEveryExpectHolding) {
     std::ostringstream out, err;
     int status = apps::run_script(options_of(path), in, path, out, err);
     EXPECT_EQ(status, 0) << err.str() << "\n--- output ---\n" << out.str();
+    fs::path golden = fs::path(path).replace_extension(".out");
+    if (fs::exists(golden)) {
+        std::ifstream g(golden, std::ios::binary);
+        std::ostringstream want;
+        want << g.rdbuf();
+        EXPECT_EQ(out.str(), want.str()) << "output differs from " << golden.string();
+    }
 }
 
 std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
