@@ -348,11 +348,6 @@ class Runner {
             engine().run_frame(options_.dt);
     }
 
-    // CLASS or CLASS#K -> (name, K)
-    static bool split_class(const std::string& spec, std::string& cls, int& k, bool& explicit_k) {
-        return split_class_spec(spec, cls, k, explicit_k);
-    }
-
     Behaviour* find_behaviour(const std::string& cls, int k) {
         int seen = 0;
         for (SceneObject* o : engine().objects())
@@ -373,7 +368,7 @@ class Runner {
         std::string cls;
         int k;
         bool explicit_k;
-        if (!split_class(cls_spec, cls, k, explicit_k) || name.empty())
+        if (!split_class_spec(cls_spec, cls, k, explicit_k) || name.empty())
             return fail("malformed name '" + spec + "'");
         bool known = false;
         for (const ClassInfo* ci : content::Game::classes()) {
@@ -470,7 +465,7 @@ class Runner {
         std::string cls;
         int k;
         bool explicit_k;
-        if (!split_class(w[1].substr(0, dot), cls, k, explicit_k))
+        if (!split_class_spec(w[1].substr(0, dot), cls, k, explicit_k))
             return fail("malformed name '" + w[1] + "'");
         std::string op_name = w[1].substr(dot + 1);
         Behaviour* b = find_behaviour(cls, k);
