@@ -255,6 +255,9 @@ class Session {
                 if (reached == Reach::Locked) {
                     r.ending = "locked";
                     r.tries = 0;
+                } else if (reached == Reach::TimedOut) {
+                    r.ending = "stuck";
+                    r.last_phase = "menu";
                 }
                 if (reached != Reach::There) break;
                 frame();

@@ -29,8 +29,8 @@ struct MissionResult {
     int mission = 0;
     bool cleared = false;
     // How the last try ended: "cleared", "lost" (the game-over panel), "stuck" (no end within the
-    // time a try gets; the bot restarts from the pause panel) or "locked" (the mission's button
-    // is locked on this save).
+    // time a try gets, and the bot restarts it from the pause panel; or no way through the menu to
+    // the mission, phase "menu") or "locked" (the mission's button is locked on this save).
     const char* ending = "lost";
     std::string last_phase;  // what the bot was doing when the last try ended ("enemies", "targets", ...)
     int tries = 0;
