@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/press.h"
 #include "apps/screen.h"
 #include "mission/catalogue.h"
 #include "mission/kit_actions.h"
 #include "platform/kit/shooter_enemy.h"
+#include "platform/press.h"
 #include "state/game_state.h"
 
 namespace commando::bench {

@@ -9,7 +9,7 @@
 namespace commando::platform {
 
 class AppServices {
-public:
+  public:
     explicit AppServices(Trace& trace) : trace_(trace) {}
 
     void quit() {
@@ -32,7 +32,7 @@ public:
         back_next_ = false;
     }
 
-private:
+  private:
     Trace& trace_;
     bool quit_requested_ = false;
     bool keep_awake_ = false;

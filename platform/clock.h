@@ -4,7 +4,7 @@
 namespace commando::platform {
 
 class GameClock {
-public:
+  public:
     // The scale applies from the next frame on; readers see the new value at once.
     void set_time_scale(float s) { time_scale_ = s; }
     float time_scale() const { return time_scale_; }
@@ -25,7 +25,7 @@ public:
         ++frames_;
     }
 
-private:
+  private:
     float time_scale_ = 1.0f;
     double unscaled_dt_ = 0.0;
     double scaled_dt_ = 0.0;

@@ -189,8 +189,8 @@ void Engine::do_scene_load() {
     if (scenes_[index].prepare) {
         std::string error;
         if (!scenes_[index].prepare(*this, error)) {
-            trace_.error("Scene " + std::to_string(index) + " \"" + scenes_[index].name + "\" couldn't be loaded: " +
-                         error);
+            trace_.error("Scene " + std::to_string(index) + " \"" + scenes_[index].name +
+                         "\" couldn't be loaded: " + error);
             return;
         }
     }
@@ -322,8 +322,10 @@ void Engine::apply_activity(SceneObject& o) {
     for (std::size_t i = 0; i < change_buffers_[level].size(); ++i) {
         SceneObject* c = change_buffers_[level][i];
         if (!c->alive_) continue;
-        if (c->active_in_hierarchy_) activate_callbacks(*c);
-        else deactivate_callbacks(*c);
+        if (c->active_in_hierarchy_)
+            activate_callbacks(*c);
+        else
+            deactivate_callbacks(*c);
     }
     change_depth_--;
 }

@@ -20,6 +20,8 @@ struct Vec3 {
     }
 };
 
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
 
 }  // namespace commando::platform

@@ -12,7 +12,7 @@
 namespace commando::platform {
 
 class PrefStore {
-public:
+  public:
     virtual ~PrefStore() = default;
     virtual bool has(std::string_view key) const = 0;
     // 0 when absent.
@@ -28,7 +28,7 @@ public:
 
 // Keeps everything in memory; also the cache behind the durable store.
 class MemoryPrefStore : public PrefStore {
-public:
+  public:
     bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
     int32_t get(std::string_view key) const override {
         auto it = values_.find(key);
@@ -43,7 +43,7 @@ public:
     // Loads a value without reporting it as a change.
     void load(std::string key, int32_t value) { values_[std::move(key)] = value; }
 
-private:
+  private:
     std::map<std::string, int32_t, std::less<>> values_;
     std::function<void(std::string_view, int32_t, bool)> on_change_;
 };

@@ -6,7 +6,7 @@
 namespace commando::platform {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) : state_(seed) {}
     void seed(uint64_t s) { state_ = s; }
     uint64_t next() {
@@ -21,7 +21,7 @@ public:
         return lo + static_cast<int>(next() % static_cast<uint64_t>(hi_exclusive - lo));
     }
 
-private:
+  private:
     uint64_t state_;
 };
 

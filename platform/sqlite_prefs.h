@@ -18,7 +18,8 @@ class SqlitePrefStore : public PrefStore {
     // set (otherwise a missing file is refused). A file that is
     // not a save store of this game, or is damaged or unreadable, is refused: nullptr, with `error`
     // naming the path and the fault; the file is left untouched.
-    static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string& error, bool create = true);
+    static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string& error,
+                                                 bool create = true);
     ~SqlitePrefStore() override;
 
     bool has(std::string_view key) const override { return cache_.has(key); }
