@@ -1,7 +1,6 @@
 #include "content/menu_scene.h"
 #include "platform/text_file.h"
-
-#include <toml++/toml.h>
+#include "platform/toml_doc.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,9 +51,7 @@ std::string settings_file(const char* name) {
     return (dir / "settings" / name).string();
 }
 
-std::string where(const std::string& path, const toml::source_region& r) {
-    return path + ":" + std::to_string(r.begin.line) + ":" + std::to_string(r.begin.column) + ": ";
-}
+using platform::toml_where;
 
 // A link goes to the system's link handler unchanged: only store and web links, nothing that a
 // handler could read as more than one argument.
@@ -75,12 +72,12 @@ bool read_links(const toml::table& root, const char* name, const std::string& pa
     }
     const toml::table* t = n->as_table();
     if (!t) {
-        error = where(path, n->source()) + "'" + name + "' must be a table";
+        error = toml_where(path, n->source()) + "'" + name + "' must be a table";
         return false;
     }
     for (auto&& [k, v] : *t)
         if (k.str() != "rate" && k.str() != "more") {
-            error = where(path, v.source()) + "unknown field '" + std::string(name) + "." +
+            error = toml_where(path, v.source()) + "unknown field '" + std::string(name) + "." +
                     std::string(k.str()) + "' (rate or more)";
             return false;
         }
@@ -88,16 +85,16 @@ bool read_links(const toml::table& root, const char* name, const std::string& pa
         const toml::node* v = t->get(key);
         const std::string full = std::string(name) + "." + key;
         if (!v) {
-            error = where(path, t->source()) + "missing field '" + full + "'";
+            error = toml_where(path, t->source()) + "missing field '" + full + "'";
             return false;
         }
         const auto* s = v->as_string();
         if (!s) {
-            error = where(path, v->source()) + "'" + full + "' must be a string";
+            error = toml_where(path, v->source()) + "'" + full + "' must be a string";
             return false;
         }
         if (!acceptable_link(s->get())) {
-            error = where(path, v->source()) + "'" + full +
+            error = toml_where(path, v->source()) + "'" + full +
                     "' must be an https:// or market:// link without blanks or control characters";
             return false;
         }
@@ -245,17 +242,12 @@ std::optional<MenuLinks> load_menu_links(const std::string& path, std::string& e
 
 std::optional<MenuLinks> parse_menu_links(std::string_view text, const std::string& path,
                                           std::string& error) {
-    toml::table root;
-    try {
-        root = toml::parse(text, path);
-    } catch (const toml::parse_error& e) {
-        error = e.source().begin.line ? where(path, e.source()) + std::string(e.description())
-                                      : path + ": " + std::string(e.description());
-        return std::nullopt;
-    }
+    auto parsed = platform::parse_toml(text, path, error);
+    if (!parsed) return std::nullopt;
+    const toml::table& root = *parsed;
     for (auto&& [k, v] : root)
         if (k.str() != "classic" && k.str() != "alternate") {
-            error = where(path, v.source()) + "unknown table '" + std::string(k.str()) +
+            error = toml_where(path, v.source()) + "unknown table '" + std::string(k.str()) +
                     "' (classic or alternate)";
             return std::nullopt;
         }

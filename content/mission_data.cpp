@@ -1,7 +1,4 @@
 #include "content/mission_data.h"
-#include "platform/text_file.h"
-
-#include <toml++/toml.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +8,10 @@
 #include <set>
 #include <sstream>
 #include <utility>
+
+#include "mission/catalogue.h"
+#include "platform/text_file.h"
+#include "platform/toml_doc.h"
 
 namespace commando::content {
 
@@ -22,9 +23,7 @@ struct Fault {
     std::string message;
 };
 
-std::string where(const std::string& path, const toml::source_region& r) {
-    return path + ":" + std::to_string(r.begin.line) + ":" + std::to_string(r.begin.column) + ": ";
-}
+using platform::toml_where;
 
 // Reads typed values out of one table, remembering which keys were used so unknown ones are refused.
 class Reader {
@@ -35,7 +34,7 @@ class Reader {
     const toml::node* node(const char* key, bool required) {
         used_.insert(key);
         const toml::node* n = t_.get(key);
-        if (!n && required) throw Fault{where(path_, t_.source()) + "missing field '" + full(key) + "'"};
+        if (!n && required) throw Fault{toml_where(path_, t_.source()) + "missing field '" + full(key) + "'"};
         return n;
     }
 
@@ -46,9 +45,9 @@ class Reader {
                                       ? std::optional<double>(static_cast<double>(*n->value<int64_t>()))
                                       : n->value<double>();
         if (!v || n->is_boolean())
-            throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be a number"};
+            throw Fault{toml_where(path_, n->source()) + "'" + full(key) + "' must be a number"};
         if (*v < lo || *v > hi)
-            throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be between " + num(lo) +
+            throw Fault{toml_where(path_, n->source()) + "'" + full(key) + "' must be between " + num(lo) +
                         " and " + num(hi)};
         return *v;
     }
@@ -57,10 +56,10 @@ class Reader {
         const toml::node* n = node(key, required);
         if (!n) return fallback;
         if (!n->is_integer())
-            throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be an integer"};
+            throw Fault{toml_where(path_, n->source()) + "'" + full(key) + "' must be an integer"};
         int64_t v = *n->value<int64_t>();
         if (v < lo || v > hi)
-            throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be between " +
+            throw Fault{toml_where(path_, n->source()) + "'" + full(key) + "' must be between " +
                         std::to_string(lo) + " and " + std::to_string(hi)};
         return static_cast<int>(v);
     }
@@ -68,17 +67,20 @@ class Reader {
     std::string string(const char* key, bool required, std::string fallback = {}) {
         const toml::node* n = node(key, required);
         if (!n) return fallback;
-        if (!n->is_string()) throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be a string"};
+        if (!n->is_string())
+            throw Fault{toml_where(path_, n->source()) + "'" + full(key) + "' must be a string"};
         return std::string(*n->value<std::string_view>());
     }
 
     Vec3 vec3(const toml::node& n, const std::string& what) {
         const toml::array* a = n.as_array();
-        if (!a || a->size() != 3) throw Fault{where(path_, n.source()) + "'" + what + "' must be [x, y, z]"};
+        if (!a || a->size() != 3)
+            throw Fault{toml_where(path_, n.source()) + "'" + what + "' must be [x, y, z]"};
         float c[3];
         for (std::size_t i = 0; i < 3; ++i) {
             const toml::node& e = *a->get(i);
-            if (!e.is_number()) throw Fault{where(path_, e.source()) + "'" + what + "' must hold numbers"};
+            if (!e.is_number())
+                throw Fault{toml_where(path_, e.source()) + "'" + what + "' must hold numbers"};
             c[i] = static_cast<float>(e.is_integer() ? static_cast<double>(*e.value<int64_t>())
                                                      : *e.value<double>());
         }
@@ -95,7 +97,8 @@ class Reader {
         std::vector<Vec3> out;
         if (!n) return out;
         const toml::array* a = n->as_array();
-        if (!a) throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be a list of [x, y, z]"};
+        if (!a)
+            throw Fault{toml_where(path_, n->source()) + "'" + full(key) + "' must be a list of [x, y, z]"};
         for (const auto& e : *a)
             out.push_back(vec3(e, full(key)));
         return out;
@@ -104,29 +107,31 @@ class Reader {
     Box box(const toml::node& n, const std::string& what) {
         const toml::table* t = n.as_table();
         if (!t)
-            throw Fault{where(path_, n.source()) + "'" + what +
+            throw Fault{toml_where(path_, n.source()) + "'" + what +
                         "' must be a table { min = [...], max = [...] }"};
         Reader r(path_, *t, what);
         Box b{r.vec3("min", true), r.vec3("max", true)};
         r.finish();
         if (b.min.x > b.max.x || b.min.y > b.max.y || b.min.z > b.max.z)
-            throw Fault{where(path_, n.source()) + "'" + what + "' has min above max"};
+            throw Fault{toml_where(path_, n.source()) + "'" + what + "' has min above max"};
         return b;
     }
 
     const toml::table* table(const char* key, bool required) {
         const toml::node* n = node(key, required);
         if (!n) return nullptr;
-        if (!n->is_table()) throw Fault{where(path_, n->source()) + "'" + full(key) + "' must be a table"};
+        if (!n->is_table())
+            throw Fault{toml_where(path_, n->source()) + "'" + full(key) + "' must be a table"};
         return n->as_table();
     }
 
     const std::string& path() const { return path_; }
+    const toml::source_region& source() const { return t_.source(); }
 
     void finish() {
         for (const auto& [k, v] : t_)
             if (!used_.count(std::string(k.str())))
-                throw Fault{where(path_, v.source()) + "unknown field '" +
+                throw Fault{toml_where(path_, v.source()) + "unknown field '" +
                             full(std::string(k.str()).c_str()) + "'"};
     }
 
@@ -191,12 +196,211 @@ void check_points(const MissionData& m, const std::vector<Vec3>& points, const t
         const toml::node& n = a ? *a->get(i) : at;
         const Vec3 p = points[i];
         if (std::fabs(p.x) > m.ground_half_extent || std::fabs(p.z) > m.ground_half_extent)
-            throw Fault{where(m.path, n.source()) + "'" + what + "' " + show(p) + " lies off the ground"};
+            throw Fault{toml_where(m.path, n.source()) + "'" + what + "' " + show(p) +
+                        " lies off the ground"};
         for (const Box& w : m.walls)
             if (inside(w, Vec3{p.x, w.min.y, p.z}) && p.y < w.max.y)
-                throw Fault{where(m.path, n.source()) + "'" + what + "' " + show(p) + " lies inside a wall"};
+                throw Fault{toml_where(m.path, n.source()) + "'" + what + "' " + show(p) +
+                            " lies inside a wall"};
     }
 }
+
+// ------------------------------------------------------------------ one reader per section
+
+// What the caller expects of the file (-1: not checked).
+struct Expected {
+    int index = -1;
+    int enemies = -1;
+};
+
+void read_index(Reader& r, MissionData& m, const Expected& expected) {
+    const toml::node* idx = r.node("index", true);
+    m.index = r.integer("index", true, 0, 0, mission::kMissionCount - 1);
+    if (expected.index >= 0 && m.index != expected.index)
+        throw Fault{toml_where(m.path, idx->source()) + "'index' is " + std::to_string(m.index) +
+                    " but the file is for mission " + std::to_string(expected.index)};
+}
+
+void read_world(Reader& r, MissionData& m, const Expected&) {
+    Reader world(m.path, *r.table("world", true), "world");
+    m.ground_half_extent = static_cast<float>(world.number("ground_half_extent", true, 100, 10, 10000));
+    if (const toml::node* walls = world.node("walls", false)) {
+        const toml::array* a = walls->as_array();
+        if (!a) throw Fault{toml_where(m.path, walls->source()) + "'world.walls' must be a list of boxes"};
+        for (const auto& w : *a)
+            m.walls.push_back(world.box(w, "world.walls"));
+    }
+    world.finish();
+}
+
+void read_player(Reader& r, MissionData& m, const Expected&) {
+    Reader player(m.path, *r.table("player", true), "player");
+    m.player_start = player.vec3("start", true);
+    m.player_yaw = static_cast<float>(player.number("yaw", false, 0, -360, 360));
+    check_points(m, {m.player_start}, *player.node("start", true), "player.start");
+    player.finish();
+}
+
+void read_enemies(Reader& r, MissionData& m, const Expected& expected) {
+    const toml::node* en_node = r.node("enemies", true);
+    if (!en_node->is_table())
+        throw Fault{toml_where(m.path, en_node->source()) + "'enemies' must be a table"};
+    Reader en(m.path, *en_node->as_table(), "enemies");
+    const toml::node* count_node = en.node("count", true);
+    m.enemies.count = en.integer("count", true, 0, 0, 1000);
+    if (expected.enemies >= 0 && m.enemies.count != expected.enemies)
+        throw Fault{toml_where(m.path, count_node->source()) + "'enemies.count' is " +
+                    std::to_string(m.enemies.count) + " but mission " + std::to_string(m.index) + " has " +
+                    std::to_string(expected.enemies) + " enemies"};
+    read_stats(en, m.enemies, m.enemies);
+    const toml::node* spawns_node = en.node("spawns", true);
+    m.enemies.spawns = en.vec3_list("spawns", true);
+    if (static_cast<int>(m.enemies.spawns.size()) != m.enemies.count)
+        throw Fault{toml_where(m.path, spawns_node->source()) + "'enemies.spawns' holds " +
+                    std::to_string(m.enemies.spawns.size()) + " points for " +
+                    std::to_string(m.enemies.count) + " enemies"};
+    en.finish();
+    check_points(m, m.enemies.spawns, *spawns_node, "enemies.spawns");
+}
+
+// Needs the enemy count: a limited mission must carry at least a round per enemy.
+void read_bullet_limit(Reader& r, MissionData& m, const Expected&) {
+    const toml::node* limit_node = r.node("bullet_limit", false);
+    m.bullet_limit = r.integer("bullet_limit", false, 0, 0, 1000);
+    const bool limited = mission::bullet_limited_mission(m.index);
+    if (limited && !limit_node)
+        throw Fault{toml_where(m.path, r.source()) + "missing field 'bullet_limit': mission " +
+                    std::to_string(m.index) + " limits the player's bullets"};
+    if (limited && m.bullet_limit < m.enemies.count)
+        throw Fault{toml_where(m.path, limit_node->source()) + "'bullet_limit' must be at least the " +
+                    std::to_string(m.enemies.count) + " enemies of mission " + std::to_string(m.index)};
+    if (!limited && limit_node && m.bullet_limit != 0)
+        throw Fault{toml_where(m.path, limit_node->source()) +
+                    "'bullet_limit' applies to missions 15 to 19 only"};
+}
+
+void read_sniper_targets(Reader& ob, MissionData& m) {
+    Objective& o = m.objective;
+    o.bullets = ob.integer("bullets", true, 0, 1, 100);
+    const toml::node* tn = ob.node("targets", true);
+    std::string t = ob.string("targets", true);
+    if (t == "dummies")
+        o.targets = TargetKind::Dummies;
+    else if (t == "enemies")
+        o.targets = TargetKind::Enemies;
+    else
+        throw Fault{toml_where(m.path, tn->source()) +
+                    "'objective.targets' must be \"dummies\" or \"enemies\""};
+    const toml::node* tp = ob.node("target_positions", true);
+    o.target_positions = ob.vec3_list("target_positions", true);
+    if (o.target_positions.empty())
+        throw Fault{toml_where(m.path, tp->source()) + "'objective.target_positions' must not be empty"};
+    if (static_cast<int>(o.target_positions.size()) > o.bullets)
+        throw Fault{toml_where(m.path, tp->source()) +
+                    "more targets than bullets: the mission cannot be won"};
+    check_points(m, o.target_positions, *tp, "objective.target_positions");
+    // Sniper targets stand still by default: they watch from afar and shoot back.
+    EnemyStats target_defaults;
+    target_defaults.damage = 2;
+    target_defaults.accuracy = 0.1f;
+    target_defaults.fire_interval = 2;
+    target_defaults.sight = 60;
+    target_defaults.stand_off = 60;
+    o.target_enemy = target_defaults;
+    if (const toml::table* te = ob.table("target_enemy", false)) {
+        if (o.targets != TargetKind::Enemies)
+            throw Fault{toml_where(m.path, te->source()) +
+                        "'objective.target_enemy' needs targets = \"enemies\""};
+        Reader tr(m.path, *te, "objective.target_enemy");
+        read_stats(tr, o.target_enemy, target_defaults);
+        tr.finish();
+    }
+}
+
+void read_mines(Reader& ob, MissionData& m) {
+    Objective& o = m.objective;
+    const toml::node* mn = ob.node("mines", true);
+    o.mines = ob.vec3_list("mines", true);
+    const toml::node* rn = ob.node("required", true);
+    o.required = ob.integer("required", true, 0, 1, 100);
+    if (o.required > static_cast<int>(o.mines.size()))
+        throw Fault{toml_where(m.path, rn->source()) + "fewer mines than 'objective.required'"};
+    check_points(m, o.mines, *mn, "objective.mines");
+    // Each mine must be safe to set off alone: none within another's blast.
+    for (std::size_t i = 0; i < o.mines.size(); ++i)
+        for (std::size_t j = i + 1; j < o.mines.size(); ++j)
+            if (platform::distance(o.mines[i], o.mines[j]) <= kMineBlastRadius)
+                throw Fault{toml_where(m.path, mn->as_array()->get(j)->source()) + "mine " +
+                            show(o.mines[j]) + " stands within the blast of mine " + show(o.mines[i])};
+}
+
+void read_blast_trigger(Reader& ob, MissionData& m, const toml::node& position_node) {
+    Objective& o = m.objective;
+    const toml::node* tn = ob.node("trigger", true);
+    o.trigger = ob.vec3("trigger", true);
+    check_points(m, {o.trigger}, *tn, "objective.trigger");
+    o.trigger_half_extents = ob.vec3("trigger_half_extents", false, o.trigger_half_extents);
+    const Box zone{o.trigger - o.trigger_half_extents, o.trigger + o.trigger_half_extents};
+    if (inside(zone, o.position))
+        throw Fault{toml_where(m.path, position_node.source()) +
+                    "the explosive stands inside the trigger: its metal would never enter it"};
+}
+
+void read_barrier(Reader& ob, MissionData& m) {
+    const toml::node* b = ob.node("barrier", false);
+    if (!b) return;
+    const toml::table* bt = b->as_table();
+    if (!bt)
+        throw Fault{toml_where(m.path, b->source()) +
+                    "'objective.barrier' must be a table { min = [...], max = [...], hit_points = N }"};
+    Reader br(m.path, *bt, "objective.barrier");
+    Barrier bar;
+    bar.box = Box{br.vec3("min", true), br.vec3("max", true)};
+    bar.hit_points = static_cast<float>(br.number("hit_points", false, bar.hit_points, 1, 100000));
+    br.finish();
+    if (bar.box.min.x > bar.box.max.x || bar.box.min.y > bar.box.max.y || bar.box.min.z > bar.box.max.z)
+        throw Fault{toml_where(m.path, b->source()) + "'objective.barrier' has min above max"};
+    m.objective.barrier = bar;
+}
+
+// The objective's common fields, then the fields of its kind, then the barrier any kind may have.
+void read_objective(Reader& r, MissionData& m, const Expected&) {
+    Reader ob(m.path, *r.table("objective", true), "objective");
+    Objective& o = m.objective;
+    const toml::node* kind_node = ob.node("kind", true);
+    o.kind = parse_kind(ob.string("kind", true), toml_where(m.path, kind_node->source()));
+    const bool sniper = mission::sniper_mission(m.index);
+    if ((o.kind == ObjectiveKind::Sniper) != sniper)
+        throw Fault{toml_where(m.path, kind_node->source()) + "mission " + std::to_string(m.index) +
+                    (sniper ? " is a sniper mission: 'objective.kind' must be \"sniper\""
+                            : " is an item mission: 'objective.kind' must not be \"sniper\"")};
+    o.item = ob.string("item", false);
+    const toml::node* pos_node = ob.node("position", true);
+    o.position = ob.vec3("position", true);
+    check_points(m, {o.position}, *pos_node, "objective.position");
+    switch (o.kind) {
+        case ObjectiveKind::Sniper:
+            read_sniper_targets(ob, m);
+            break;
+        case ObjectiveKind::Mines:
+            read_mines(ob, m);
+            break;
+        case ObjectiveKind::Blast:
+            read_blast_trigger(ob, m, *pos_node);
+            break;
+        default:
+            break;
+    }
+    read_barrier(ob, m);
+    ob.finish();
+}
+
+// The file's top-level sections in the order they are read; a reader may use what the ones before it
+// read (points are checked against the world's walls). Adding a section is one reader and one row; a
+// key no reader takes is refused as an unknown field.
+using SectionReader = void (*)(Reader& root, MissionData& m, const Expected& expected);
+constexpr SectionReader kSections[] = {read_index,   read_world,        read_player,
+                                       read_enemies, read_bullet_limit, read_objective};
 }  // namespace
 
 const char* objective_kind_name(ObjectiveKind k) {
@@ -228,171 +432,15 @@ std::optional<MissionData> load_mission_data(const std::string& path, int expect
 
 std::optional<MissionData> parse_mission_data(std::string_view text, const std::string& path,
                                               int expected_index, int expected_enemies, std::string& error) {
-    toml::table root;
-    try {
-        root = toml::parse(text, path);
-    } catch (const toml::parse_error& e) {
-        error = e.source().begin.line ? where(path, e.source()) + std::string(e.description())
-                                      : path + ": " + std::string(e.description());
-        return std::nullopt;
-    }
+    auto root = platform::parse_toml(text, path, error);
+    if (!root) return std::nullopt;
     MissionData m;
     m.path = path;
     try {
-        Reader r(path, root, "");
-        const toml::node* idx = r.node("index", true);
-        m.index = r.integer("index", true, 0, 0, 34);
-        if (expected_index >= 0 && m.index != expected_index)
-            throw Fault{where(path, idx->source()) + "'index' is " + std::to_string(m.index) +
-                        " but the file is for mission " + std::to_string(expected_index)};
-
-        Reader world(path, *r.table("world", true), "world");
-        m.ground_half_extent = static_cast<float>(world.number("ground_half_extent", true, 100, 10, 10000));
-        if (const toml::node* walls = world.node("walls", false)) {
-            const toml::array* a = walls->as_array();
-            if (!a) throw Fault{where(path, walls->source()) + "'world.walls' must be a list of boxes"};
-            for (const auto& w : *a)
-                m.walls.push_back(world.box(w, "world.walls"));
-        }
-        world.finish();
-
-        Reader player(path, *r.table("player", true), "player");
-        m.player_start = player.vec3("start", true);
-        m.player_yaw = static_cast<float>(player.number("yaw", false, 0, -360, 360));
-        check_points(m, {m.player_start}, *player.node("start", true), "player.start");
-        player.finish();
-
-        const toml::node* en_node = r.node("enemies", true);
-        if (!en_node->is_table()) throw Fault{where(path, en_node->source()) + "'enemies' must be a table"};
-        Reader en(path, *en_node->as_table(), "enemies");
-        const toml::node* count_node = en.node("count", true);
-        m.enemies.count = en.integer("count", true, 0, 0, 1000);
-        if (expected_enemies >= 0 && m.enemies.count != expected_enemies)
-            throw Fault{where(path, count_node->source()) + "'enemies.count' is " +
-                        std::to_string(m.enemies.count) + " but mission " + std::to_string(m.index) +
-                        " has " + std::to_string(expected_enemies) + " enemies"};
-        read_stats(en, m.enemies, m.enemies);
-        const toml::node* spawns_node = en.node("spawns", true);
-        m.enemies.spawns = en.vec3_list("spawns", true);
-        if (static_cast<int>(m.enemies.spawns.size()) != m.enemies.count)
-            throw Fault{where(path, spawns_node->source()) + "'enemies.spawns' holds " +
-                        std::to_string(m.enemies.spawns.size()) + " points for " +
-                        std::to_string(m.enemies.count) + " enemies"};
-        en.finish();
-        check_points(m, m.enemies.spawns, *spawns_node, "enemies.spawns");
-
-        const toml::node* limit_node = r.node("bullet_limit", false);
-        m.bullet_limit = r.integer("bullet_limit", false, 0, 0, 1000);
-        const bool limited = m.index >= 15 && m.index <= 19;
-        if (limited && !limit_node)
-            throw Fault{where(path, root.source()) + "missing field 'bullet_limit': mission " +
-                        std::to_string(m.index) + " limits the player's bullets"};
-        if (limited && m.bullet_limit < m.enemies.count)
-            throw Fault{where(path, limit_node->source()) + "'bullet_limit' must be at least the " +
-                        std::to_string(m.enemies.count) + " enemies of mission " + std::to_string(m.index)};
-        if (!limited && limit_node && m.bullet_limit != 0)
-            throw Fault{where(path, limit_node->source()) +
-                        "'bullet_limit' applies to missions 15 to 19 only"};
-
-        const toml::table* obj_t = r.table("objective", true);
-        Reader ob(path, *obj_t, "objective");
-        const toml::node* kind_node = ob.node("kind", true);
-        m.objective.kind = parse_kind(ob.string("kind", true), where(path, kind_node->source()));
-        Objective& o = m.objective;
-        if ((o.kind == ObjectiveKind::Sniper) != (m.index <= 19))
-            throw Fault{where(path, kind_node->source()) + "mission " + std::to_string(m.index) +
-                        (m.index <= 19 ? " is a sniper mission: 'objective.kind' must be \"sniper\""
-                                       : " is an item mission: 'objective.kind' must not be \"sniper\"")};
-        o.item = ob.string("item", false);
-        const toml::node* pos_node = ob.node("position", true);
-        o.position = ob.vec3("position", true);
-        check_points(m, {o.position}, *pos_node, "objective.position");
-        switch (o.kind) {
-            case ObjectiveKind::Sniper: {
-                o.bullets = ob.integer("bullets", true, 0, 1, 100);
-                const toml::node* tn = ob.node("targets", true);
-                std::string t = ob.string("targets", true);
-                if (t == "dummies")
-                    o.targets = TargetKind::Dummies;
-                else if (t == "enemies")
-                    o.targets = TargetKind::Enemies;
-                else
-                    throw Fault{where(path, tn->source()) +
-                                "'objective.targets' must be \"dummies\" or \"enemies\""};
-                const toml::node* tp = ob.node("target_positions", true);
-                o.target_positions = ob.vec3_list("target_positions", true);
-                if (o.target_positions.empty())
-                    throw Fault{where(path, tp->source()) + "'objective.target_positions' must not be empty"};
-                if (static_cast<int>(o.target_positions.size()) > o.bullets)
-                    throw Fault{where(path, tp->source()) +
-                                "more targets than bullets: the mission cannot be won"};
-                check_points(m, o.target_positions, *tp, "objective.target_positions");
-                // Sniper targets stand still by default: they watch from afar and shoot back.
-                EnemyStats target_defaults;
-                target_defaults.damage = 2;
-                target_defaults.accuracy = 0.1f;
-                target_defaults.fire_interval = 2;
-                target_defaults.sight = 60;
-                target_defaults.stand_off = 60;
-                o.target_enemy = target_defaults;
-                if (const toml::table* te = ob.table("target_enemy", false)) {
-                    if (o.targets != TargetKind::Enemies)
-                        throw Fault{where(path, te->source()) +
-                                    "'objective.target_enemy' needs targets = \"enemies\""};
-                    Reader tr(path, *te, "objective.target_enemy");
-                    read_stats(tr, o.target_enemy, target_defaults);
-                    tr.finish();
-                }
-                break;
-            }
-            case ObjectiveKind::Mines: {
-                const toml::node* mn = ob.node("mines", true);
-                o.mines = ob.vec3_list("mines", true);
-                const toml::node* rn = ob.node("required", true);
-                o.required = ob.integer("required", true, 0, 1, 100);
-                if (o.required > static_cast<int>(o.mines.size()))
-                    throw Fault{where(path, rn->source()) + "fewer mines than 'objective.required'"};
-                check_points(m, o.mines, *mn, "objective.mines");
-                // Each mine must be safe to set off alone: none within another's blast.
-                for (std::size_t i = 0; i < o.mines.size(); ++i)
-                    for (std::size_t j = i + 1; j < o.mines.size(); ++j)
-                        if (platform::distance(o.mines[i], o.mines[j]) <= kMineBlastRadius)
-                            throw Fault{where(path, mn->as_array()->get(j)->source()) + "mine " +
-                                        show(o.mines[j]) + " stands within the blast of mine " +
-                                        show(o.mines[i])};
-                break;
-            }
-            case ObjectiveKind::Blast: {
-                const toml::node* tn = ob.node("trigger", true);
-                o.trigger = ob.vec3("trigger", true);
-                check_points(m, {o.trigger}, *tn, "objective.trigger");
-                o.trigger_half_extents = ob.vec3("trigger_half_extents", false, o.trigger_half_extents);
-                const Box zone{o.trigger - o.trigger_half_extents, o.trigger + o.trigger_half_extents};
-                if (inside(zone, o.position))
-                    throw Fault{where(path, pos_node->source()) +
-                                "the explosive stands inside the trigger: its metal would never enter it"};
-                break;
-            }
-            default:
-                break;
-        }
-        if (const toml::node* b = ob.node("barrier", false)) {
-            const toml::table* bt = b->as_table();
-            if (!bt)
-                throw Fault{
-                    where(path, b->source()) +
-                    "'objective.barrier' must be a table { min = [...], max = [...], hit_points = N }"};
-            Reader br(path, *bt, "objective.barrier");
-            Barrier bar;
-            bar.box = Box{br.vec3("min", true), br.vec3("max", true)};
-            bar.hit_points = static_cast<float>(br.number("hit_points", false, bar.hit_points, 1, 100000));
-            br.finish();
-            if (bar.box.min.x > bar.box.max.x || bar.box.min.y > bar.box.max.y ||
-                bar.box.min.z > bar.box.max.z)
-                throw Fault{where(path, b->source()) + "'objective.barrier' has min above max"};
-            o.barrier = bar;
-        }
-        ob.finish();
+        Reader r(path, *root, "");
+        const Expected expected{expected_index, expected_enemies};
+        for (SectionReader read : kSections)
+            read(r, m, expected);
         r.finish();
     } catch (const Fault& f) {
         error = f.message;

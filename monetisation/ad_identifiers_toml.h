@@ -2,48 +2,34 @@
 // bootstrap's fields). Header-only on purpose: only a target that links toml++ (content) includes it.
 #pragma once
 
-#include <toml++/toml.h>
-
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "monetisation/ad_identifiers.h"
 #include "platform/text_file.h"
+#include "platform/toml_doc.h"
 
 namespace commando::monetisation {
-
-namespace detail {
-inline std::string toml_where(const std::string& path, const toml::source_region& r) {
-    return path + ":" + std::to_string(r.begin.line) + ":" + std::to_string(r.begin.column) + ": ";
-}
-}  // namespace detail
 
 // On a fault: nullopt, and `error` is "PATH:LINE:COLUMN: what" (or "PATH: what").
 inline std::optional<AdIdentifiers> parse_ad_identifiers(std::string_view text, const std::string& path,
                                                          std::string& error) {
-    toml::table root;
-    try {
-        root = toml::parse(text, path);
-    } catch (const toml::parse_error& e) {
-        error = e.source().begin.line ? detail::toml_where(path, e.source()) + std::string(e.description())
-                                      : path + ": " + std::string(e.description());
-        return std::nullopt;
-    }
+    auto parsed = platform::parse_toml(text, path, error);
+    if (!parsed) return std::nullopt;
+    const toml::table& root = *parsed;
     for (auto&& [k, v] : root) {
         bool known = false;
         for (const auto& key : kAdIdentifierKeys)
             known = known || key.key == k.str();
         if (!known) {
-            error =
-                detail::toml_where(path, k.source()) + "unknown ad identifier '" + std::string(k.str()) + "'";
+            error = platform::toml_where(path, k.source()) + "unknown ad identifier '" +
+                    std::string(k.str()) + "'";
             return std::nullopt;
         }
         if (!v.is_string()) {
-            error = detail::toml_where(path, v.source()) + "'" + std::string(k.str()) + "' must be a string";
+            error =
+                platform::toml_where(path, v.source()) + "'" + std::string(k.str()) + "' must be a string";
             return std::nullopt;
         }
     }
