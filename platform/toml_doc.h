@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/toml_limits.h"
+
 namespace commando::platform {
 
 // "PATH:LINE:COLUMN: " for a place in a document.
@@ -20,6 +22,7 @@ inline std::string toml_where(const std::string& path, const toml::source_region
 // on what a document may hold belongs here too.
 inline std::optional<toml::table> parse_toml(std::string_view text, const std::string& path,
                                              std::string& error) {
+    if (!toml_within_limits(text, path, error)) return std::nullopt;
     try {
         return toml::parse(text, path);
     } catch (const toml::parse_error& e) {
