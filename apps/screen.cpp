@@ -14,7 +14,7 @@ std::optional<std::string> button_for(platform::Engine& engine, std::string_view
         const auto& binds = o->button ? o->button->on_click : o->toggle->on_change;
         for (const auto& b : binds) {
             if (!b.target || !b.op || b.target->class_info().name != cls || b.op->name != op) continue;
-            if (arg && (!b.has_int || b.int_arg != *arg)) continue;
+            if (arg && (!b.int_arg() || *b.int_arg() != *arg)) continue;
             return o->name();
         }
     }

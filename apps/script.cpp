@@ -449,10 +449,10 @@ class Runner {
             for (const auto& b : binds) {
                 if (!b.target || !b.op) continue;
                 out_ << (first ? " " : ", ") << b.target->class_info().name << '.' << b.op->name << '(';
-                if (b.has_int)
-                    out_ << b.int_arg;
-                else if (b.has_string)
-                    out_ << platform::quote(b.string_arg);
+                if (const int32_t* i = b.int_arg())
+                    out_ << *i;
+                else if (const std::string* s = b.string_arg())
+                    out_ << platform::quote(*s);
                 out_ << ')';
                 first = false;
             }
@@ -483,10 +483,10 @@ class Runner {
             return fail(w[1] + " takes an argument");
         } else if (op->arg == platform::ArgKind::Int) {
             if (!parse_int32(w[2], iv)) return fail(w[1] + " takes an integer, got '" + w[2] + "'");
-            a.kind = platform::Arg::Kind::Int;
+            a.kind = platform::ArgKind::Int;
             a.i = iv;
         } else {
-            a.kind = platform::Arg::Kind::String;
+            a.kind = platform::ArgKind::String;
             a.s = w[2];
         }
         op->call(*b, a);

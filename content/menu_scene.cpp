@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/menu_widgets.h"
+#include "content/scene_builder.h"
 #include "content/scenes.h"
 #include "frontend/GameManager.h"
 #include "frontend/Levelss.h"
@@ -22,6 +23,7 @@
 #include "frontend/Typing1.h"
 #include "frontend/descriptions.h"
 #include "frontend/levelSelection.h"
+#include "mission/catalogue.h"
 #include "monetisation/AllAdsFunctions.h"
 #include "monetisation/AllAdsInitialize.h"
 #include "monetisation/FireBaseAnalytics.h"
@@ -34,7 +36,6 @@ using platform::SceneObject;
 
 namespace {
 
-constexpr int kMissions = 35;
 constexpr int kGuns = 5;
 // The typing sound loops for as long as the briefing types; the briefing stops it.
 constexpr double kTypingSoundSeconds = 3600;
@@ -124,45 +125,11 @@ monetisation::AdIdentifiers ad_identifiers(Engine& e) {
     return {};
 }
 
-// Scene-building shorthands: objects, widgets and button bindings.
-class Builder {
+// The menu's own shorthands over the toolkit: the services every menu holds and the analytics event
+// that most buttons report.
+class MenuBuilder : public SceneBuilder {
   public:
-    explicit Builder(Engine& e) : e_(e) {}
-
-    SceneObject& object(std::string name, SceneObject* parent = nullptr, bool active = true) {
-        SceneObject& o = e_.create(std::move(name), parent);
-        if (!active) o.set_active(false);
-        return o;
-    }
-
-    platform::TextLabel* label(std::string name, SceneObject* parent, std::string text = {}) {
-        SceneObject& o = object(std::move(name), parent);
-        o.label.emplace();
-        o.label->text = std::move(text);
-        return &*o.label;
-    }
-
-    SceneObject& button(std::string name, SceneObject* parent, bool active = true) {
-        SceneObject& o = object(std::move(name), parent, active);
-        o.button.emplace();
-        return o;
-    }
-
-    void bind(SceneObject& button, platform::Behaviour& target, std::string_view op) {
-        add(button, target, op, [](platform::Binding&) {});
-    }
-    void bind(SceneObject& button, platform::Behaviour& target, std::string_view op, int32_t arg) {
-        add(button, target, op, [arg](platform::Binding& b) {
-            b.has_int = true;
-            b.int_arg = arg;
-        });
-    }
-    void bind(SceneObject& button, platform::Behaviour& target, std::string_view op, std::string arg) {
-        add(button, target, op, [&arg](platform::Binding& b) {
-            b.has_string = true;
-            b.string_arg = std::move(arg);
-        });
-    }
+    explicit MenuBuilder(Engine& e) : SceneBuilder(e, "Menu scene") {}
 
     // The analytics event of a button, named as the analytics object knows it.
     void report(SceneObject& button, std::string name) {
@@ -174,29 +141,14 @@ class Builder {
 
     // The objects that every menu scene holds: the ad facade, the bootstrap and the analytics.
     void services() {
+        Engine& e = engine();
         // The facade first: the bootstrap reaches it when it is created.
-        e_.add<monetisation::AllAdsFunctions>(object("AdsManager"));
-        e_.add<monetisation::AllAdsInitialize>(object("AdsInitialize"), ad_identifiers(e_));
-        analytics_ = &e_.add<monetisation::FireBaseAnalytics>(object("FireBaseAnalytics"));
+        e.add<monetisation::AllAdsFunctions>(object("AdsManager"));
+        e.add<monetisation::AllAdsInitialize>(object("AdsInitialize"), ad_identifiers(e));
+        analytics_ = &e.add<monetisation::FireBaseAnalytics>(object("FireBaseAnalytics"));
     }
 
   private:
-    template <class Fn>
-    void add(SceneObject& button, platform::Behaviour& target, std::string_view op, Fn&& set_arg) {
-        const platform::OpInfo* info = target.class_info().find_op(op);
-        if (!info || !button.button) {
-            e_.log().error("Menu scene: '" + button.name() + "' cannot be bound to " +
-                           std::string(target.class_info().name) + "." + std::string(op));
-            return;
-        }
-        platform::Binding b;
-        b.target = &target;
-        b.op = info;
-        set_arg(b);
-        button.button->on_click.push_back(std::move(b));
-    }
-
-    Engine& e_;
     platform::Behaviour* analytics_ = nullptr;
 };
 
@@ -212,10 +164,11 @@ MenuLinks links_of(Engine& e, const MenuOptions& o) {
 }
 
 // The lock objects sit over the mission buttons; a button cannot be pressed while its lock shows.
-std::vector<SceneObject*> mission_buttons(Builder& b, SceneObject& panel, platform::Behaviour& selection) {
+std::vector<SceneObject*> mission_buttons(MenuBuilder& b, SceneObject& panel,
+                                          platform::Behaviour& selection) {
     std::vector<SceneObject*> locks;
-    locks.reserve(kMissions);
-    for (int i = 0; i < kMissions; ++i) {
+    locks.reserve(mission::kMissionCount);
+    for (int i = 0; i < mission::kMissionCount; ++i) {
         SceneObject& btn = b.button("btnLevel" + std::to_string(i), &panel);
         SceneObject& lock = b.object("Lock" + std::to_string(i), &panel);
         btn.button->lock = &lock;
@@ -260,18 +213,18 @@ std::optional<MenuLinks> parse_menu_links(std::string_view text, const std::stri
 // ------------------------------------------------------------------ classic front end
 
 void build_classic_menu(Engine& e, const MenuOptions& options) {
-    Builder b(e);
+    MenuBuilder b(e);
     b.services();
     const MenuLinks links = links_of(e, options);
 
     // Every panel starts hidden: the main menu's start picks the first screen.
     SceneObject& canvas = b.object("Canvas");
-    SceneObject& splash = b.object("splash", &canvas, false);
-    SceneObject& mian = b.object("Mian", &canvas, false);
-    SceneObject& exit = b.object("Exit", &canvas, false);
-    SceneObject& levels = b.object("levelsPanel", &canvas, false);
-    SceneObject& store = b.object("Store", &canvas, false);
-    SceneObject& desc = b.object("desc", &canvas, false);
+    SceneObject& splash = b.object("splash", &canvas).hidden();
+    SceneObject& mian = b.object("Mian", &canvas).hidden();
+    SceneObject& exit = b.object("Exit", &canvas).hidden();
+    SceneObject& levels = b.object("levelsPanel", &canvas).hidden();
+    SceneObject& store = b.object("Store", &canvas).hidden();
+    SceneObject& desc = b.object("desc", &canvas).hidden();
 
     auto& menu = e.add<frontend::MainmenuManager>(b.object("MenuManager"));
     menu.Exit = &exit;
@@ -315,7 +268,7 @@ void build_classic_menu(Engine& e, const MenuOptions& options) {
     static const char* const gun_names[kGuns] = {"Pistol", "Mp4", "Mp5", "Ak47", "Shootgun"};
     SceneObject& models = b.object("GunsModel", &store);
     for (const char* name : gun_names)
-        shop.GunsModel.push_back(&b.object(name, &models, false));
+        shop.GunsModel.push_back(b.object(name, &models).hidden());
     shop.gunprice.assign(std::begin(kClassicGunPrices), std::end(kClassicGunPrices));
     shop.TotalCoins = b.label("TotalCoins", &store);
     shop.GunPrice = b.label("GunPrice", &store);
@@ -323,19 +276,19 @@ void build_classic_menu(Engine& e, const MenuOptions& options) {
     shop.desc = &desc;
     shop.store = &store;
     shop.main = &mian;
-    shop.buybtn = &b.button("btnBuy", &store, false);
-    shop.Equiped = &b.object("Equiped", &store);
-    shop.next = &b.button("btnNext", &store);
-    shop.previous = &b.button("btnPrevious", &store, false);
+    shop.buybtn = b.button("btnBuy", &store).hidden();
+    shop.Equiped = b.object("Equiped", &store);
+    shop.next = b.button("btnNext", &store);
+    shop.previous = b.button("btnPrevious", &store).hidden();
     SceneObject& reward = b.button("btnReward", &store);
     SceneObject& back = b.button("btnStoreBack", &store);
     SceneObject& start = b.button("btnStart", &store);
     shop.Battle = &start;
-    shop.Notenoughcash = &b.object("Notenoughcash", &store, false);
+    shop.Notenoughcash = b.object("Notenoughcash", &store).hidden();
     b.label("txtNotEnough", shop.Notenoughcash, "Not enough coins");
     SceneObject& close_cash = b.button("btnCloseCash", shop.Notenoughcash);
     b.bind(close_cash, e.add<Panel>(*shop.Notenoughcash), "hide");
-    shop.LowInternet = &b.object("LowInternet", &store, false);
+    shop.LowInternet = b.object("LowInternet", &store).hidden();
     b.label("txtLowInternet", shop.LowInternet, "No video available. Check your internet connection.");
     SceneObject& cancel_low = b.button("btnCancelLow", shop.LowInternet);
     b.bind(cancel_low, shop, "cancellow");
@@ -372,7 +325,7 @@ void build_classic_menu(Engine& e, const MenuOptions& options) {
 // ------------------------------------------------------------------ alternate front end
 
 void build_alternate_menu(Engine& e, const MenuOptions& options) {
-    Builder b(e);
+    MenuBuilder b(e);
     b.services();
     const MenuLinks links = links_of(e, options);
 
@@ -380,13 +333,13 @@ void build_alternate_menu(Engine& e, const MenuOptions& options) {
     SceneObject& bg = b.object("bgSprite", &canvas);
     bg.image.emplace();
     bg.image->sprite = "menu_background";
-    SceneObject& upper = b.object("UpperMenu", &canvas, false);
+    SceneObject& upper = b.object("UpperMenu", &canvas).hidden();
     SceneObject& main_panel = b.object("MainPanel", &canvas);
-    SceneObject& missions = b.object("MissionPanel", &canvas, false);
-    SceneObject& store_panel = b.object("StorePanel", &canvas, false);
-    SceneObject& exit_panel = b.object("ExitPanel", &canvas, false);
-    SceneObject& loading = b.object("Loading", &canvas, false);
-    SceneObject& store_model = b.object("StoreModel", nullptr, false);
+    SceneObject& missions = b.object("MissionPanel", &canvas).hidden();
+    SceneObject& store_panel = b.object("StorePanel", &canvas).hidden();
+    SceneObject& exit_panel = b.object("ExitPanel", &canvas).hidden();
+    SceneObject& loading = b.object("Loading", &canvas).hidden();
+    SceneObject& store_model = b.object("StoreModel", nullptr).hidden();
 
     auto& mm = e.add<frontend::MainManager>(b.object("MainManager"));
     mm.UpperMenu = &upper;
@@ -443,7 +396,7 @@ void build_alternate_menu(Engine& e, const MenuOptions& options) {
         "Shootgun: devastating up close."};
     for (int i = 0; i < kGuns; ++i) {
         const std::string n = std::to_string(i);
-        SceneObject& model = b.object(gun_names[i], &store_model, false);
+        SceneObject& model = b.object(gun_names[i], &store_model).hidden();
         e.add<frontend::descriptions>(model).text = gun_texts[i];
         shop.GunModels.push_back(&model);
         SceneObject& gun_btn = b.button("btnGun" + n, &store_panel);
@@ -451,19 +404,19 @@ void build_alternate_menu(Engine& e, const MenuOptions& options) {
         gun_btn.image->sprite = "gunbtn_yellow_" + n;
         b.bind(gun_btn, shop, "Guns", i);
         shop.GunsButtons.push_back(&gun_btn);
-        shop.Arrow.push_back(&b.object("Arrow" + n, &store_panel, false));
+        shop.Arrow.push_back(b.object("Arrow" + n, &store_panel).hidden());
         shop.Gunsbtn_Green.push_back("gunbtn_green_" + n);
         shop.Gunsbtn_Yellow.push_back("gunbtn_yellow_" + n);
     }
     shop.price.assign(std::begin(kAlternateGunPrices), std::end(kAlternateGunPrices));
     shop.txtPrice = b.label("txtPrice", &store_panel);
     shop.TotalCash = b.label("TotalCash", &store_panel);
-    shop.btnBuy = &b.button("btnBuy", &store_panel, false);
-    shop.Equipped = &b.object("Equipped", &store_panel, false);
+    shop.btnBuy = b.button("btnBuy", &store_panel).hidden();
+    shop.Equipped = b.object("Equipped", &store_panel).hidden();
     // Shown from the start: only missions 0-4 have a gun to buy here, and without this button a
     // later mission chosen from the list could never be started.
-    shop.btnMisson = &b.button("btnMission", &store_panel);
-    shop.ArrowMission = &b.object("ArrowMission", &store_panel, false);
+    shop.btnMisson = b.button("btnMission", &store_panel);
+    shop.ArrowMission = b.object("ArrowMission", &store_panel).hidden();
     shop.Loading = &loading;
     b.label("txtLoading", &loading, "Loading...");
     b.report(*shop.btnBuy, "buy");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/mission_files.h"
+#include "content/scene_builder.h"
 #include "content/scenes.h"
 #include "mission/Blast.h"
 #include "mission/ItemBlast.h"
@@ -25,86 +26,6 @@ namespace commando::content {
 namespace kit = platform::kit;
 using platform::SceneObject;
 using platform::Vec3;
-
-// ---------------------------------------------------------------- building blocks
-
-SceneObject& make_object(platform::Engine& e, std::string name, SceneObject* parent, bool active) {
-    SceneObject& o = e.create(std::move(name), parent);
-    if (!active) o.set_active(false);
-    return o;
-}
-
-platform::TextLabel& make_label(platform::Engine& e, std::string name, SceneObject* parent,
-                                std::string text) {
-    SceneObject& o = make_object(e, std::move(name), parent);
-    o.label.emplace();
-    o.label->text = std::move(text);
-    return *o.label;
-}
-
-namespace {
-
-std::vector<platform::Binding>& bindings_of(SceneObject& widget) {
-    if (widget.toggle) return widget.toggle->on_change;
-    if (!widget.button) widget.button.emplace();
-    return widget.button->on_click;
-}
-
-platform::Binding binding(platform::Behaviour& target, const platform::OpInfo* op) {
-    platform::Binding b;
-    b.target = &target;
-    b.op = op;
-    return b;
-}
-
-}  // namespace
-
-void bind_op(SceneObject& widget, platform::Behaviour& target, std::string_view op) {
-    auto& list = bindings_of(widget);
-    const platform::OpInfo* info = target.class_info().find_op(op);
-    if (info && info->arg == platform::ArgKind::None) list.push_back(binding(target, info));
-}
-
-void bind_op(SceneObject& widget, platform::Behaviour& target, std::string_view op, int32_t arg) {
-    auto& list = bindings_of(widget);
-    const platform::OpInfo* info = target.class_info().find_op(op);
-    if (!info || info->arg != platform::ArgKind::Int) return;
-    platform::Binding b = binding(target, info);
-    b.has_int = true;
-    b.int_arg = arg;
-    list.push_back(std::move(b));
-}
-
-void bind_op(SceneObject& widget, platform::Behaviour& target, std::string_view op, std::string arg) {
-    auto& list = bindings_of(widget);
-    const platform::OpInfo* info = target.class_info().find_op(op);
-    if (!info || info->arg != platform::ArgKind::String) return;
-    platform::Binding b = binding(target, info);
-    b.has_string = true;
-    b.string_arg = std::move(arg);
-    list.push_back(std::move(b));
-}
-
-SceneObject& make_button(platform::Engine& e, std::string name, SceneObject* parent,
-                         platform::Behaviour& target, std::string_view op, bool active) {
-    SceneObject& o = make_object(e, std::move(name), parent, active);
-    o.button.emplace();
-    bind_op(o, target, op);
-    return o;
-}
-
-// ---------------------------------------------------------------- the template's parts
-
-void build_controllers(platform::Engine& e, MissionScene& s, const MissionTemplateOptions& o) {
-    s.controller_object = &make_object(e, "GameController", nullptr);
-    s.game = &e.add<mission::gamecontroler>(*s.controller_object);
-    s.mission_object = &make_object(e, "MissionControl", nullptr);
-    s.mission = &e.add<mission::Mission_control>(*s.mission_object);
-    // What the scene holds until the controller reads the chosen mission: its own mission's values.
-    if (auto n = mission::enemy_count(o.mission_index)) s.mission->total_enemy = *n;
-    // Button presses and outcomes are reported from every mission scene.
-    s.analytics = &e.add<monetisation::FireBaseAnalytics>(make_object(e, "Analytics", nullptr));
-}
 
 std::array<kit::WeaponSpec, weapons::kCount> player_weapons(int bullet_limit) {
     std::array<kit::WeaponSpec, weapons::kCount> w;
@@ -185,7 +106,24 @@ std::array<kit::WeaponSpec, weapons::kCount> player_weapons(int bullet_limit) {
     return w;
 }
 
-void build_player(platform::Engine& e, MissionScene& s, platform::Vec3 start, float yaw, int bullet_limit) {
+// ---------------------------------------------------------------- the template's parts
+
+namespace {
+
+void build_controllers(SceneBuilder& b, MissionScene& s, const MissionTemplateOptions& o) {
+    platform::Engine& e = b.engine();
+    s.controller_object = b.object("GameController");
+    s.game = &e.add<mission::gamecontroler>(*s.controller_object);
+    s.mission_object = b.object("MissionControl");
+    s.mission = &e.add<mission::Mission_control>(*s.mission_object);
+    // What the scene holds until the controller reads the chosen mission: its own mission's values.
+    if (auto n = mission::enemy_count(o.mission_index)) s.mission->total_enemy = *n;
+    // Button presses and outcomes are reported from every mission scene.
+    s.analytics = &e.add<monetisation::FireBaseAnalytics>(b.object("Analytics"));
+}
+
+void build_player(SceneBuilder& b, MissionScene& s, platform::Vec3 start, float yaw, int bullet_limit) {
+    platform::Engine& e = b.engine();
     auto specs = player_weapons(bullet_limit);
     // What the player has bought is in hand from the start (see the header).
     static const char* const keys[] = {state::keys::Mp4, state::keys::Mp5, state::keys::Ak47,
@@ -203,25 +141,27 @@ void build_player(platform::Engine& e, MissionScene& s, platform::Vec3 start, fl
     s.weapons = rig.weapons;
     s.sniper_weapon = rig.weapons[weapons::Sniper];
 
-    s.weapon_manager = &e.add<mission::WeaponManager>(make_object(e, "WeaponManager", nullptr));
+    s.weapon_manager = &e.add<mission::WeaponManager>(b.object("WeaponManager"));
     for (int i = weapons::Mp4; i <= weapons::Shotgun; ++i)
         s.weapon_manager->weapons.push_back(&rig.weapons[static_cast<std::size_t>(i)]->object());
 }
 
-void build_world(platform::Engine& e, MissionScene& s) {
-    s.map = &make_object(e, "Minimap", nullptr);
-    s.door = &make_object(e, "Door", nullptr);
+void build_world(SceneBuilder& b, MissionScene& s) {
+    s.map = b.object("Minimap");
+    s.door = b.object("Door");
     s.door->animator.emplace();
-    s.arrow = &make_object(e, "Arrow", nullptr, false);
+    s.arrow = b.object("Arrow").hidden();
 }
 
-void build_target_phase(platform::Engine& e, MissionScene& s) {
-    s.target_phase_object = &make_object(e, "Targets", nullptr, false);
+void build_target_phase(SceneBuilder& b, MissionScene& s) {
+    platform::Engine& e = b.engine();
+    s.target_phase_object = b.object("Targets").hidden();
     s.target_phase = &e.add<mission::targets>(*s.target_phase_object);
 }
 
-void build_sniper_pickup(platform::Engine& e, MissionScene& s, platform::Vec3 position, int bullets,
+void build_sniper_pickup(SceneBuilder& b, MissionScene& s, platform::Vec3 position, int bullets,
                          SceneObject* parent) {
+    platform::Engine& e = b.engine();
     kit::WeaponPickup& p = kit::build_pickup(e, "SniperGun", position, weapons::Sniper, bullets, parent);
     s.sniper_gun = &p.object();
     // The gun stays empty until its pickup brings the mission's bullets, and holds no more than those.
@@ -231,112 +171,110 @@ void build_sniper_pickup(platform::Engine& e, MissionScene& s, platform::Vec3 po
     }
 }
 
-void build_mission_arrays(platform::Engine& e, MissionScene& s) {
-    SceneObject& enemies = make_object(e, "Enemies", nullptr);
-    SceneObject& objectives = make_object(e, "Objectives", nullptr);
+void build_mission_arrays(SceneBuilder& b, MissionScene& s) {
+    SceneObject& enemies = b.object("Enemies");
+    SceneObject& objectives = b.object("Objectives");
     char name[32];
     for (int i = 0; i < mission::kMissionCount; ++i) {
         std::snprintf(name, sizeof name, "EnemyGroup_%02d", i);
-        s.enemy_groups.push_back(&make_object(e, name, &enemies, false));
+        s.enemy_groups.push_back(b.object(name, &enemies).hidden());
     }
     for (int i = 0; i < mission::kMissionCount; ++i) {
         std::snprintf(name, sizeof name, "Objective_%02d", i);
-        s.objectives.push_back(&make_object(e, name, &objectives, false));
+        s.objectives.push_back(b.object(name, &objectives).hidden());
     }
 }
 
-void build_hud(platform::Engine& e, MissionScene& s, const MissionTemplateOptions& o) {
+void build_hud(SceneBuilder& b, MissionScene& s, const MissionTemplateOptions& o) {
+    platform::Engine& e = b.engine();
     mission::gamecontroler& g = *s.game;
     mission::Mission_control& mc = *s.mission;
     monetisation::FireBaseAnalytics* analytics = s.analytics;
     // The analytics event a button reports besides its own operation.
     auto report = [&](SceneObject& button, const char* event) {
-        if (analytics) bind_op(button, *analytics, "Button_Click", std::string(event));
+        if (analytics) b.bind(button, *analytics, "Button_Click", std::string(event));
     };
 
-    s.canvas = &make_object(e, "Canvas", nullptr);
+    s.canvas = b.object("Canvas");
     SceneObject* c = s.canvas;
 
-    s.controls = &make_object(e, "Controls", c);
-    s.fire_button = &make_object(e, "btnFire", s.controls);
-    s.fire_button->button.emplace();
-    bind_op(*s.fire_button, *s.shooter, "fire");
+    s.controls = b.object("Controls", c);
+    s.fire_button = b.button("btnFire", s.controls);
+    b.bind(*s.fire_button, *s.shooter, "fire");
 
-    s.pause_button = &make_button(e, "btnPause", c, g, "pausebutton");
+    s.pause_button = b.button("btnPause", c, g, "pausebutton");
     report(*s.pause_button, "pausebtn");
 
-    s.autofire_toggle = &make_object(e, "AutoFireToggle", c);
-    s.autofire_toggle->toggle.emplace();
+    s.autofire_toggle = b.toggle("AutoFireToggle", c);
     s.autofire_toggle->animator.emplace();
-    bind_op(*s.autofire_toggle, g, "AutoFireFunction");
+    b.bind(*s.autofire_toggle, g, "AutoFireFunction");
 
-    s.mission_panel = &make_object(e, "MissionPanel", c, false);
-    make_button(e, "btnSkip", s.mission_panel, mc, "skip");
+    s.mission_panel = b.object("MissionPanel", c).hidden();
+    b.button("btnSkip", s.mission_panel, mc, "skip");
 
-    s.enemy_counter = &make_object(e, "EnemyCounter", c);
-    g.total_enemy = &make_label(e, "TotalEnemyText", s.enemy_counter);
-    g.anemykillad = &make_label(e, "KilledEnemyText", s.enemy_counter);
+    s.enemy_counter = b.object("EnemyCounter", c);
+    g.total_enemy = b.label("TotalEnemyText", s.enemy_counter);
+    g.anemykillad = b.label("KilledEnemyText", s.enemy_counter);
 
-    s.health_bar = &make_object(e, "HealthBar", c);
-    SceneObject& slider = make_object(e, "HealthSlider", s.health_bar);
+    s.health_bar = b.object("HealthBar", c);
+    SceneObject& slider = b.object("HealthSlider", s.health_bar);
     slider.slider.emplace();
     slider.slider->max = 100;
     slider.slider->value = 100;
     g.health = &*slider.slider;
 
-    s.countdown_panel = &make_object(e, "CountdownPanel", c, false);
+    s.countdown_panel = b.object("CountdownPanel", c).hidden();
     s.countdown = &e.add<mission::timer>(*s.countdown_panel);
-    s.countdown->minutes = &make_label(e, "MinutesText", s.countdown_panel, "00");
-    s.countdown->seconds = &make_label(e, "SecondsText", s.countdown_panel, "00");
+    s.countdown->minutes = b.label("MinutesText", s.countdown_panel, "00");
+    s.countdown->seconds = b.label("SecondsText", s.countdown_panel, "00");
 
-    s.bullets_panel = &make_object(e, "BulletsPanel", c, false);
-    g.bulletleft = &make_label(e, "BulletsText", s.bullets_panel);
+    s.bullets_panel = b.object("BulletsPanel", c).hidden();
+    g.bulletleft = b.label("BulletsText", s.bullets_panel);
 
-    s.target_counter = &make_object(e, "TargetCounter", c, false);
-    s.target_phase->total = &make_label(e, "TargetsTotalText", s.target_counter);
-    s.target_phase->shooted = &make_label(e, "TargetsShotText", s.target_counter);
+    s.target_counter = b.object("TargetCounter", c).hidden();
+    s.target_phase->total = b.label("TargetsTotalText", s.target_counter);
+    s.target_phase->shooted = b.label("TargetsShotText", s.target_counter);
 
     // The kit's use action picks the gun up; the game's operation then hides the button.
-    s.pick_button = &make_object(e, "btnPick", c, false);
-    s.pick_button->button.emplace();
-    bind_op(*s.pick_button, *s.shooter, "use");
-    bind_op(*s.pick_button, g, "pickgun");
+    s.pick_button = b.button("btnPick", c).hidden();
+    b.bind(*s.pick_button, *s.shooter, "use");
+    b.bind(*s.pick_button, g, "pickgun");
 
     auto texts = mission::descriptions(o.mission_index);
-    s.desc1_panel = &make_object(e, "Desc1Panel", c, false);
-    mc.desc1 = &make_label(e, "Desc1Text", s.desc1_panel, texts ? texts->first : std::string());
-    make_button(e, "btnCrossDesc1", s.desc1_panel, g, "crossdesc1");
-    s.desc2_panel = &make_object(e, "Desc2Panel", c, false);
-    mc.desc2 = &make_label(e, "Desc2Text", s.desc2_panel, texts ? std::string(texts->second) : std::string());
-    make_button(e, "btnCrossDesc2", s.desc2_panel, g, "crossdesc2");
+    s.desc1_panel = b.object("Desc1Panel", c).hidden();
+    mc.desc1 = b.label("Desc1Text", s.desc1_panel, texts ? texts->first : std::string());
+    b.button("btnCrossDesc1", s.desc1_panel, g, "crossdesc1");
+    s.desc2_panel = b.object("Desc2Panel", c).hidden();
+    mc.desc2 = b.label("Desc2Text", s.desc2_panel, texts ? std::string(texts->second) : std::string());
+    b.button("btnCrossDesc2", s.desc2_panel, g, "crossdesc2");
 
-    s.health_panel = &make_object(e, "HealthPanel", c, false);
-    s.health_text = &make_object(e, "HealthText", s.health_panel);
+    s.health_panel = b.object("HealthPanel", c).hidden();
+    s.health_text = b.object("HealthText", s.health_panel);
     s.health_text->label.emplace();
     s.health_text->label->text = "Watch a video to restore your health";
-    s.poor_text = &make_object(e, "PoorInternetText", s.health_panel, false);
+    s.poor_text = b.object("PoorInternetText", s.health_panel).hidden();
     s.poor_text->label.emplace();
     s.poor_text->label->text = "No video available. Check your internet connection";
-    report(make_button(e, "btnHealthVideo", s.health_panel, g, "RewardedHealth"), "rewardedhealth");
-    report(make_button(e, "btnSkipHealth", s.health_panel, g, "SkipReward"), "skiphealth");
+    report(b.button("btnHealthVideo", s.health_panel, g, "RewardedHealth"), "rewardedhealth");
+    report(b.button("btnSkipHealth", s.health_panel, g, "SkipReward"), "skiphealth");
 
-    s.pause_panel = &make_object(e, "PausePanel", c, false);
-    report(make_button(e, "btnResume", s.pause_panel, g, "resumegame"), "resume");
-    report(make_button(e, "btnRetry", s.pause_panel, g, "retrygame"), "replay");
-    report(make_button(e, "btnMenu", s.pause_panel, g, "gotmenu"), "home");
+    s.pause_panel = b.object("PausePanel", c).hidden();
+    report(b.button("btnResume", s.pause_panel, g, "resumegame"), "resume");
+    report(b.button("btnRetry", s.pause_panel, g, "retrygame"), "replay");
+    report(b.button("btnMenu", s.pause_panel, g, "gotmenu"), "home");
 
-    s.gameover_panel = &make_object(e, "GameOverPanel", c, false);
-    report(make_button(e, "btnRetry", s.gameover_panel, g, "retrygame"), "replay");
-    report(make_button(e, "btnMenu", s.gameover_panel, g, "gotmenu"), "home");
+    s.gameover_panel = b.object("GameOverPanel", c).hidden();
+    report(b.button("btnRetry", s.gameover_panel, g, "retrygame"), "replay");
+    report(b.button("btnMenu", s.gameover_panel, g, "gotmenu"), "home");
 
-    s.gameclear_panel = &make_object(e, "GameClearPanel", c, false);
-    report(make_button(e, "btnNext", s.gameclear_panel, g, "gotnext"), "next");
-    report(make_button(e, "btnRetry", s.gameclear_panel, g, "retrygame"), "replay");
-    report(make_button(e, "btnMenu", s.gameclear_panel, g, "gotmenu"), "home");
+    s.gameclear_panel = b.object("GameClearPanel", c).hidden();
+    report(b.button("btnNext", s.gameclear_panel, g, "gotnext"), "next");
+    report(b.button("btnRetry", s.gameclear_panel, g, "retrygame"), "replay");
+    report(b.button("btnMenu", s.gameclear_panel, g, "gotmenu"), "home");
 
     // The objective's own buttons, shown by their behaviours near the spot or the server.
-    if (s.proximity) s.do_button = &make_button(e, "btnDo", c, *s.proximity, "DoButton", false);
-    if (s.terminal) s.hack_button = &make_button(e, "btnHack", c, *s.terminal, "StartHacking", false);
+    if (s.proximity) s.do_button = b.button("btnDo", c, *s.proximity, "DoButton").hidden();
+    if (s.terminal) s.hack_button = b.button("btnHack", c, *s.terminal, "StartHacking").hidden();
 }
 
 void wire(MissionScene& s) {
@@ -391,21 +329,24 @@ void wire(MissionScene& s) {
     }
 }
 
+}  // namespace
+
 MissionScene build_mission_template(platform::Engine& e, const MissionTemplateOptions& o) {
+    SceneBuilder b(e, "Mission scene");
     MissionScene s;
-    build_controllers(e, s, o);
-    build_player(e, s, o.player_start, 0, 0);
-    build_world(e, s);
-    build_sniper_pickup(e, s, o.gun_position, o.bullets, nullptr);
-    build_target_phase(e, s);
+    build_controllers(b, s, o);
+    build_player(b, s, o.player_start, 0, 0);
+    build_world(b, s);
+    build_sniper_pickup(b, s, o.gun_position, o.bullets, nullptr);
+    build_target_phase(b, s);
     for (int i = 0; i < o.targets; ++i) {
         kit::Breakable& d =
             kit::build_dummy(e, "Target_" + std::to_string(i),
                              Vec3{-12.0f + 8.0f * static_cast<float>(i), 0, 55}, s.target_phase_object);
         s.dummies.push_back(&d.object());
     }
-    build_mission_arrays(e, s);
-    build_hud(e, s, o);
+    build_mission_arrays(b, s);
+    build_hud(b, s, o);
     wire(s);
     return s;
 }
@@ -433,13 +374,15 @@ std::string numbered(const char* stem, std::size_t i) {
     return name;
 }
 
-void build_walls(platform::Engine& e, MissionScene& s, const MissionData& d) {
-    SceneObject& world = make_object(e, "World", nullptr);
+void build_walls(SceneBuilder& b, MissionScene& s, const MissionData& d) {
+    platform::Engine& e = b.engine();
+    SceneObject& world = b.object("World");
     for (std::size_t i = 0; i < d.walls.size(); ++i)
         s.walls.push_back(&kit::build_wall(e, numbered("Wall", i), d.walls[i].min, d.walls[i].max, &world));
 }
 
-void build_enemy_group(platform::Engine& e, MissionScene& s, const MissionData& d) {
+void build_enemy_group(SceneBuilder& b, MissionScene& s, const MissionData& d) {
+    platform::Engine& e = b.engine();
     SceneObject* group = s.enemy_groups[static_cast<std::size_t>(d.index)];
     const kit::EnemySpec spec = enemy_spec(d.enemies);
     for (std::size_t i = 0; i < d.enemies.spawns.size(); ++i)
@@ -448,28 +391,30 @@ void build_enemy_group(platform::Engine& e, MissionScene& s, const MissionData& 
 
 // A pane the player shoots through: shots and blasts break it (BreakablePane), its break animation's
 // end stops the animation and removes it (animationdisabled), and bumps into it are logged (hitbullet).
-SceneObject& build_barrier(platform::Engine& e, const Barrier& b, const char* name, SceneObject* parent) {
-    SceneObject& o = make_object(e, name, parent);
+SceneObject& build_barrier(SceneBuilder& b, const Barrier& bar, const char* name, SceneObject* parent) {
+    platform::Engine& e = b.engine();
+    SceneObject& o = b.object(name, parent);
     o.set_layer(kit::layers::Default);
-    o.position = (b.box.min + b.box.max) * 0.5f;
+    o.position = (bar.box.min + bar.box.max) * 0.5f;
     o.animator.emplace();
     o.animator->enabled = false;
-    kit::Collider::box(e, o, (b.box.max - b.box.min) * 0.5f, {}, true);
-    e.add<BreakablePane>(o).hitPoints = b.hit_points;
+    kit::Collider::box(e, o, (bar.box.max - bar.box.min) * 0.5f, {}, true);
+    e.add<BreakablePane>(o).hitPoints = bar.hit_points;
     e.add<mission::animationdisabled>(o);
     e.add<mission::hitbullet>(o);
     return o;
 }
 
-void build_objective(platform::Engine& e, MissionScene& s, const MissionData& d) {
+void build_objective(SceneBuilder& b, MissionScene& s, const MissionData& d) {
+    platform::Engine& e = b.engine();
     SceneObject* parent = s.objectives[static_cast<std::size_t>(d.index)];
     const Objective& o = d.objective;
     if (o.barrier)
         s.barrier = &build_barrier(
-            e, *o.barrier, o.kind == ObjectiveKind::Mines ? "BulletProofGlass" : "BulletProofDoor", parent);
+            b, *o.barrier, o.kind == ObjectiveKind::Mines ? "BulletProofGlass" : "BulletProofDoor", parent);
     switch (o.kind) {
         case ObjectiveKind::Sniper:
-            build_sniper_pickup(e, s, o.position, o.bullets, parent);
+            build_sniper_pickup(b, s, o.position, o.bullets, parent);
             if (o.targets == TargetKind::Dummies) {
                 for (std::size_t i = 0; i < o.target_positions.size(); ++i)
                     s.dummies.push_back(
@@ -488,23 +433,23 @@ void build_objective(platform::Engine& e, MissionScene& s, const MissionData& d)
             break;
         }
         case ObjectiveKind::Proximity:
-            s.spot = &make_object(e, "Spot", parent);
+            s.spot = b.object("Spot", parent);
             s.spot->position = o.position;
             s.proximity = &e.add<mission::objectives>(*parent);
             break;
         case ObjectiveKind::Explosive:
             s.explosive = &kit::build_explosive(e, "OilSupply", o.position, false, parent);
             // The goal is the explosive; the mines' count (there are none) never reaches this.
-            e.add<mission::ItemBlast>(make_object(e, "BlastGoal", parent)).Total_mineblast = 1;
+            e.add<mission::ItemBlast>(b.object("BlastGoal", parent)).Total_mineblast = 1;
             break;
         case ObjectiveKind::Blast: {
             s.explosive = &kit::build_explosive(e, "OilTank", o.position, false, parent);
-            s.metal = &make_object(e, "TankDebris", parent);
+            s.metal = b.object("TankDebris", parent);
             s.metal->set_tag("Metal");
             s.metal->position = o.position;
             s.explosive->debris = s.metal;
             s.explosive->debrisTarget = o.trigger;
-            s.blast_target = &make_object(e, "Spaceship", parent);
+            s.blast_target = b.object("Spaceship", parent);
             s.blast_target->position = o.trigger;
             e.add<mission::Blast>(*s.blast_target);
             kit::add_trigger(e, *s.blast_target, o.trigger_half_extents);
@@ -515,16 +460,16 @@ void build_objective(platform::Engine& e, MissionScene& s, const MissionData& d)
                 s.mines.push_back(&kit::build_mine(e, numbered("Mine", i), o.mines[i], parent));
             // On an object of its own: the objective removes its object when it is reached, and the
             // mines still lying about stay.
-            e.add<mission::ItemBlast>(make_object(e, "BlastGoal", parent)).Total_mineblast = o.required;
+            e.add<mission::ItemBlast>(b.object("BlastGoal", parent)).Total_mineblast = o.required;
             break;
         case ObjectiveKind::Hacking: {
-            s.server = &make_object(e, "Server", parent);
+            s.server = b.object("Server", parent);
             s.server->position = o.position;
             s.server->animator.emplace();
             kit::Collider::box(e, *s.server, Vec3{0.6f, 1.0f, 0.4f}, Vec3{0, 1.0f, 0}, true);
             auto& h = e.add<mission::hacking>(*s.server);
-            h.a = &make_object(e, "HackProgress", s.server);
-            h.b = &make_object(e, "HackData", s.server);
+            h.a = b.object("HackProgress", s.server);
+            h.b = b.object("HackData", s.server);
             s.terminal = &e.add<HackingTerminal>(*parent);
             break;
         }
@@ -536,17 +481,18 @@ void build_objective(platform::Engine& e, MissionScene& s, const MissionData& d)
 MissionScene build_mission_scene(platform::Engine& e, const MissionData& d) {
     MissionTemplateOptions o;
     o.mission_index = d.index;
+    SceneBuilder b(e, "Mission scene");
     MissionScene s;
-    build_controllers(e, s, o);
-    build_player(e, s, d.player_start, d.player_yaw, d.bullet_limit);
-    build_world(e, s);
-    build_walls(e, s, d);
-    build_target_phase(e, s);
-    build_mission_arrays(e, s);
+    build_controllers(b, s, o);
+    build_player(b, s, d.player_start, d.player_yaw, d.bullet_limit);
+    build_world(b, s);
+    build_walls(b, s, d);
+    build_target_phase(b, s);
+    build_mission_arrays(b, s);
     // The enemy group before the objective: the console's kills go in scene order.
-    build_enemy_group(e, s, d);
-    build_objective(e, s, d);
-    build_hud(e, s, o);
+    build_enemy_group(b, s, d);
+    build_objective(b, s, d);
+    build_hud(b, s, o);
     wire(s);
     return s;
 }

@@ -126,42 +126,6 @@ struct MissionScene {
     platform::SceneObject* gameclear_panel = nullptr;
 };
 
-// --- building blocks
-
-// An object under `parent` (none: a root), active or not from the start.
-platform::SceneObject& make_object(platform::Engine& e, std::string name, platform::SceneObject* parent,
-                                   bool active = true);
-platform::TextLabel& make_label(platform::Engine& e, std::string name, platform::SceneObject* parent,
-                                std::string text = {});
-// Adds a binding to a button or toggle object: the operation `op` of `target`, with no argument or a
-// fixed one. An operation the class does not declare binds nothing.
-void bind_op(platform::SceneObject& widget, platform::Behaviour& target, std::string_view op);
-void bind_op(platform::SceneObject& widget, platform::Behaviour& target, std::string_view op, int32_t arg);
-void bind_op(platform::SceneObject& widget, platform::Behaviour& target, std::string_view op,
-             std::string arg);
-// A button object bound to `op` of `target`.
-platform::SceneObject& make_button(platform::Engine& e, std::string name, platform::SceneObject* parent,
-                                   platform::Behaviour& target, std::string_view op, bool active = true);
-
-// The controllers, first in scene order so that they act on what the others raised a frame earlier.
-void build_controllers(platform::Engine& e, MissionScene& s, const MissionTemplateOptions& o);
-// The player, tagged "Player", with his weapon list and the weapon manager; `bullet_limit` as in
-// player_weapons().
-void build_player(platform::Engine& e, MissionScene& s, platform::Vec3 start, float yaw, int bullet_limit);
-// The minimap, the door and the direction arrow of the target phase.
-void build_world(platform::Engine& e, MissionScene& s);
-// The target phase object (the game controller's `targetss`, inactive).
-void build_target_phase(platform::Engine& e, MissionScene& s);
-// The sniper gun pickup (tagged "Usable") under `parent`, bringing `bullets` to the sniper.
-void build_sniper_pickup(platform::Engine& e, MissionScene& s, platform::Vec3 position, int bullets,
-                         platform::SceneObject* parent);
-// The per-mission enemy groups and objective objects, 35 each, all inactive.
-void build_mission_arrays(platform::Engine& e, MissionScene& s);
-// The HUD and the panels, with their buttons bound to the controllers.
-void build_hud(platform::Engine& e, MissionScene& s, const MissionTemplateOptions& o);
-// Hands every reference to the behaviours that hold it.
-void wire(MissionScene& s);
-
 // The bare template, in scene order: no walls or enemies; the sniper pickup stands active at the
 // root and the dummies wait under the target phase object. For tests of the controllers.
 MissionScene build_mission_template(platform::Engine& e, const MissionTemplateOptions& o);

@@ -24,14 +24,15 @@ struct Slider;
 struct Toggle;
 struct Image;
 
-// The argument of a bound operation.
+// What a bound operation takes: nothing, an int or a string.
+enum class ArgKind { None, Int, String };
+
+// The argument an operation is called with.
 struct Arg {
-    enum class Kind { None, Int, String } kind = Kind::None;
+    ArgKind kind = ArgKind::None;
     int32_t i = 0;
     std::string_view s;
 };
-
-enum class ArgKind { None, Int, String };
 
 struct OpInfo {
     std::string_view name;

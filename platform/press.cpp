@@ -56,15 +56,7 @@ bool press(Engine& engine, std::string_view name) {
 void run_bindings(const std::vector<Binding>& bindings) {
     for (const auto& b : bindings) {
         if (!b.target || !b.op || !b.target->object().alive()) continue;
-        Arg a;
-        if (b.has_int) {
-            a.kind = Arg::Kind::Int;
-            a.i = b.int_arg;
-        } else if (b.has_string) {
-            a.kind = Arg::Kind::String;
-            a.s = b.string_arg;
-        }
-        b.op->call(*b.target, a);
+        b.op->call(*b.target, b.call_arg());
     }
 }
 

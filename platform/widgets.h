@@ -3,22 +3,40 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "platform/behaviour.h"
 
 namespace commando::platform {
 
-class Behaviour;
 class SceneObject;
-struct OpInfo;
+
+// The fixed argument of a binding: none, an int or a string.
+using BoundArg = std::variant<std::monostate, int32_t, std::string>;
+
+inline ArgKind arg_kind(const BoundArg& a) {
+    if (std::holds_alternative<int32_t>(a)) return ArgKind::Int;
+    if (std::holds_alternative<std::string>(a)) return ArgKind::String;
+    return ArgKind::None;
+}
 
 // One operation bound to a button or toggle, with its fixed argument.
 struct Binding {
     Behaviour* target = nullptr;
     const OpInfo* op = nullptr;
-    bool has_int = false;
-    int32_t int_arg = 0;
-    bool has_string = false;
-    std::string string_arg;
+    BoundArg arg;
+
+    const int32_t* int_arg() const { return std::get_if<int32_t>(&arg); }
+    const std::string* string_arg() const { return std::get_if<std::string>(&arg); }
+    // The argument as the operation receives it; a view into this binding.
+    Arg call_arg() const {
+        Arg a;
+        a.kind = arg_kind(arg);
+        if (const int32_t* i = int_arg()) a.i = *i;
+        if (const std::string* s = string_arg()) a.s = *s;
+        return a;
+    }
 };
 
 struct TextLabel {

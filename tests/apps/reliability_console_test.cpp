@@ -244,10 +244,10 @@ TEST(ConsoleUnresolvable, EveryOperationTakesOddArgumentsWithoutHarm) {
             if (op->arg == platform::ArgKind::None) args.push_back({});
             if (op->arg == platform::ArgKind::Int)
                 for (int32_t i : ints)
-                    args.push_back({platform::Arg::Kind::Int, i, {}});
+                    args.push_back({platform::ArgKind::Int, i, {}});
             if (op->arg == platform::ArgKind::String)
                 for (const auto& t : strings)
-                    args.push_back({platform::Arg::Kind::String, 0, t});
+                    args.push_back({platform::ArgKind::String, 0, t});
             for (const auto& a : args) {
                 SCOPED_TRACE("scene " + std::to_string(s.scene) + ": " + cls + "." + std::string(op->name) +
                              " " + std::to_string(a.i) + " \"" + std::string(a.s.substr(0, 10)) + "\"");

@@ -215,7 +215,7 @@ TEST_P(ButtonAnalytics, EachButtonReportsItsName) {
     run.open_menu();
     std::vector<std::string> names;
     for (const auto& b : run.obj(GetParam().button).button->on_click)
-        if (b.op->name == "Button_Click") names.push_back(b.string_arg);
+        if (b.op->name == "Button_Click") names.push_back(b.string_arg() ? *b.string_arg() : "(none)");
     EXPECT_EQ(names, std::vector<std::string>{GetParam().name});
 }
 
@@ -243,9 +243,9 @@ TEST(ClassicMenu, EachMissionButtonReportsItsNumber) {
         const auto& binds = run.obj("btnLevel" + std::to_string(i)).button->on_click;
         ASSERT_EQ(binds.size(), 2u);
         EXPECT_EQ(binds[0].op->name, "levelsbuttons");
-        EXPECT_EQ(binds[0].int_arg, i + 1);
+        EXPECT_EQ(binds[0].arg, platform::BoundArg(i + 1));
         EXPECT_EQ(binds[1].op->name, "LoadLevel");
-        EXPECT_EQ(binds[1].int_arg, i);
+        EXPECT_EQ(binds[1].arg, platform::BoundArg(i));
     }
 }
 
