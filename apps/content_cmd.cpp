@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "content/layout_check.h"
 #include "content/mission_checks.h"
 #include "content/mission_data.h"
 
@@ -20,6 +21,7 @@ int run_content_check(std::ostream& out, std::ostream& err) {
             << content::objective_kind_name(m->objective.kind) << ")\n";
     }
     out << "35 mission files checked\n";
+    if (!content::report_layout_check(out, err)) return 1;
     return 0;
 }
 
