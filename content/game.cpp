@@ -26,7 +26,7 @@ Game::Game(GameOptions options)
     : options_(std::move(options)),
       prefs_(pick_store(options_, own_prefs_)),
       engine_(*prefs_, options_.seed) {
-    engine_.set_user_state(&state_);
+    state::of(engine_);  // made first: the lookup the frame uses most finds it first
     mission::install_kit_hooks(engine_);
     if (options_.register_content) register_scenes(engine_, options_.frontend);
 }

@@ -29,7 +29,7 @@ class Game {
     Game& operator=(const Game&) = delete;
 
     platform::Engine& engine() { return engine_; }
-    state::GameState& state() { return state_; }
+    state::GameState& state() { return state::of(engine_); }
     platform::PrefStore& prefs() { return *prefs_; }
     const GameOptions& options() const { return options_; }
 
@@ -41,7 +41,6 @@ class Game {
     GameOptions options_;
     std::unique_ptr<platform::MemoryPrefStore> own_prefs_;
     platform::PrefStore* prefs_;
-    state::GameState state_;
     platform::Engine engine_;
 };
 

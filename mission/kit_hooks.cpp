@@ -167,10 +167,6 @@ class GameKitHooks final : public kit::KitHooks {
 }  // namespace
 
 void install_kit_hooks(platform::Engine& engine) {
-    if (!engine.user_state()) {
-        engine.log().error("install_kit_hooks: the engine carries no game state; the kit runs without hooks");
-        return;
-    }
     kit::KitWorld& world = kit::world_of(engine);
     world.hooks = &engine.ext<GameKitHooks>();
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/app_services.h"
@@ -98,7 +99,10 @@ class Engine {
     void set_paused_audio(bool paused) { audio_paused_ = paused; }
     bool audio_paused() const { return audio_paused_; }
 
-    // Per-engine extensions (the shooter kit's world, ...), made on first use, one per type.
+    // Per-engine extensions (the game's state, the shooter kit's world, ...), made on first use, one per
+    // type, from the engine when T takes one, else value-initialised; they live as long as the engine
+    // and go newest first. The lookup walks the extensions in the order they were made, so the one
+    // used most (the game's state) is made first.
     template <class T>
     T& ext() {
         static const char key = 0;  // one address per T, the lookup key
@@ -109,10 +113,6 @@ class Engine {
         exts_.push_back(Ext{&key, std::unique_ptr<ExtBase>(std::move(p)), &ref});
         return ref;
     }
-
-    // The game's own state object, owned by the game; the engine only carries it.
-    void set_user_state(void* state) { user_state_ = state; }
-    void* user_state() const { return user_state_; }
 
     // Called by WaitSeconds.
     void schedule_resume(uint32_t routine_slot, double seconds);
@@ -142,7 +142,8 @@ class Engine {
     };
     template <class T>
     struct ExtHolder : ExtBase {
-        explicit ExtHolder(Engine& e) : value(e) {}
+        explicit ExtHolder(Engine& e) requires std::is_constructible_v<T, Engine&> : value(e) {}
+        explicit ExtHolder(Engine&) requires(!std::is_constructible_v<T, Engine&>) : value() {}
         T value;
     };
     struct Ext {
@@ -181,7 +182,6 @@ class Engine {
     AppServices app_;
     Random rng_;
     std::unique_ptr<Services> services_;
-    void* user_state_ = nullptr;
     bool audio_paused_ = false;
 
     std::vector<SceneDef> scenes_;

@@ -96,9 +96,10 @@ struct GameState {
     ShooterWeaponStatics ShooterWeapon;
 };
 
-// The state object the engine carries for the game.
+// The game's state of an engine: an engine extension, so every engine has exactly one, made on first
+// use and gone with the engine.
 inline GameState& of(platform::Engine& e) {
-    return *static_cast<GameState*>(e.user_state());
+    return e.ext<GameState>();
 }
 
 // The preference keys, spelled once.

@@ -93,12 +93,11 @@ class MissionKitTest : public ::testing::Test {
   protected:
     static constexpr double dt = 1.0 / 60;
     MemoryPrefStore prefs;
-    state::GameState gs;
     Engine engine{prefs, 1};
+    state::GameState& gs = state::of(engine);
     MissionScene s;
 
     MissionKitTest() {
-        engine.set_user_state(&gs);
         mission::install_kit_hooks(engine);
         engine.log().set_capture(true);
     }

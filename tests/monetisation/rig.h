@@ -30,11 +30,10 @@ struct Rig {
     static constexpr int kEmpty = 2;
 
     platform::MemoryPrefStore prefs;
-    state::GameState state;
     platform::Engine engine{prefs};
+    state::GameState& state = state::of(engine);
 
     Rig() {
-        engine.set_user_state(&state);
         engine.trace().set_capture(true);
         engine.register_scene(kMenu, "Menu", [](platform::Engine& e) {
             e.add<monetisation::AllAdsFunctions>(e.create("AdsManager"));

@@ -293,3 +293,27 @@ TEST(EngineScenes, RefusedPrepareKeepsTheCurrentScene) {
               "Scene 1 \"Bad\" couldn't be loaded: missions/mission_00.toml:3:1: missing field 'index'");
 }
 }  // namespace
+
+namespace {
+// A plain extension (no engine argument) and one that takes its engine.
+struct PlainExt {
+    int n = 0;
+    bool on = true;
+};
+struct EngineExt {
+    explicit EngineExt(Engine& e) : engine(&e) {}
+    Engine* engine;
+};
+
+TEST(EngineExtensions, EachEngineHoldsItsOwnMadeOnFirstUse) {
+    MemoryPrefStore pa, pb;
+    Engine a(pa), b(pb);
+    a.ext<PlainExt>().n = 3;
+    EXPECT_EQ(a.ext<PlainExt>().n, 3);
+    EXPECT_EQ(b.ext<PlainExt>().n, 0);
+    EXPECT_TRUE(b.ext<PlainExt>().on);  // value-initialised keeps member defaults
+    EXPECT_EQ(a.ext<EngineExt>().engine, &a);
+    EXPECT_EQ(b.ext<EngineExt>().engine, &b);
+    EXPECT_EQ(&a.ext<PlainExt>(), &a.ext<PlainExt>());
+}
+}  // namespace
