@@ -1,0 +1,509 @@
+#include "desktop/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <span>
+
+#include "platform/toml_doc.h"
+
+namespace commando::desktop {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kPalettes{"default", "colour-blind"};
+constexpr std::array<std::string_view, 4> kCrosshairs{"cross", "dot", "circle", "none"};
+constexpr std::array<std::string_view, 2> kPressModes{"hold", "toggle"};
+constexpr std::array<std::string_view, 3> kCurves{"linear", "quadratic", "cubic"};
+
+// A settings file is a few kilobytes; anything far larger is not one, and is not read into memory.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+enum class Kind : std::uint8_t { number, integer, boolean, choice };
+
+struct Field {
+    std::string_view section;
+    std::string_view key;
+    std::string_view help;
+    Kind kind;
+    float Settings::*number = nullptr;
+    int Settings::*integer = nullptr;
+    bool Settings::*boolean = nullptr;
+    double lo = 0, hi = 0;
+    std::span<const std::string_view> names{};
+    int (*get_choice)(const Settings&) = nullptr;
+    void (*set_choice)(Settings&, int) = nullptr;
+};
+
+constexpr Field number(std::string_view section, std::string_view key, float Settings::*m, double lo,
+                       double hi, std::string_view help) {
+    return {section, key, help, Kind::number, m, nullptr, nullptr, lo, hi};
+}
+constexpr Field integer(std::string_view section, std::string_view key, int Settings::*m, int lo, int hi,
+                        std::string_view help) {
+    return {section,
+            key,
+            help,
+            Kind::integer,
+            nullptr,
+            m,
+            nullptr,
+            static_cast<double>(lo),
+            static_cast<double>(hi)};
+}
+constexpr Field boolean(std::string_view section, std::string_view key, bool Settings::*m,
+                        std::string_view help) {
+    return {section, key, help, Kind::boolean, nullptr, nullptr, m};
+}
+template <auto Member>
+constexpr Field choice(std::string_view section, std::string_view key,
+                       std::span<const std::string_view> names, std::string_view help) {
+    using E = std::remove_cvref_t<decltype(Settings{}.*Member)>;
+    return {section,
+            key,
+            help,
+            Kind::choice,
+            nullptr,
+            nullptr,
+            nullptr,
+            0,
+            0,
+            names,
+            [](const Settings& s) { return static_cast<int>(s.*Member); },
+            [](Settings& s, int v) { s.*Member = static_cast<E>(v); }};
+}
+
+const std::array kFields{
+    number("controls", "mouse_sensitivity", &Settings::mouse_sensitivity, 0.05, 10,
+           "0.05 to 10; 1 turns 0.1 degree per pixel"),
+    boolean("controls", "invert_look", &Settings::invert_look, "pushing up (mouse or stick) looks down"),
+    choice<&Settings::fire_mode>("controls", "fire", kPressModes, "\"hold\" or \"toggle\""),
+    choice<&Settings::sprint_mode>("controls", "sprint", kPressModes, "\"hold\" or \"toggle\""),
+    number("controller", "look_sensitivity", &Settings::look_sensitivity, 0.05, 10,
+           "0.05 to 10; 1 turns 180 degrees a second at full deflection"),
+    number("controller", "dead_zone", &Settings::dead_zone, 0, 0.9, "0 to 0.9 of the stick's travel"),
+    choice<&Settings::response_curve>("controller", "response_curve", kCurves,
+                                      "\"linear\", \"quadratic\" or \"cubic\""),
+    boolean("display", "fullscreen", &Settings::fullscreen, "false: a window of the size below"),
+    integer("display", "width", &Settings::window_width, 320, 16384, "pixels, 320 to 16384"),
+    integer("display", "height", &Settings::window_height, 240, 16384, "pixels, 240 to 16384"),
+    boolean("display", "vsync", &Settings::vsync, "wait for the screen's refresh"),
+    number("display", "field_of_view", &Settings::field_of_view, 50, 110, "vertical, degrees, 50 to 110"),
+    integer("audio", "master_volume", &Settings::master_volume, 0, 100, "percent"),
+    integer("audio", "effects_volume", &Settings::effects_volume, 0, 100, "percent"),
+    integer("audio", "interface_volume", &Settings::interface_volume, 0, 100, "percent"),
+    integer("interface", "scale", &Settings::interface_scale, 100, 200, "percent, 100 to 200"),
+    choice<&Settings::palette>("interface", "palette", kPalettes, "\"default\" or \"colour-blind\""),
+    boolean("interface", "captions", &Settings::captions, "captions for sounds"),
+    choice<&Settings::crosshair>("interface", "crosshair", kCrosshairs,
+                                 "\"cross\", \"dot\", \"circle\" or \"none\""),
+    boolean("interface", "reduce_flashes", &Settings::reduce_flashes, "dimmer muzzle flashes and blasts"),
+    boolean("interface", "reduce_shake", &Settings::reduce_shake, "no camera shake"),
+};
+
+constexpr std::string_view kBindings = "bindings";
+
+std::string format_number(double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// A float's shortest text that reads back as the same float, always with a point so TOML reads a float.
+std::string format_float(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".en") == std::string::npos) s += ".0";
+    return s;
+}
+
+std::string in_quotes(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+std::string value_text(const Field& f, const Settings& s) {
+    switch (f.kind) {
+        case Kind::number:
+            return format_float(s.*f.number);
+        case Kind::integer:
+            return std::to_string(s.*f.integer);
+        case Kind::boolean:
+            return s.*f.boolean ? "true" : "false";
+        case Kind::choice:
+            return in_quotes(f.names[f.get_choice(s)]);
+    }
+    return {};
+}
+
+std::string choices_text(std::span<const std::string_view> names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) out += i + 1 == names.size() ? " or " : ", ";
+        out += in_quotes(names[i]);
+    }
+    return out;
+}
+
+// The node's text as the message quotes it: numbers as numbers, strings quoted, else its TOML type.
+std::string node_text(const toml::node& n) {
+    if (auto v = n.value<double>(); v && (n.is_number())) return format_number(*v);
+    if (auto s = n.value<std::string>()) return in_quotes(*s);
+    if (n.is_boolean()) return n.as_boolean()->get() ? "true" : "false";
+    if (n.is_array()) return "an array";
+    if (n.is_table()) return "a table";
+    return "a date or time";
+}
+
+class Reader {
+  public:
+    Reader(const std::string& path, std::vector<std::string>& messages) : path_(path), messages_(messages) {}
+
+    void fault(const toml::source_region& at, const std::string& what) {
+        faults_.push_back({at.begin.line, at.begin.column, platform::toml_where(path_, at) + what});
+    }
+    void fault(const std::string& what) { faults_.push_back({~0u, 0, path_ + ": " + what}); }
+
+    // The faults in the file's order (a table's keys come sorted by name).
+    void flush() {
+        std::stable_sort(faults_.begin(), faults_.end(), [](const Fault& a, const Fault& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        });
+        for (Fault& f : faults_)
+            messages_.push_back(std::move(f.text));
+        faults_.clear();
+    }
+
+    void field(const Field& f, const toml::node& n, Settings& s) {
+        const Settings defaults;
+        const std::string name = "'" + std::string(f.section) + "." + std::string(f.key) + "'";
+        const std::string instead = "; using the default " + value_text(f, defaults);
+        switch (f.kind) {
+            case Kind::number: {
+                if (!n.is_number()) return fault(n.source(), name + " must be a number" + instead);
+                const double v = *n.value<double>();
+                if (!(v >= f.lo && v <= f.hi))
+                    return fault(n.source(), name + " must be from " + format_number(f.lo) + " to " +
+                                                 format_number(f.hi) + " (is " + format_number(v) + ")" +
+                                                 instead);
+                s.*f.number = static_cast<float>(v);
+                return;
+            }
+            case Kind::integer: {
+                if (!n.is_integer()) return fault(n.source(), name + " must be a whole number" + instead);
+                const std::int64_t v = n.as_integer()->get();
+                if (v < static_cast<std::int64_t>(f.lo) || v > static_cast<std::int64_t>(f.hi))
+                    return fault(n.source(), name + " must be from " + format_number(f.lo) + " to " +
+                                                 format_number(f.hi) + " (is " + std::to_string(v) + ")" +
+                                                 instead);
+                s.*f.integer = static_cast<int>(v);
+                return;
+            }
+            case Kind::boolean:
+                if (!n.is_boolean()) return fault(n.source(), name + " must be true or false" + instead);
+                s.*f.boolean = n.as_boolean()->get();
+                return;
+            case Kind::choice: {
+                const auto* str = n.as_string();
+                if (str)
+                    for (std::size_t i = 0; i < f.names.size(); ++i)
+                        if (f.names[i] == str->get()) return f.set_choice(s, static_cast<int>(i));
+                return fault(n.source(), name + " must be " + choices_text(f.names) + " (is " + node_text(n) +
+                                             ")" + instead);
+            }
+        }
+    }
+
+    void bindings(const toml::table& t, Settings& s) {
+        std::array<std::optional<toml::source_region>, kActionCount> where{};
+        for (auto&& [k, v] : t) {
+            const auto action = action_from_name(k.str());
+            if (!action) {
+                fault(k.source(), "unknown action 'bindings." + std::string(k.str()) + "'; ignored");
+                continue;
+            }
+            const std::string name = "'bindings." + std::string(k.str()) + "'";
+            const std::string instead = "; using its default inputs";
+            const toml::array* a = v.as_array();
+            if (!a) {
+                fault(v.source(), name + " must be an array of input names" + instead);
+                continue;
+            }
+            if (a->size() > static_cast<std::size_t>(kMaxInputsPerAction)) {
+                fault(v.source(), name + " has " + std::to_string(a->size()) + " inputs, at most " +
+                                      std::to_string(kMaxInputsPerAction) + instead);
+                continue;
+            }
+            std::array<Input, kMaxInputsPerAction> inputs{};
+            bool ok = true;
+            for (std::size_t i = 0; i < a->size() && ok; ++i) {
+                const toml::node& e = *a->get(i);
+                const auto* str = e.as_string();
+                const auto in = str ? input_from_name(str->get()) : std::nullopt;
+                if (!in) {
+                    fault(e.source(), name + ": " + node_text(e) + " is not an input name" + instead);
+                    ok = false;
+                    break;
+                }
+                inputs[i] = *in;
+            }
+            if (!ok) continue;
+            auto& slots = s.bindings.inputs[static_cast<int>(*action)];
+            slots = {};
+            int slot = 0;
+            for (Input in : inputs)
+                if (in && !s.bindings.bound(*action, in)) slots[slot++] = in;
+            where[static_cast<int>(*action)] = v.source();
+        }
+        for (const Conflict& c : conflicts(s.bindings)) {
+            const auto& at = where[static_cast<int>(c.second)] ? where[static_cast<int>(c.second)]
+                                                               : where[static_cast<int>(c.first)];
+            const std::string what = "'" + input_name(c.input) + "' is bound to both " +
+                                     std::string(action_name(c.first)) + " and " +
+                                     std::string(action_name(c.second));
+            if (at)
+                fault(*at, what);
+            else
+                fault(what);
+        }
+    }
+
+  private:
+    struct Fault {
+        toml::source_index line, column;
+        std::string text;
+    };
+    const std::string& path_;
+    std::vector<std::string>& messages_;
+    std::vector<Fault> faults_;
+};
+
+bool known_section(std::string_view s) {
+    for (const Field& f : kFields)
+        if (f.section == s) return true;
+    return false;
+}
+
+std::string errno_text() {
+    return std::strerror(errno);
+}
+
+bool write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string_view palette_name(Palette p) {
+    return kPalettes[static_cast<int>(p)];
+}
+std::string_view crosshair_name(Crosshair c) {
+    return kCrosshairs[static_cast<int>(c)];
+}
+std::string_view press_mode_name(PressMode m) {
+    return kPressModes[static_cast<int>(m)];
+}
+std::string_view response_curve_name(ResponseCurve c) {
+    return kCurves[static_cast<int>(c)];
+}
+
+SettingsPath settings_path(const char* xdg_config_home, const char* home) {
+    // A relative base is ignored, as the XDG base directory rules say.
+    std::filesystem::path base;
+    if (xdg_config_home && xdg_config_home[0] == '/')
+        base = xdg_config_home;
+    else if (home && home[0] == '/')
+        base = std::filesystem::path(home) / ".config";
+    else
+        return {
+            {},
+            "settings: neither XDG_CONFIG_HOME nor HOME names a folder; playing with the default settings, "
+            "which will not be saved"};
+    return {(base / "commando" / "settings.toml").string(), {}};
+}
+
+SettingsPath settings_path() {
+    return settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+Settings parse_settings(std::string_view text, const std::string& path, std::vector<std::string>& messages) {
+    Settings s;
+    std::string error;
+    auto root = platform::parse_toml(text, path, error);
+    if (!root) {
+        messages.push_back(error + "; not a settings file, using the default settings");
+        return s;
+    }
+    Reader r(path, messages);
+    for (auto&& [section, node] : *root) {
+        const std::string_view name = section.str();
+        const bool is_bindings = name == kBindings;
+        if (!is_bindings && !known_section(name)) {
+            r.fault(section.source(), "unknown setting '" + std::string(name) + "'; ignored");
+            continue;
+        }
+        const toml::table* t = node.as_table();
+        if (!t) {
+            r.fault(node.source(), "'" + std::string(name) + "' must be a table ([" + std::string(name) +
+                                       "]); using its defaults");
+            continue;
+        }
+        if (is_bindings) {
+            r.bindings(*t, s);
+            continue;
+        }
+        for (auto&& [key, value] : *t) {
+            const Field* f = nullptr;
+            for (const Field& cand : kFields)
+                if (cand.section == name && cand.key == key.str()) f = &cand;
+            if (!f) {
+                r.fault(key.source(), "unknown setting '" + std::string(name) + "." + std::string(key.str()) +
+                                          "'; ignored");
+                continue;
+            }
+            r.field(*f, value, s);
+        }
+    }
+    r.flush();
+    return s;
+}
+
+LoadedSettings load_settings(const std::string& path) {
+    LoadedSettings out;
+    const std::string instead = "; using the default settings";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            out.messages.push_back(path + ": cannot be read (" + errno_text() + ")" + instead);
+        return out;
+    }
+    std::string text;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        out.messages.push_back(path + ": is not a file" + instead);
+        ::close(fd);
+        return out;
+    }
+    char buf[8192];
+    while (ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kMaxFileBytes) {
+            ::close(fd);
+            out.messages.push_back(path + ": is larger than " + std::to_string(kMaxFileBytes >> 20) +
+                                   " MiB, not a settings file" + instead);
+            return out;
+        }
+    }
+    if (!ok) {
+        out.messages.push_back(path + ": cannot be read (" + errno_text() + ")" + instead);
+        ::close(fd);
+        return out;
+    }
+    ::close(fd);
+    out.found = true;
+    out.settings = parse_settings(text, path, out.messages);
+    return out;
+}
+
+std::string settings_text(const Settings& s) {
+    std::string out =
+        "# The desktop front end's settings. The game rewrites this file when a setting is changed on its\n"
+        "# settings screen; a bad entry is reported with its line and its default used instead.\n";
+    std::string_view section;
+    for (const Field& f : kFields) {
+        if (f.section != section) {
+            section = f.section;
+            out += "\n[" + std::string(section) + "]\n";
+        }
+        out += std::string(f.key) + " = " + value_text(f, s) + "  # " + std::string(f.help) + "\n";
+    }
+    out +=
+        "\n# Each action's inputs, at most 4: \"key:W\", \"key:Space\", \"key:LeftShift\", \"mouse:left\",\n"
+        "# \"mouse:wheeldown\", \"pad:a\", \"pad:dpup\", \"pad:leftx-\", \"pad:righttrigger\", "
+        "...\n[bindings]\n";
+    for (int a = 0; a < kActionCount; ++a) {
+        out += std::string(action_name(static_cast<Action>(a))) + " = [";
+        bool first = true;
+        for (Input in : s.bindings.inputs[a]) {
+            if (!in) continue;
+            if (!first) out += ", ";
+            out += in_quotes(input_name(in));
+            first = false;
+        }
+        out += "]\n";
+    }
+    return out;
+}
+
+bool save_settings(const std::string& path, const Settings& s, std::string& error, SaveHook hook) {
+    const auto fail = [&](const std::string& why) {
+        error = path + ": cannot be written (" + why + ")";
+        return false;
+    };
+    if (path.empty()) return fail("no settings folder");
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!dir.empty()) {
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return fail(ec.message());
+    }
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return fail(errno_text());
+    const auto discard = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(why);
+    };
+    ::fchmod(fd, 0644);
+    const std::string text = settings_text(s);
+    const std::size_t half = text.size() / 2;
+    if (!write_all(fd, text.data(), half)) return discard(errno_text());
+    if (hook) hook(SaveStage::partly_written);
+    if (!write_all(fd, text.data() + half, text.size() - half)) return discard(errno_text());
+    if (::fsync(fd) != 0) return discard(errno_text());
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return fail(errno_text());
+    }
+    if (hook) hook(SaveStage::synced);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const std::string why = errno_text();
+        ::unlink(tmp.c_str());
+        return fail(why);
+    }
+    if (hook) hook(SaveStage::renamed);
+    // The rename itself is durable only once the folder is flushed.
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace commando::desktop
