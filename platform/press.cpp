@@ -9,7 +9,23 @@ bool locked(const SceneObject& o) {
     const SceneObject* lock = o.button ? o.button->lock : nullptr;
     return lock && lock->alive() && lock->active_in_hierarchy();
 }
+
+bool on_screen(const SceneObject& target, std::string& error) {
+    if (!target.active_in_hierarchy()) {
+        error = "'" + target.name() + "' is not on screen";
+        return false;
+    }
+    if (locked(target)) {
+        error = "'" + target.name() + "' is locked";
+        return false;
+    }
+    return true;
+}
 }  // namespace
+
+bool is_locked(const SceneObject& o) {
+    return locked(o);
+}
 
 SceneObject* pressable(Engine& engine, std::string_view name, std::string& error) {
     SceneObject* target = nullptr;
@@ -22,27 +38,41 @@ SceneObject* pressable(Engine& engine, std::string_view name, std::string& error
         error = "no button or toggle named '" + std::string(name) + "' in the loaded scene";
         return nullptr;
     }
-    if (!target->active_in_hierarchy()) {
-        error = "'" + std::string(name) + "' is not on screen";
+    return on_screen(*target, error) ? target : nullptr;
+}
+
+SceneObject* pressable(Engine& engine, ObjHandle handle, std::string& error) {
+    SceneObject* target = engine.resolve(handle);
+    if (!target || !target->alive()) {
+        error = "the object to press is gone";
         return nullptr;
     }
-    if (locked(*target)) {
-        error = "'" + std::string(name) + "' is locked";
+    if (!target->button && !target->toggle) {
+        error = "'" + target->name() + "' is not a button or toggle";
         return nullptr;
     }
-    return target;
+    return on_screen(*target, error) ? target : nullptr;
 }
 
 bool press(Engine& engine, std::string_view name, std::string& error) {
     SceneObject* target = pressable(engine, name, error);
-    if (!target) return false;
+    return target && tap(*target);
+}
+
+bool press(Engine& engine, ObjHandle handle, std::string& error) {
+    SceneObject* target = pressable(engine, handle, error);
+    return target && tap(*target);
+}
+
+bool tap(SceneObject& target) {
+    if (!target.button && !target.toggle) return false;
     // Copy: an operation may rebuild the scene's widgets while we walk them.
     std::vector<Binding> bindings;
-    if (target->button) {
-        bindings = target->button->on_click;
+    if (target.button) {
+        bindings = target.button->on_click;
     } else {
-        target->toggle->on = !target->toggle->on;
-        bindings = target->toggle->on_change;
+        target.toggle->on = !target.toggle->on;
+        bindings = target.toggle->on_change;
     }
     run_bindings(bindings);
     return true;

@@ -1,5 +1,6 @@
 #include "platform/ads/sim_secondary.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/clock.h"
@@ -71,6 +72,38 @@ void SimSecondaryNetwork::pump() {
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(pick));
         p.callback(p.result);
     }
+}
+
+// A failed show never reaches the screen; its callback only waits for the next pump.
+bool SimSecondaryNetwork::video_playing() const {
+    for (const Pending& p : pending_)
+        if (p.result != ShowResult::Failed) return true;
+    return false;
+}
+
+double SimSecondaryNetwork::video_left() const {
+    double left = 0;
+    bool any = false;
+    for (const Pending& p : pending_)
+        if (p.result != ShowResult::Failed) {
+            const double l = p.due - clock_.unscaled_time();
+            left = any ? std::min(left, l) : l;
+            any = true;
+        }
+    return left > 0 ? left : 0;
+}
+
+bool SimSecondaryNetwork::skip_video() {
+    bool any = false;
+    const double now = clock_.unscaled_time();
+    for (Pending& p : pending_)
+        if (p.result != ShowResult::Failed) {
+            trace_.emit(Channel::Ad, "secondary video skipped by the player");
+            p.result = ShowResult::Skipped;
+            p.due = std::min(p.due, now);
+            any = true;
+        }
+    return any;
 }
 
 }  // namespace commando::platform::ads

@@ -45,6 +45,14 @@ class SimSecondaryNetwork final : public SecondaryAdNetwork {
     // Delivers the results that are due, in the order they fell due. Once per frame.
     void pump();
     std::size_t pending_results() const { return pending_.size(); }
+
+    // A rewarded video is on screen: shown and playing, its result not delivered yet.
+    bool video_playing() const;
+    // The unscaled seconds until the video on screen ends (0 when none).
+    double video_left() const;
+    // The player skips the video on screen: it ends at the next frame with a skipped result,
+    // whatever the script chose. False when no video is playing.
+    bool skip_video();
     const std::string& game_id() const { return game_id_; }
 
   private:

@@ -1,0 +1,298 @@
+// The scene view: plain data read from the engine after each step, everything a front end draws and
+// plays (camera, world boxes, actors, pickups and props, widgets with their layout, HUD figures,
+// sounds started this step, ad overlays, effects). It never points into the engine: a renderer may
+// keep the last two views to interpolate between them, keyed by object handle.
+//
+// Reading into the same SceneView again reuses its memory: once its lists and strings have grown to
+// a scene's size, read_view() allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/math.h"
+
+namespace commando::platform {
+class Engine;
+}
+namespace commando::content {
+class Layout;
+struct WidgetLayout;
+}  // namespace commando::content
+
+namespace commando::view {
+
+using platform::ObjHandle;
+using platform::Vec3;
+
+// A list whose elements outlive clear(): their strings keep their capacity for the next read.
+template <class T>
+class Items {
+  public:
+    void clear() { size_ = 0; }
+    // The next element, reset to its defaults but with the memory of its strings kept.
+    T& push() {
+        if (size_ == store_.size()) store_.emplace_back();
+        T& t = store_[size_++];
+        t.reset();
+        return t;
+    }
+    void reserve(std::size_t n) {
+        if (store_.size() < n) store_.resize(n);
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return store_[i]; }
+    const T& operator[](std::size_t i) const { return store_[i]; }
+    T* begin() { return store_.data(); }
+    T* end() { return store_.data() + size_; }
+    const T* begin() const { return store_.data(); }
+    const T* end() const { return store_.data() + size_; }
+
+  private:
+    std::vector<T> store_;
+    std::size_t size_ = 0;
+};
+
+// In the layout's virtual canvas (1280 x 720 pixels, y down).
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    constexpr bool operator==(const Rect&) const = default;
+};
+
+// The player's eye in a mission; absent in the menu scene.
+struct Camera {
+    bool present = false;
+    Vec3 eye;
+    Vec3 forward{0, 0, 1};
+    float yaw = 0;    // degrees, 0 looks along +z
+    float pitch = 0;  // degrees, up positive
+};
+
+// What an object is, for the looks table.
+enum class Kind : uint8_t {
+    Wall,     // a solid box of the world layer
+    Barrier,  // a breakable door or glass in the way (a breakable with a box collider)
+    Trigger,  // a trigger box (drawn only in debug views)
+    Player,
+    Enemy,
+    Pickup,  // a weapon or item pickup; `sniper` marks the mission's special gun
+    Dummy,   // a shooting dummy
+    Explosive,
+    Mine,
+    Marked,  // another object with a minimap marker (objective spots, terminals)
+    Door,    // the mission's animated door
+};
+const char* kind_name(Kind k);
+
+// An axis-aligned box of the world: walls, barriers, triggers.
+struct Box {
+    ObjHandle handle;
+    Kind kind = Kind::Wall;
+    Vec3 centre;
+    Vec3 half;
+    bool solid = true;
+    bool active = true;  // effectively active and its collider live
+    int layer = 0;
+    std::string name;
+    std::string tag;
+    void reset();
+};
+
+// The player and the enemies.
+struct Actor {
+    ObjHandle handle;
+    Kind kind = Kind::Enemy;
+    Vec3 position;  // feet
+    Vec3 forward{0, 0, 1};
+    float yaw = 0;  // degrees, derived from forward for enemies
+    float hit_points = 0;
+    float max_hit_points = 0;
+    bool active = true;
+    bool alive = true;
+    bool ragdoll = false;   // died as a ragdoll
+    bool replaced = false;  // died by swapping in its replacement model
+    bool sees_player = false;
+    int32_t shots_fired = 0;  // grows by one per shot: a renderer sees each muzzle flash
+    std::string name;
+    void reset();
+};
+
+// Pickups, dummies, explosives, mines, marked objects and the door.
+struct Prop {
+    ObjHandle handle;
+    Kind kind = Kind::Pickup;
+    Vec3 position;
+    Vec3 forward{0, 0, 1};
+    bool active = true;
+    bool broken = false;     // a dummy that was hit (its animator runs), an explosive or mine gone off
+    bool animating = false;  // its animator is enabled (the door opening, a dummy falling)
+    bool sniper = false;     // the pickup of the mission's special gun
+    int32_t weapon_index = -1;
+    float blast_radius = 0;
+    std::string name;
+    std::string tag;
+    void reset();
+};
+
+// The player's own figures, for the HUD and the gun in view.
+struct PlayerView {
+    bool present = false;
+    ObjHandle handle;
+    float hit_points = 0;
+    float max_hit_points = 0;
+    bool dead = false;
+    bool sprinting = false;
+    bool reloading = false;
+    bool switching = false;
+    int32_t weapon_index = -1;
+    int32_t bullets = 0;
+    int32_t magazine = 0;
+    int32_t reserve = 0;
+    int32_t shots_fired = 0;     // of the weapon in hand: grows by one per shot (recoil)
+    std::string weapon;          // display name of the weapon in hand
+    bool aim_on_target = false;  // the look-at ray hits something
+    ObjHandle aim_object;        // what it hits
+    void reset();
+};
+
+enum class WidgetKind : uint8_t { Panel, Label, Button, Toggle, Slider, Image };
+const char* widget_kind_name(WidgetKind k);
+
+// An object below the scene's "Canvas" root, in scene order (parents before their children).
+struct Widget {
+    ObjHandle handle;
+    WidgetKind kind = WidgetKind::Panel;
+    int32_t parent = -1;  // index in SceneView::widgets, -1 for the canvas's direct children
+    int32_t depth = 0;    // 1 for the canvas's direct children
+    std::string path;     // "Canvas/PausePanel/btnRetry"
+    std::string name;
+    std::string text;    // a label's text
+    std::string sprite;  // an image's sprite
+    float value = 0;     // a slider's value, 1 or 0 for a toggle
+    float min = 0, max = 1;
+    bool active = false;        // effectively active: on screen
+    bool interactable = false;  // a button or toggle on screen and not locked: press() would take it
+    bool locked = false;        // a lock object covers it
+    // From the layout, when one was given to read_view() and it has an entry for the path.
+    bool has_rect = false;
+    Rect rect;
+    const content::WidgetLayout* layout = nullptr;
+    void reset();
+};
+
+// Figures shown on the mission HUD besides the player's.
+struct Hud {
+    bool mission = false;  // a mission scene is loaded
+    int32_t kills = 0;
+    int32_t enemies_needed = 0;
+    int32_t targets_hit = 0;
+    int32_t targets_needed = 0;
+    bool countdown = false;  // a countdown runs in this mission
+    float countdown_left = 0;
+    void reset() { *this = Hud{}; }
+};
+
+// A marker on the minimap, at its object's position.
+struct MapMarker {
+    ObjHandle handle;
+    Vec3 position;
+    std::string icon;
+    void reset();
+};
+
+// A sound that started during the last step (a re-triggered source counts again).
+struct Sound {
+    ObjHandle source;
+    std::string clip;         // the clip's identity, e.g. "shot/Pistol", "enemy_shot", "blast", "click"
+    Vec3 position;            // of the source object
+    bool positional = false;  // a world sound (false: an interface sound)
+    float seconds = 0;        // the clip's length
+    void reset();
+};
+
+// An effect from the kit's event ring that happened during the last step.
+enum class EffectKind : uint8_t { Impact, Blast, EnemyShot };
+struct Effect {
+    EffectKind kind = EffectKind::Impact;
+    Vec3 point;        // impact point, blast centre, muzzle of the enemy
+    Vec3 to;           // an enemy shot's aim point
+    float radius = 0;  // a blast's
+    bool hit = false;  // an enemy shot that hit the player
+    ObjHandle source;
+    void reset() { *this = Effect{}; }
+};
+
+enum class BannerPosition : uint8_t { TopLeft, TopRight, BottomLeft, BottomRight };
+
+struct Banner {
+    std::string label;
+    int width = 0, height = 0;  // the network's units
+    BannerPosition position = BannerPosition::TopLeft;
+    bool loaded = false;
+    void reset();
+};
+
+// The ad stand-ins as the player sees them.
+struct AdOverlay {
+    Items<Banner> banners;      // the visible banners
+    bool interstitial = false;  // a full-screen interstitial waits to be closed
+    bool rewarded = false;      // a rewarded video plays
+    double rewarded_left = 0;   // its unscaled seconds left
+};
+
+struct SceneView {
+    // The step this view was read after.
+    long long frame = 0;
+    int scene_index = -1;
+    std::string scene_name;
+    // The scene changed since the previous read into this view: interpolation snaps.
+    bool scene_changed = true;
+    double time = 0;  // scaled game time
+    double unscaled_time = 0;
+    float time_scale = 1;
+    bool audio_paused = false;
+
+    Camera camera;
+    PlayerView player;
+    Items<Box> boxes;
+    Items<Actor> actors;  // the player first (when present), then the enemies in scene order
+    Items<Prop> props;
+    Items<Widget> widgets;
+    Hud hud;
+    Items<MapMarker> minimap;
+    Items<Sound> sounds;
+    Items<Effect> effects;
+    AdOverlay ads;
+
+    // The view's own bookkeeping between reads: what it has already reported.
+    struct Memo {
+        long long frame = -1;
+        int scene_index = -1;
+        uint64_t events_seen = 0;
+        std::vector<uint32_t> plays;  // by object slot: play counts seen
+        std::vector<uint32_t> gens;   // by object slot: the generation they belong to
+        std::vector<int32_t> widget_of_slot;
+        std::string path;  // scratch
+    } memo;
+
+    // The widget with this path, or null.
+    const Widget* widget(std::string_view path) const;
+    const Widget* widget(ObjHandle h) const;
+};
+
+struct ViewOptions {
+    // Gives widgets their rectangles; null leaves them without (the renderer lays out itself).
+    const content::Layout* layout = nullptr;
+    // Which screen of the layout the menu scene is (the classic or alternate front end).
+    bool alternate_frontend = false;
+};
+
+// Reads the engine after a step into `out`. Sounds and effects are those since the previous read
+// into the same view (all of the last step when read after every step).
+void read_view(const platform::Engine& engine, const ViewOptions& options, SceneView& out);
+
+}  // namespace commando::view
