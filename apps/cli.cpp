@@ -15,6 +15,7 @@
 #include "apps/autoplay.h"
 #include "apps/commands.h"
 #include "apps/content_cmd.h"
+#include "apps/preflight.h"
 #include "apps/save_cmd.h"
 #include "apps/script.h"
 #include "apps/suggest.h"
@@ -247,6 +248,8 @@ CommandRun setup_script(CLI::App& sub) {
         "messaging token TEXT | message SENDER [DATA], analytics status NAME.\n"
         "Additions to the base language: back (the back key goes down in the next frame), kit aim free,\n"
         "messaging, analytics.\n"
+        "A scene load that its content refuses (a faulty mission file) is printed as an error line,\n"
+        "error Scene N \"NAME\" couldn't be loaded: PATH:LINE:COLUMN: what, and the script goes on.\n"
         "Exit status: 0 all expects held, 1 an expect failed or standard output could not be written,\n"
         "2 bad usage, an unreadable script, or a malformed or unresolvable line.");
     return [st](std::ostream& out, std::ostream& err) {
@@ -310,8 +313,9 @@ CommandRun setup_autoplay(CLI::App& sub) {
     sub.footer(
         "Mission N is scene N + 1 (scene 0 is the menu): mission 0 is \"Level 1\", mission 34 \"Level 35\".\n"
         "Prints one row per mission and a totals line; the same seed gives the same table.\n"
-        "Exit status: 0 every asked mission was cleared, 1 a mission was not cleared or standard output\n"
-        "could not be written, 2 bad usage or an unusable save.");
+        "A content file that fails its check stops the run before the first frame: PATH:LINE:COLUMN: what.\n"
+        "Exit status: 0 every asked mission was cleared, 1 a mission was not cleared, a content file is\n"
+        "faulty or missing, or standard output could not be written; 2 bad usage or an unusable save.");
     return [st](std::ostream& out, std::ostream& err) {
         st->ao.frontend = frontend_of(st->frontend);
         if (!st->missions.empty()) {
@@ -319,6 +323,7 @@ CommandRun setup_autoplay(CLI::App& sub) {
             st->ao.missions_given = true;
         }
         st->ao.progress = !st->quiet && ::isatty(STDERR_FILENO);
+        if (!content_ready(err)) return 1;
         return run_autoplay(st->ao, out, err);
     };
 }
@@ -348,9 +353,12 @@ CommandRun setup_save(CLI::App& sub) {
 }
 
 CommandRun setup_content(CLI::App& sub) {
-    auto* check =
-        sub.add_subcommand("check", "Validate every mission data file; exit 1 on the first bad one");
-    const char* statuses = "Exit status: 0 every file is good, 1 a file is faulty or missing, 2 bad usage.";
+    auto* check = sub.add_subcommand("check",
+                                     "Validate every mission data file and report files that are not "
+                                     "missions; exit 1 on the first bad one");
+    const char* statuses =
+        "Exit status: 0 every file is good, 1 a file is faulty or missing or a stray file lies among the\n"
+        "missions, 2 bad usage.";
     check->footer(statuses);
     sub.footer(statuses);
     return [](std::ostream& out, std::ostream& err) { return run_content_check(out, err); };

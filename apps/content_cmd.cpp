@@ -2,14 +2,22 @@
 
 #include <ostream>
 
+#include "content/content_check.h"
+#include "content/content_dir.h"
 #include "content/layout_check.h"
 #include "content/mission_checks.h"
 #include "content/mission_data.h"
+#include "mission/catalogue.h"
 
 namespace commando::apps {
 
 int run_content_check(std::ostream& out, std::ostream& err) {
-    for (int i = 0; i <= 34; ++i) {
+    const content::ContentSearch found = content::find_content();
+    if (found.dir.empty()) {
+        err << content::content_not_found(found) << '\n';
+        return 1;
+    }
+    for (int i = 0; i < mission::kMissionCount; ++i) {
         std::string error;
         const std::string path = content::mission_file(i);
         auto m = content::load_mission_data(path, i, content::expected_enemy_count(i), error);
@@ -20,7 +28,11 @@ int run_content_check(std::ostream& out, std::ostream& err) {
         out << "ok " << path << " (" << m->enemies.count << " enemies, "
             << content::objective_kind_name(m->objective.kind) << ")\n";
     }
-    out << "35 mission files checked\n";
+    const auto stray = content::stray_mission_files(content::missions_dir());
+    for (const auto& s : stray)
+        err << s << '\n';
+    if (!stray.empty()) return 1;
+    out << mission::kMissionCount << " mission files checked\n";
     if (!content::report_layout_check(out, err)) return 1;
     return 0;
 }

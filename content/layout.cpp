@@ -1,4 +1,5 @@
 #include "content/layout.h"
+#include "content/content_dir.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -219,9 +220,7 @@ const std::vector<WidgetLayout>& Layout::widgets(Screen screen) const {
 }
 
 std::string layout_dir() {
-    if (const char* d = std::getenv("COMMANDO_CONTENT_DIR"); d && *d)
-        return (std::filesystem::path(d) / "layout").string();
-    return (std::filesystem::path(COMMANDO_SOURCE_DIR) / "content" / "layout").string();
+    return (std::filesystem::path(content_dir()) / "layout").string();
 }
 
 std::optional<Layout> load_layout(const std::string& dir, std::string& error) {

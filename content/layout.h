@@ -98,7 +98,7 @@ class Layout {
     std::map<std::string, std::size_t, std::less<>> style_by_name_;
 };
 
-// $COMMANDO_CONTENT_DIR/layout, else the source tree's content/layout.
+// layout/ in the content folder (content/content_dir.h).
 std::string layout_dir();
 // styles.toml first, then every other *.toml of `dir` in name order.
 std::optional<Layout> load_layout(const std::string& dir, std::string& error);

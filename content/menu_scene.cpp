@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/content_dir.h"
 #include "content/menu_widgets.h"
 #include "content/scene_builder.h"
 #include "content/scenes.h"
@@ -42,14 +43,9 @@ constexpr double kTypingSoundSeconds = 3600;
 
 // ------------------------------------------------------------------ settings files
 
-// The menu's settings live in $COMMANDO_CONTENT_DIR/settings, else in the source tree's content.
+// The menu's settings live in settings/ of the content folder.
 std::string settings_file(const char* name) {
-    std::filesystem::path dir;
-    if (const char* d = std::getenv("COMMANDO_CONTENT_DIR"); d && *d)
-        dir = d;
-    else
-        dir = std::filesystem::path(COMMANDO_SOURCE_DIR) / "content";
-    return (dir / "settings" / name).string();
+    return (std::filesystem::path(content_dir()) / "settings" / name).string();
 }
 
 using platform::toml_where;

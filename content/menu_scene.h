@@ -22,7 +22,7 @@ struct MenuLinks {
     StoreLinks alternate;
 };
 
-// The links file: $COMMANDO_CONTENT_DIR/settings/links.toml, else the source tree's one.
+// The links file: settings/links.toml in the content folder (content/content_dir.h).
 std::string menu_links_file();
 
 // Reads and checks a links file. On a fault: nullopt, and `error` is "PATH:LINE:COLUMN: what"

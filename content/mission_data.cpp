@@ -1,4 +1,5 @@
 #include "content/mission_data.h"
+#include "content/content_dir.h"
 
 #include <cmath>
 #include <cstdio>
@@ -251,7 +252,8 @@ void read_enemies(Reader& r, MissionData& m, const Expected& expected) {
     if (expected.enemies >= 0 && m.enemies.count != expected.enemies)
         throw Fault{toml_where(m.path, count_node->source()) + "'enemies.count' is " +
                     std::to_string(m.enemies.count) + " but mission " + std::to_string(m.index) + " has " +
-                    std::to_string(expected.enemies) + " enemies"};
+                    std::to_string(expected.enemies) +
+                    " enemies in the game's catalogue (mission/catalogue.cpp)"};
     read_stats(en, m.enemies, m.enemies);
     const toml::node* spawns_node = en.node("spawns", true);
     m.enemies.spawns = en.vec3_list("spawns", true);
@@ -450,9 +452,7 @@ std::optional<MissionData> parse_mission_data(std::string_view text, const std::
 }
 
 std::string missions_dir() {
-    if (const char* d = std::getenv("COMMANDO_CONTENT_DIR"); d && *d)
-        return (std::filesystem::path(d) / "missions").string();
-    return (std::filesystem::path(COMMANDO_SOURCE_DIR) / "content" / "missions").string();
+    return (std::filesystem::path(content_dir()) / "missions").string();
 }
 
 std::string mission_file(int index) {

@@ -90,7 +90,7 @@ std::optional<MissionData> load_mission_data(const std::string& path, int expect
 std::optional<MissionData> parse_mission_data(std::string_view text, const std::string& path,
                                               int expected_index, int expected_enemies, std::string& error);
 
-// The folder that holds the mission files: $COMMANDO_CONTENT_DIR, else the source tree's content/missions.
+// The folder that holds the mission files: missions/ in the content folder (content/content_dir.h).
 std::string missions_dir();
 std::string mission_file(int index);
 

@@ -41,7 +41,8 @@ TEST(MissionData, DamagedCopiesAreRefusedWithPathAndLine) {
         std::string says;
     } cases[] = {
         {5, "    [-8.2, 0.0, 12.5],\n", "", "'enemies.spawns' holds 7 points for 8 enemies"},
-        {5, "count = 8", "count = 7", "'enemies.count' is 7 but mission 5 has 8 enemies"},
+        {5, "count = 8", "count = 7",
+         "'enemies.count' is 7 but mission 5 has 8 enemies in the game's catalogue (mission/catalogue.cpp)"},
         {5, "hit_points = 44.0", "hit_points = \"lots\"", "'enemies.hit_points' must be a number"},
         {5, "kind = \"sniper\"", "kind = \"teleport\"", "unknown objective kind 'teleport'"},
         {5, "kind = \"sniper\"", "kind = \"pickup\"", "mission 5 is a sniper mission"},
