@@ -63,18 +63,19 @@ class Session {
         if (!o_.missions_given) {
             const char* key = o_.frontend == content::Frontend::Alternate ? state::keys::Level
                                                                           : state::keys::Unlocked_level;
-            first = std::max(first, std::min(engine().prefs().get(key), 35));
+            first = std::max(first, std::min(engine().prefs().get(key), mission::kMissionCount));
         }
         rep.ok = true;
         for (int m = first; m <= o_.last; ++m) {
-            MissionResult r = play_mission(m, m == o_.last || m == 34);
+            MissionResult r = play_mission(m, m == o_.last || m == mission::kMissionCount - 1);
             rep.missions.push_back(r);
             if (!r.cleared) {
                 rep.ok = false;
                 break;
             }
         }
-        if (rep.ok && !rep.missions.empty() && rep.missions.back().mission == 34) settle_after_last();
+        if (rep.ok && !rep.missions.empty() && rep.missions.back().mission == mission::kMissionCount - 1)
+            settle_after_last();
         if (progress_) *progress_ << "\r\033[K" << std::flush;
         rep.frames = frames_;
         rep.game_seconds = engine().clock().scaled_time();
@@ -286,7 +287,7 @@ class Session {
         }
         r.game_seconds = engine().clock().scaled_time() - t0;
         r.coins = engine().prefs().get(state::keys::Cash) - cash_before;
-        if (r.cleared && (!last || mission == 34)) {
+        if (r.cleared && (!last || mission == mission::kMissionCount - 1)) {
             Pilot(engine(), game_->state(), o_.seed).press_next();
             frame();
         }

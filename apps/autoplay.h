@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "content/game.h"
+#include "mission/catalogue.h"
 
 namespace commando::apps {
 
 struct AutoplayOptions {
     std::string save_path;  // empty: a fresh in-memory save
-    int first = 0, last = 34;
+    int first = 0, last = mission::kMissionCount - 1;
     bool missions_given = false;  // --missions given: play exactly that range
     uint64_t seed = 1;
     double dt = 1.0 / 60;

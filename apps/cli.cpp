@@ -280,7 +280,8 @@ CommandRun setup_autoplay(CLI::App& sub) {
     sub.add_option("--save", ao.save_path, "play on this durable save, resuming where it stands")
         ->type_name("PATH");
     sub.add_option("--missions", st->missions,
-                   "the missions to play: N or A-B (default: from the save's progress to 34)")
+                   "the missions to play: N or A-B (default: from the save's progress to " +
+                       std::to_string(mission::kMissionCount - 1) + ")")
         ->type_name("N|A-B")
         ->check(CLI::Validator(
             [](std::string& v) -> std::string {
@@ -311,7 +312,9 @@ CommandRun setup_autoplay(CLI::App& sub) {
     sub.add_flag("--quiet", st->quiet, "no progress bar");
     sub.add_flag("--heartbeat", ao.heartbeat, "print \"cleared M\" as each clear is saved (for crash tests)");
     sub.footer(
-        "Mission N is scene N + 1 (scene 0 is the menu): mission 0 is \"Level 1\", mission 34 \"Level 35\".\n"
+        "Mission N is scene N + 1 (scene 0 is the menu): mission 0 is \"Level 1\", mission " +
+        std::to_string(mission::kMissionCount - 1) + " \"Level " + std::to_string(mission::kMissionCount) +
+        "\".\n"
         "Prints one row per mission and a totals line; the same seed gives the same table.\n"
         "A content file that fails its check stops the run before the first frame: PATH:LINE:COLUMN: what.\n"
         "Exit status: 0 every asked mission was cleared, 1 a mission was not cleared, a content file is\n"

@@ -10,6 +10,7 @@
 #include "content/mission_terminal.h"
 #include "mission/Mission_control.h"
 #include "mission/animationdisabled.h"
+#include "mission/catalogue.h"
 #include "mission/gamecontroler.h"
 #include "mission/objectives.h"
 #include "mission/targets.h"
@@ -453,7 +454,7 @@ struct Pilot::Impl {
         if (!s.Mission_control.died) {
             r.phase = "enemies";
             fight();
-        } else if (s.Mission_control.mission_index <= 19) {
+        } else if (mission::sniper_mission(s.Mission_control.mission_index)) {
             if (flags.gun) {
                 r.phase = "sniper gun";
                 pick_sniper();

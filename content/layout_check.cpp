@@ -126,8 +126,8 @@ bool report_layout_check(std::ostream& out, std::ostream& err) {
     for (const std::string& f : faults)
         err << f << '\n';
     if (!faults.empty()) return false;
-    out << "ok " << dir << " (" << entries << " layout entries for the " << widgets
-        << " widgets of 36 scenes in both front ends)\n";
+    out << "ok " << dir << " (" << entries << " layout entries for the " << widgets << " widgets of "
+        << mission::kMissionCount + 1 << " scenes in both front ends)\n";
     return true;
 }
 

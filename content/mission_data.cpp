@@ -277,8 +277,9 @@ void read_bullet_limit(Reader& r, MissionData& m, const Expected&) {
         throw Fault{toml_where(m.path, limit_node->source()) + "'bullet_limit' must be at least the " +
                     std::to_string(m.enemies.count) + " enemies of mission " + std::to_string(m.index)};
     if (!limited && limit_node && m.bullet_limit != 0)
-        throw Fault{toml_where(m.path, limit_node->source()) +
-                    "'bullet_limit' applies to missions 15 to 19 only"};
+        throw Fault{toml_where(m.path, limit_node->source()) + "'bullet_limit' applies to missions " +
+                    std::to_string(mission::kFirstBulletLimitedMission) + " to " +
+                    std::to_string(mission::kFirstItemMission - 1) + " only"};
 }
 
 void read_sniper_targets(Reader& ob, MissionData& m) {

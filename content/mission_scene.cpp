@@ -501,14 +501,14 @@ MissionScene build_mission_scene(platform::Engine& e, const MissionData& d) {
 
 std::string mission_scene_name(int build_index) {
     std::string name = "Level " + std::to_string(build_index);
-    if (build_index >= 11 && build_index <= 20) name += " zorun";
+    if (mission::timed_mission(build_index - 1)) name += " zorun";
     return name;
 }
 
 MissionTemplateOptions mission_template_options(int build_index) {
     // The sniper gun holds one bullet per target, as the second descriptions tell the player.
-    static constexpr std::array<int, 20> kShots = {1, 2, 3, 4, 5, 1, 2, 3, 4, 5,
-                                                   1, 2, 3, 4, 5, 2, 3, 4, 5, 7};
+    static constexpr std::array<int, mission::kFirstItemMission> kShots = {1, 2, 3, 4, 5, 1, 2, 3, 4, 5,
+                                                                           1, 2, 3, 4, 5, 2, 3, 4, 5, 7};
     MissionTemplateOptions o;
     o.mission_index = build_index - 1;
     if (o.mission_index >= 0 && o.mission_index < static_cast<int>(kShots.size())) {

@@ -4,12 +4,16 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "state/missions.h"
+
 namespace commando::frontend {
 
 namespace {
 
-constexpr int kMissions = 35;
-using Texts = std::array<std::string, kMissions>;
+using state::kFirstItemMission;
+using state::kFirstTimedMission;
+using state::kMissionCount;
+using Texts = std::array<std::string, kMissionCount>;
 
 // Lines are joined by a single line feed, with none after the last.
 std::string join(std::initializer_list<std::string_view> lines) {
@@ -23,7 +27,7 @@ std::string join(std::initializer_list<std::string_view> lines) {
 
 // The item missions read the same in both briefings: one line, no greeting. The blanks at the
 // ends and the double blanks are part of the texts.
-constexpr std::array<std::string_view, 15> kItemTexts = {
+constexpr std::array<std::string_view, kMissionCount - kFirstItemMission> kItemTexts = {
     "This is a Secret Enemy Base having Valuable Assets. Kill Enemies and Pickup Key.",
     "Find out the Briefcase in the Base with all sensitive information inside.",
     "Kill all the target enemies and pick up the laptop at the end.",
@@ -42,8 +46,8 @@ constexpr std::array<std::string_view, 15> kItemTexts = {
 };
 
 void fill_item_texts(Texts& t) {
-    for (int i = 0; i < 15; ++i)
-        t[20 + i] = std::string(kItemTexts[i]);
+    for (std::size_t i = 0; i < kItemTexts.size(); ++i)
+        t[kFirstItemMission + i] = std::string(kItemTexts[i]);
 }
 
 Texts build_typing() {
@@ -54,50 +58,50 @@ Texts build_typing() {
         int enemies;
         std::string_view ending;
     };
-    constexpr std::array<Plain, 10> plain = {{{4, half},
-                                              {5, next},
-                                              {6, half},
-                                              {8, next},
-                                              {10, half},
-                                              {8, half},
-                                              {8, next},
-                                              {10, half},
-                                              {10, next},
-                                              {12, half}}};
+    constexpr std::array<Plain, kFirstTimedMission> plain = {{{4, half},
+                                                              {5, next},
+                                                              {6, half},
+                                                              {8, next},
+                                                              {10, half},
+                                                              {8, half},
+                                                              {8, next},
+                                                              {10, half},
+                                                              {10, next},
+                                                              {12, half}}};
     struct Timed {
         int enemies;
         int seconds;
         int bullets;  // 0: no bullet line
     };
-    constexpr std::array<Timed, 10> timed = {{{4, 60, 0},
-                                              {6, 70, 0},
-                                              {8, 75, 0},
-                                              {10, 90, 0},
-                                              {12, 100, 0},
-                                              {6, 60, 10},
-                                              {8, 70, 10},
-                                              {10, 75, 12},
-                                              {12, 90, 14},
-                                              {14, 90, 14}}};
+    constexpr std::array<Timed, kFirstItemMission - kFirstTimedMission> timed = {{{4, 60, 0},
+                                                                                  {6, 70, 0},
+                                                                                  {8, 75, 0},
+                                                                                  {10, 90, 0},
+                                                                                  {12, 100, 0},
+                                                                                  {6, 60, 10},
+                                                                                  {8, 70, 10},
+                                                                                  {10, 75, 12},
+                                                                                  {12, 90, 14},
+                                                                                  {14, 90, 14}}};
     Texts t;
-    for (int i = 0; i < 10; ++i) {
+    for (std::size_t i = 0; i < plain.size(); ++i) {
         const std::string line = "You have " + std::to_string(plain[i].enemies) +
                                  " enemies to kill in this mission after killing these enemies " +
                                  std::string(plain[i].ending);
         t[i] = join({greeting, line});
     }
-    for (int i = 0; i < 10; ++i) {
+    for (std::size_t i = 0; i < timed.size(); ++i) {
         const Timed& m = timed[i];
         const std::string enemy =
             "You have " + std::to_string(m.enemies) + " enemies to kill in this mission";
         const std::string time = "you have only " + std::to_string(m.seconds) + " seconds";
         const std::string closing = "after killing these enemies " + std::string(half);
         if (m.bullets == 0) {
-            t[10 + i] = join({greeting, enemy, time, closing});
+            t[kFirstTimedMission + i] = join({greeting, enemy, time, closing});
         } else {
             const std::string bullets =
                 "you have only " + std::to_string(m.bullets) + " bullets and no auto fire";
-            t[10 + i] = join({greeting, enemy, time, bullets, closing});
+            t[kFirstTimedMission + i] = join({greeting, enemy, time, bullets, closing});
         }
     }
     fill_item_texts(t);
@@ -116,11 +120,11 @@ Texts build_typing1() {
                                           {"Hello Commando", "4 specific target"},
                                           {"Hello Commando", "five specific target"}}};
     Texts t;
-    for (int i = 0; i < 20; ++i) {
-        const Row& r = rows[i % 5];
+    for (int i = 0; i < kFirstItemMission; ++i) {
+        const Row& r = rows[static_cast<std::size_t>(i % 5)];
         const std::string body = "You have number of enemies to kill in this mission and " +
                                  std::string(r.targets) + " that you have to shoot at the end.";
-        t[i] = join({r.greeting, body});
+        t[static_cast<std::size_t>(i)] = join({r.greeting, body});
     }
     fill_item_texts(t);
     return t;
@@ -130,13 +134,13 @@ Texts build_typing1() {
 
 const std::string* typing_text(int index) {
     static const Texts texts = build_typing();
-    if (index < 0 || index >= kMissions) return nullptr;
+    if (!state::in_catalogue(index)) return nullptr;
     return &texts[static_cast<std::size_t>(index)];
 }
 
 const std::string* typing1_text(int index) {
     static const Texts texts = build_typing1();
-    if (index < 0 || index >= kMissions) return nullptr;
+    if (!state::in_catalogue(index)) return nullptr;
     return &texts[static_cast<std::size_t>(index)];
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mission/Mission_control.h"
+#include "mission/catalogue.h"
 #include "mission/gamecontroler.h"
 #include "mission/targets.h"
 #include "platform/kit/breakable.h"
@@ -106,7 +107,7 @@ class GameKitHooks final : public kit::KitHooks {
     void pickup_removal_first(kit::WeaponPickup& pickup) override {
         auto& s = st();
         if (pickup.useable && pickup.mission_pick) {
-            if (s.Mission_control.mission_index >= 20) s.gamecontroler.item_picked = true;
+            if (item_mission(s.Mission_control.mission_index)) s.gamecontroler.item_picked = true;
             e_.log().info("testing");
         }
         e_.log().info("pickup removed");
@@ -115,7 +116,7 @@ class GameKitHooks final : public kit::KitHooks {
     // 7, last: in the sniper missions every pickup starts the target phase.
     void pickup_removal_last(kit::WeaponPickup& pickup) override {
         auto& s = st();
-        if (s.Mission_control.mission_index <= 19) {
+        if (sniper_mission(s.Mission_control.mission_index)) {
             s.gamecontroler.target = true;
             s.gamecontroler.gun = false;
             s.gamecontroler.des2 = true;

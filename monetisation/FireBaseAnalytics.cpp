@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "state/game_state.h"
+#include "state/missions.h"
 
 namespace commando::monetisation {
 
@@ -107,12 +108,12 @@ void FireBaseAnalytics::level_button(Engine& engine, int level) {
 
 void FireBaseAnalytics::level_completed(Engine& engine) {
     const int n = engine.scene_index();
-    if (n >= 1 && n <= 35) send(engine, EventName("kelto_completelvl", n).view());
+    if (state::in_catalogue(n - 1)) send(engine, EventName("kelto_completelvl", n).view());
 }
 
 void FireBaseAnalytics::level_lost(Engine& engine) {
     const int n = engine.scene_index();
-    if (n >= 1 && n <= 35) send(engine, EventName("kelto__looselvl", n).view());
+    if (state::in_catalogue(n - 1)) send(engine, EventName("kelto__looselvl", n).view());
 }
 
 void FireBaseAnalytics::Button_Click(std::string_view btn_name) {
