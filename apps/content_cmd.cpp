@@ -5,6 +5,7 @@
 #include "content/content_check.h"
 #include "content/content_dir.h"
 #include "content/layout_check.h"
+#include "content/looks_check.h"
 #include "content/mission_checks.h"
 #include "content/mission_data.h"
 #include "mission/catalogue.h"
@@ -33,8 +34,9 @@ int run_content_check(std::ostream& out, std::ostream& err) {
         err << s << '\n';
     if (!stray.empty()) return 1;
     out << mission::kMissionCount << " mission files checked\n";
-    if (!content::report_layout_check(out, err)) return 1;
-    return 0;
+    const bool layout_ok = content::report_layout_check(out, err);
+    const bool looks_ok = content::report_looks_check(out, err);
+    return layout_ok && looks_ok ? 0 : 1;
 }
 
 }  // namespace commando::apps

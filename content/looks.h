@@ -1,0 +1,99 @@
+// How each kind of object in a mission looks, read from content/looks.toml: a model is a handful of
+// coloured boxes placed about the object's origin (metres, +y up, +z forward). Enemies are jointed
+// bodies (head, torso, two arms, two legs, each box swinging about its joint's pivot) so a front end
+// can make them walk, aim and fall; the player's guns carry where they sit in view and how they kick.
+//
+// Sections of the file, each a table of named models:
+//   gun.NAME      the player's weapon NAME in view (every weapon of the player's list)
+//   enemy.NAME    enemy bodies: "soldier" (the enemy groups), "target" (sniper target enemies)
+//   model.NAME    further models, e.g. an enemy's replacement model after death
+//   pickup.NAME   pickups: "sniper gun" and every item a mission asks the player to take
+//   prop.NAME     dummy, mine, explosives, doors, glass, the direction arrow, the store's gun stand...
+//   scenery.NAME  kinds of mission scenery and walls: colours and a surface pattern for a box
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/toml_fields.h"
+#include "platform/math.h"
+
+namespace commando::content {
+
+// The role of a box in a jointed body; None for a rigid model's boxes.
+enum class Joint { None, Head, Torso, ArmLeft, ArmRight, LegLeft, LegRight };
+const char* joint_name(Joint j);
+
+struct ModelPart {
+    std::string name;
+    Joint joint = Joint::None;
+    platform::Vec3 offset;  // the box's centre from the model's origin
+    platform::Vec3 size;    // full extents
+    platform::Vec3 pivot;   // the joint the box swings about (bodies), from the model's origin
+    Colour colour;
+};
+
+struct Model {
+    std::string key;  // "gun.Pistol", "enemy.soldier", ...
+    std::vector<ModelPart> parts;
+    // Enemies: the model that replaces the body when it dies without a ragdoll ("model.NAME").
+    std::string replacement;
+    // Enemies: how far arms and legs swing when walking, and how far the arms rise to aim (degrees).
+    float walk_swing = 0;
+    float aim_raise = 0;
+    // Guns: the gun's origin in view from the eye, and the kick of one shot.
+    platform::Vec3 view_offset;
+    float recoil_distance = 0;  // metres back
+    float recoil_degrees = 0;   // muzzle up
+    // Turning on the spot (the store's stand, pickups), degrees per second.
+    float spin = 0;
+    // The flash of a blast or of breaking (explosives, mines, door, glass); alpha 0 for none.
+    Colour burst{0, 0, 0, 0};
+    std::string file;
+    int line = 0;
+};
+
+// Scenery and walls: a box given by the mission, drawn with these colours and a surface pattern.
+enum class Pattern { Plain, Bricks, Windows, Planks, Mesh, Sandbags, Stripes };
+const char* pattern_name(Pattern p);
+
+struct SceneryLook {
+    std::string name;
+    Colour side;
+    Colour top;
+    Pattern pattern = Pattern::Plain;
+    Colour trim;  // the pattern's lines
+    std::string file;
+    int line = 0;
+};
+
+class Looks {
+  public:
+    // `key` is "SECTION.NAME", e.g. "prop.mine"; null when absent. No allocation.
+    const Model* model(std::string_view key) const;
+    const SceneryLook* scenery(std::string_view name) const;
+
+    const std::map<std::string, Model, std::less<>>& models() const { return models_; }
+    const std::map<std::string, SceneryLook, std::less<>>& scenery_kinds() const { return scenery_; }
+
+  private:
+    friend std::optional<Looks> parse_looks(std::string_view, const std::string&, std::string&);
+    std::map<std::string, Model, std::less<>> models_;
+    std::map<std::string, SceneryLook, std::less<>> scenery_;
+};
+
+// The models every game needs; a looks file without one of them is refused.
+const std::vector<std::string>& required_models();
+// The scenery kinds every game needs ("wall" for the missions' walls).
+const std::vector<std::string>& required_scenery();
+
+// looks.toml in the content folder (content/content_dir.h).
+std::string looks_file();
+std::optional<Looks> load_looks(const std::string& path, std::string& error);
+// From text already read; `path` names it in messages ("PATH:LINE:COLUMN: what").
+std::optional<Looks> parse_looks(std::string_view text, const std::string& path, std::string& error);
+
+}  // namespace commando::content

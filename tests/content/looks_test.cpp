@@ -1,0 +1,126 @@
+// The looks table: the shipped file gives every kind of object a model (enemies as jointed bodies),
+// and a bad file is refused with its path and line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "content/looks.h"
+#include "content/looks_check.h"
+#include "content/mission_checks.h"
+
+using namespace commando::content;
+
+namespace {
+
+std::string shipped() {
+    std::ifstream in(looks_file());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(Looks, ShippedFileGivesEveryKindAModel) {
+    std::string error;
+    auto looks = load_looks(looks_file(), error);
+    ASSERT_TRUE(looks) << error;
+    for (const std::string& key : required_models())
+        EXPECT_NE(looks->model(key), nullptr) << key;
+    const Model* soldier = looks->model("enemy.soldier");
+    ASSERT_NE(soldier, nullptr);
+    for (Joint j :
+         {Joint::Head, Joint::Torso, Joint::ArmLeft, Joint::ArmRight, Joint::LegLeft, Joint::LegRight})
+        EXPECT_TRUE(std::any_of(soldier->parts.begin(), soldier->parts.end(), [j](const ModelPart& p) {
+            return p.joint == j;
+        })) << joint_name(j);
+    EXPECT_NE(looks->model(soldier->replacement), nullptr);
+    const Model* pistol = looks->model("gun.Pistol");
+    ASSERT_NE(pistol, nullptr);
+    EXPECT_GT(pistol->recoil_distance, 0);
+    EXPECT_NE(looks->scenery("wall"), nullptr);
+    // Every mission's item has a look.
+    std::vector<std::string> faults;
+    for (int i = 0; i < 35; ++i) {
+        auto m = load_mission_data(mission_file(i), i, expected_enemy_count(i), error);
+        ASSERT_TRUE(m) << error;
+        match_looks(*looks, *m, faults);
+    }
+    EXPECT_TRUE(faults.empty()) << faults.front();
+}
+
+TEST(Looks, BadFilesAreRefusedWithPathAndLine) {
+    const std::string base = shipped();
+    struct Case {
+        std::string from, to;  // replaced once in the shipped text; empty `from`: appended
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"", "\n[weapon.Pistol]\nparts = []\n",
+         ":1: unknown section 'weapon' (gun, enemy, model, pickup, prop or scenery)"},
+        {"",
+         "\n[prop.box]\nparts = [ { name = \"a\", offset = [0, 0, 0], size = [1, 1], colour = \"#000000\" } "
+         "]\n",
+         "'prop.box.parts[0].size' must be a list of 3 numbers"},
+        {"",
+         "\n[prop.box]\nparts = [ { name = \"a\", offset = [0, 0, 0], size = [1, 1, 1], colour = \"red\" } "
+         "]\n",
+         "'prop.box.parts[0].colour' must be a colour"},
+        {"",
+         "\n[prop.box]\nparts = [ { name = \"a\", offset = [0, 0, 0], size = [0, 1, 1], colour = \"#000000\" "
+         "} ]\n",
+         "'prop.box.parts[0].size' values must be between 0.001 and 50"},
+        {"",
+         "\n[prop.box]\nparts = [ { name = \"a\", offset = [0, 0, 0], size = [1, 1, 1], colour = "
+         "\"#000000\", "
+         "joint = \"head\", pivot = [0, 0, 0] } ]\n",
+         "'prop.box.parts[0].joint': only enemy bodies have joints"},
+        {"", "\n[prop.box]\nparts = []\n", "'prop.box.parts' must hold 1 to 64 boxes"},
+        {"",
+         "\n[prop.box]\nsize = 3\nparts = [ { name = \"a\", offset = [0, 0, 0], size = [1, 1, 1], colour = "
+         "\"#000000\" } ]\n",
+         "unknown field 'prop.box.size'"},
+        {"", "\n[scenery.hut]\nside = \"#000000\"\npattern = \"dots\"\n",
+         "unknown pattern 'dots' (plain, bricks,"},
+        {"replacement = \"model.soldier down\"", "replacement = \"model.nobody\"",
+         "'enemy.soldier.replacement' names 'model.nobody', which is not a look of this file"},
+        {"joint = \"leg_left\"", "joint = \"leg_right\"", "'enemy.soldier' needs a part on joint 'leg_left'"},
+        {"[prop.mine]", "[prop.landmine]", "looks.toml: missing look 'prop.mine'"},
+    };
+    for (const Case& c : cases) {
+        std::string text = base;
+        if (c.from.empty()) {
+            text += c.to;
+        } else {
+            const auto at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.from;
+            text.replace(at, c.from.size(), c.to);
+        }
+        std::string error;
+        EXPECT_FALSE(parse_looks(text, "looks.toml", error)) << c.fault;
+        EXPECT_NE(error.find(c.fault), std::string::npos) << "got: " << error << "\nwanted: " << c.fault;
+        EXPECT_EQ(error.rfind("looks.toml:", 0), 0u) << error;
+    }
+    // An appended fault names its own line.
+    std::string error;
+    const int last = static_cast<int>(std::count(base.begin(), base.end(), '\n'));
+    EXPECT_FALSE(parse_looks(base + "\n[prop.box]\nparts = 3\n", "looks.toml", error));
+    EXPECT_EQ(error, "looks.toml:" + std::to_string(last + 3) + ":9: 'prop.box.parts' must be a list");
+}
+
+TEST(Looks, AnItemWithoutALookIsNamed) {
+    std::string error;
+    auto looks = load_looks(looks_file(), error);
+    ASSERT_TRUE(looks) << error;
+    MissionData m;
+    m.path = "mission_99.toml";
+    m.objective.kind = ObjectiveKind::Pickup;
+    m.objective.item = "golden idol";
+    std::vector<std::string> faults;
+    match_looks(*looks, m, faults);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0],
+              "mission_99.toml: the item 'golden idol' has no look 'pickup.golden idol' in the looks file");
+}
+
+}  // namespace
