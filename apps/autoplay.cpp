@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -66,6 +67,7 @@ class Session {
             first = std::max(first, std::min(engine().prefs().get(key), mission::kMissionCount));
         }
         rep.ok = true;
+        rep.asked = std::max(0, o_.last - first + 1);
         for (int m = first; m <= o_.last; ++m) {
             MissionResult r = play_mission(m, m == o_.last || m == mission::kMissionCount - 1);
             rep.missions.push_back(r);
@@ -270,6 +272,7 @@ class Session {
             r.kills += pr.kills;
             r.shots += pr.shots;
             r.hits += pr.hits;
+            r.hp_lost += pr.hp_lost;
             if (r.gun.empty()) r.gun = pr.gun;
             r.ending = pr.cleared ? "cleared" : pr.lost ? "lost" : "stuck";
             r.last_phase = pr.phase;
@@ -320,18 +323,19 @@ AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress, 
 
 void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_time) {
     char line[256];
-    std::snprintf(line, sizeof line, "%-7s %-7s %5s %9s %6s %6s %6s %7s  %s\n", "mission", "result", "tries",
-                  "game_s", "killed", "shots", "hits", "coins", "gun");
+    std::snprintf(line, sizeof line, "%-7s %-7s %5s %9s %6s %6s %6s %7s %7s  %s\n", "mission", "result",
+                  "tries", "game_s", "killed", "shots", "hits", "hp_lost", "coins", "gun");
     out << line;
     int cleared = 0;
     for (const auto& m : r.missions) {
         cleared += m.cleared;
-        std::snprintf(line, sizeof line, "%-7d %-7s %5d %9.1f %6d %6d %6d %7d  %s\n", m.mission, m.ending,
-                      m.tries, m.game_seconds, m.kills, m.shots, m.hits, m.coins, m.gun.c_str());
+        std::snprintf(line, sizeof line, "%-7d %-7s %5d %9.1f %6d %6d %6d %7.0f %7d  %s\n", m.mission,
+                      m.ending, m.tries, m.game_seconds, m.kills, m.shots, m.hits, m.hp_lost, m.coins,
+                      m.gun.c_str());
         out << line;
     }
-    std::snprintf(line, sizeof line, "total: %d of %zu missions cleared, %.1f game s, %lld frames", cleared,
-                  r.missions.size(), r.game_seconds, r.frames);
+    std::snprintf(line, sizeof line, "total: %d of %d missions cleared, %.1f game s, %lld frames", cleared,
+                  std::max(r.asked, static_cast<int>(r.missions.size())), r.game_seconds, r.frames);
     out << line;
     if (with_wall_time) {
         std::snprintf(line, sizeof line, ", %.3f wall s, %.0f frames/s", r.wall_seconds,
@@ -350,7 +354,10 @@ int run_autoplay(const AutoplayOptions& options, std::ostream& out, std::ostream
     }
     print_report(r, out, true);
     for (const auto& m : r.missions)
-        if (std::string_view(m.ending) == "stuck")
+        if (std::string_view(m.ending) == "locked")
+            err << "mission " << m.mission << " is locked on this save: clear mission " << m.mission - 1
+                << " first, or run --missions 0-" << m.mission << '\n';
+        else if (std::string_view(m.ending) == "stuck")
             err << "mission " << m.mission << ": the last try was stuck in its " << m.last_phase
                 << " phase\n";
     return r.ok ? 0 : 1;

@@ -39,12 +39,16 @@ struct MissionResult {
     int kills = 0;
     int shots = 0;
     int hits = 0;
+    float hp_lost = 0;  // over every try
+    // The change in the save's coins over the mission: what the clear pays, plus coin videos, less what
+    // the store took (a resumed save that buys a dearer gun shows a negative figure).
     int coins = 0;
     std::string gun;
 };
 
 struct AutoplayReport {
-    std::vector<MissionResult> missions;
+    std::vector<MissionResult> missions;  // those played, in order; the run stops at the first not cleared
+    int asked = 0;                        // missions asked for (the totals count every one)
     long long frames = 0;
     double game_seconds = 0;
     double wall_seconds = 0;

@@ -479,10 +479,15 @@ PilotResult Pilot::play(double timeout, const std::function<void()>& frame,
     const double until = e_.clock().unscaled_time() + timeout;
     bool surveyed = false;
     long long n = 0;
+    float hp = -1;
     while (e_.clock().unscaled_time() < until) {
         if (!surveyed && m.refresh()) {
             m.survey();
             surveyed = true;
+        }
+        if (m.player) {
+            if (hp >= 0 && m.player->hitPoints < hp) m.r.hp_lost += hp - m.player->hitPoints;
+            hp = m.player->hitPoints;
         }
         if (m.act()) break;
         frame();

@@ -18,6 +18,7 @@ struct PilotResult {
     int kills = 0;
     int shots = 0;
     int hits = 0;
+    float hp_lost = 0;  // hit points the player lost (heals not set against it)
     std::string gun;
     std::string phase;  // what it was doing last (for progress and for a timeout's report)
 };

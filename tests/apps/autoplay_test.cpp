@@ -116,4 +116,24 @@ TEST(Autoplay, ReportsStuckAndLockedMissions) {
     EXPECT_LT(l.game_seconds, 10) << "gave up on the locked button at once";
 }
 
+// What the seed drives shows in the table: the enemies' hit rolls change the hit points lost.
+TEST(Autoplay, TheHitPointsLostShowWhatTheSeedChanges) {
+    auto lost = [](uint64_t seed) {
+        apps::AutoplayOptions o;
+        o.seed = seed;
+        auto r = apps::autoplay(o, nullptr);
+        EXPECT_TRUE(r.ok) << table(r);
+        float sum = 0;
+        for (const auto& m : r.missions)
+            sum += m.hp_lost;
+        return std::make_pair(sum, table(r));
+    };
+    auto [one, t1] = lost(1);
+    auto [seven, t7] = lost(7);
+    EXPECT_GT(one, 0) << t1;
+    EXPECT_GT(seven, 0) << t7;
+    EXPECT_NE(one, seven) << t1 << t7;
+    EXPECT_NE(t1.find(" hp_lost "), std::string::npos) << t1;
+}
+
 }  // namespace

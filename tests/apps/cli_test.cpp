@@ -188,4 +188,35 @@ TEST(Cli, AFailedWriteToStandardOutputExits1) {
     }
 }
 
+// Missions by number: one or a range, each asked mission counted in the totals, a locked one explained.
+TEST(Cli, MissionsByNumber) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // part of standard output
+        const char* err;  // part of standard error ("" : nothing)
+    } cases[] = {
+        {{"autoplay", "--quiet", "--missions", "0"}, 0, "total: 1 of 1 missions cleared", ""},
+        {{"autoplay", "--quiet", "--missions", "0-1"}, 0, "total: 2 of 2 missions cleared", ""},
+        {{"autoplay", "--quiet", "--missions", "3"},
+         1,
+         "total: 0 of 1 missions cleared",
+         "mission 3 is locked on this save: clear mission 2 first, or run --missions 0-3\n"},
+        {{"autoplay", "--quiet", "--missions", "3-5"},
+         1,
+         "total: 0 of 3 missions cleared",
+         "mission 3 is locked on this save: clear mission 2 first, or run --missions 0-3\n"},
+        {{"autoplay", "--quiet", "--missions", "5", "--frontend", "alternate"},
+         1,
+         "total: 0 of 1",
+         "mission 5 is locked on this save: clear mission 4 first, or run --missions 0-5\n"},
+    };
+    for (const auto& c : cases) {
+        Ran r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[3] << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 }  // namespace
