@@ -17,6 +17,7 @@
 #include "frontend/StoreControler.h"
 #include "platform/kit/shooter_weapon.h"
 #include "platform/press.h"
+#include "replay/recorder.h"
 #include "state/game_state.h"
 
 namespace commando::apps {
@@ -54,9 +55,16 @@ class Session {
             go.prefs = store_.get();
         }
         game_ = std::make_unique<content::Game>(go);
+        if (!o_.record_path.empty()) {
+            recorder_ = std::make_unique<replay::Recorder>(engine());
+            const auto header = replay::session_header(
+                engine(), COMMANDO_VERSION, "autoplay",
+                o_.frontend == content::Frontend::Alternate ? "alternate" : "classic", o_.seed, o_.dt);
+            if (!recorder_->open(o_.record_path, header, rep.error)) return rep;
+        }
         const auto wall0 = std::chrono::steady_clock::now();
         const std::clock_t cpu0 = std::clock();
-        engine().load_scene(0);
+        replay::hands::load_scene(engine(), 0);
         frame();
 
         // Resume where the save stands: missions before its unlocked one are done.
@@ -83,6 +91,7 @@ class Session {
         rep.game_seconds = engine().clock().scaled_time();
         rep.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         rep.cpu_seconds = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        if (recorder_ && !recorder_->finish(rep.error)) rep.ok = false;
         return rep;
     }
 
@@ -91,7 +100,9 @@ class Session {
     double now() { return engine().clock().unscaled_time(); }
 
     void frame() {
+        if (recorder_) recorder_->before_step();
         engine().run_frame(o_.dt);
+        if (recorder_) recorder_->after_step();
         ++frames_;
     }
 
@@ -99,7 +110,7 @@ class Session {
         auto name = button_for(engine(), cls, op, arg);
         if (!name) return false;
         std::string error;
-        return platform::press(engine(), *name, error);
+        return replay::hands::press(engine(), *name, error);
     }
 
     void show_progress(int mission, int tries, const std::string& phase) {
@@ -308,6 +319,7 @@ class Session {
     std::ostream* heartbeat_;
     std::unique_ptr<platform::PrefStore> store_;
     std::unique_ptr<content::Game> game_;
+    std::unique_ptr<replay::Recorder> recorder_;
     long long frames_ = 0;
     std::chrono::steady_clock::time_point last_draw_{};
     std::string last_phase_;

@@ -22,8 +22,9 @@ struct AutoplayOptions {
     int max_tries = 3;
     double try_seconds = 600;  // game seconds before a try counts as stuck (missions take < 80)
     bool quiet = false;
-    bool progress = false;   // a progress bar on standard error
-    bool heartbeat = false;  // a line "cleared M" on standard output, flushed, as each clear is saved
+    bool progress = false;    // a progress bar on standard error
+    bool heartbeat = false;   // a line "cleared M" on standard output, flushed, as each clear is saved
+    std::string record_path;  // non-empty: record the session as a replay there
 };
 
 struct MissionResult {

@@ -16,6 +16,7 @@
 #include "apps/commands.h"
 #include "apps/content_cmd.h"
 #include "apps/preflight.h"
+#include "apps/replay_cmd.h"
 #include "apps/save_cmd.h"
 #include "apps/script.h"
 #include "apps/suggest.h"
@@ -31,6 +32,7 @@ constexpr Command kCommands[] = {
      setup_autoplay},
     {"save", "Look into and edit a save store", setup_save},
     {"content", "Check the game's content", setup_content},
+    {"replay", "Play a recorded session back headless and print what it reached", setup_replay},
 };
 
 content::Frontend frontend_of(const std::string& s) {
@@ -310,6 +312,7 @@ CommandRun setup_autoplay(CLI::App& sub) {
         ->default_val(ao.try_seconds)
         ->check(seconds_up_to(3600));
     sub.add_flag("--quiet", st->quiet, "no progress bar");
+    sub.add_option("--record", ao.record_path, "record the session as a replay file")->type_name("FILE");
     sub.add_flag("--heartbeat", ao.heartbeat, "print \"cleared M\" as each clear is saved (for crash tests)");
     sub.footer(
         "Mission N is scene N + 1 (scene 0 is the menu): mission 0 is \"Level 1\", mission " +

@@ -25,6 +25,7 @@
 #include "platform/kit/weapon_pickup.h"
 #include "platform/kit/weapon_set.h"
 #include "platform/press.h"
+#include "replay/recorder.h"
 
 namespace commando::apps {
 
@@ -145,7 +146,7 @@ struct Pilot::Impl {
         auto name = button_for(e, cls, op);
         if (!name) return false;
         std::string error;
-        if (platform::press(e, *name, error)) tap_ready_at = now() + 0.2;
+        if (replay::hands::press(e, *name, error)) tap_ready_at = now() + 0.2;
         return true;
     }
 
@@ -177,9 +178,9 @@ struct Pilot::Impl {
         if (!w) return;
         if (w->bulletsLeft <= 0 && !w->reloading()) {
             if (w->reserveAmmo > 0)
-                player->reload();
+                replay::hands::reload(e, *player);
             else
-                player->next_weapon();
+                replay::hands::next_weapon(e, *player);
         }
     }
 
@@ -201,7 +202,7 @@ struct Pilot::Impl {
                 const float hp = aimed ? aimed->hitPoints : 0;
                 auto* t = s.targets.instance.as<mission::targets>(e);
                 const int32_t counted = t ? t->Die_enemy : 0;
-                if (player->fire()) {
+                if (replay::hands::fire(e, *player)) {
                     r.shots++;
                     shot_pending = true;
                     shot_at = aimed;
@@ -355,7 +356,7 @@ struct Pilot::Impl {
         }
         if (walk_to(gun->position, 1.2f)) {
             player->face(aim_point(*gun));
-            player->use();
+            replay::hands::use(e, *player);
         }
     }
 
@@ -369,7 +370,7 @@ struct Pilot::Impl {
         }
         if (auto* sniper = t->gun ? t->gun->get<kit::ShooterWeapon>() : nullptr) {
             if (auto* set = player->weapon_set(); set && set->current() != sniper)
-                set->switch_to(set->index_of(*sniper));
+                replay::hands::switch_weapon(e, *set, set->index_of(*sniper));
         }
         if (auto* en = nearest_enemy(true)) {
             engage_once(en->object());
@@ -404,7 +405,7 @@ struct Pilot::Impl {
             if (!p->useable || !p->mission_pick || !shown(&p->object())) continue;
             if (walk_to(p->object().position, 1.2f)) {
                 player->face(aim_point(p->object()));
-                player->use();
+                replay::hands::use(e, *player);
             }
             return;
         }
@@ -504,13 +505,13 @@ PilotResult Pilot::play(double timeout, const std::function<void()>& frame,
 bool Pilot::press_retry() {
     auto name = button_for(e_, "gamecontroler", "retrygame");
     std::string error;
-    return name && platform::press(e_, *name, error);
+    return name && replay::hands::press(e_, *name, error);
 }
 
 bool Pilot::press_next() {
     auto name = button_for(e_, "gamecontroler", "gotnext");
     std::string error;
-    return name && platform::press(e_, *name, error);
+    return name && replay::hands::press(e_, *name, error);
 }
 
 }  // namespace commando::apps

@@ -1,0 +1,235 @@
+#include "replay/recorder.h"
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "content/content_dir.h"
+#include "platform/kit/shooter_player.h"
+#include "platform/kit/weapon_set.h"
+#include "platform/press.h"
+#include "replay/digest.h"
+#include "replay/object_path.h"
+#include "state/game_state.h"
+
+namespace commando::replay {
+
+namespace {
+
+// Where an engine keeps its recorder: one slot per engine, empty unless a session is recorded.
+struct RecorderSlot {
+    explicit RecorderSlot(platform::Engine&) {}
+    Recorder* recorder = nullptr;
+};
+
+platform::kit::ShooterPlayer* player_of(platform::Engine& e) {
+    return state::of(e).ShooterPlayer.instance.as<platform::kit::ShooterPlayer>(e);
+}
+
+Controls controls_of(const platform::kit::ShooterPlayer& p) {
+    Controls c;
+    c.move[0] = p.moveInput.x;
+    c.move[1] = p.moveInput.y;
+    c.move[2] = p.moveInput.z;
+    c.yaw = p.yaw;
+    c.pitch = p.pitch;
+    c.sprint = p.sprintInput;
+    c.fire = p.fireInput;
+    return c;
+}
+
+bool same(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+}  // namespace
+
+uint64_t content_hash() {
+    namespace fs = std::filesystem;
+    const fs::path root = content::content_dir();
+    // What the game's rules read: the missions' data and the menu's settings (looks are left out, so
+    // a change of colour keeps the recordings playable).
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const char* sub : {"missions", "settings"})
+        for (fs::recursive_directory_iterator it(root / sub, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".toml")
+                files.push_back(fs::relative(it->path(), root, ec).generic_string());
+    std::sort(files.begin(), files.end());
+    uint64_t h = fnv64({});
+    for (const auto& f : files) {
+        std::ifstream in(root / f, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        h = fnv64(f, h);
+        h = fnv64(std::string_view("\0", 1), h);
+        h = fnv64(ss.str(), h);
+    }
+    return h;
+}
+
+Header session_header(platform::Engine& engine, std::string game_version, std::string recorder,
+                      std::string frontend, uint64_t seed, double dt) {
+    Header h;
+    h.game_version = std::move(game_version);
+    h.recorder = std::move(recorder);
+    h.frontend = std::move(frontend);
+    h.seed = seed;
+    h.dt = dt;
+    h.checkpoint_every = static_cast<uint32_t>(std::clamp(std::lround(1.0 / dt), 1L, 1L << 20));
+    h.content_hash = content_hash();
+    h.save = engine.prefs().entries();
+    return h;
+}
+
+Recorder* recorder_of(platform::Engine& engine) {
+    return engine.ext<RecorderSlot>().recorder;
+}
+
+Recorder::Recorder(platform::Engine& engine) : e_(engine) {
+    e_.ext<RecorderSlot>().recorder = this;
+}
+
+Recorder::~Recorder() {
+    auto& slot = e_.ext<RecorderSlot>();
+    if (slot.recorder == this) slot.recorder = nullptr;
+}
+
+bool Recorder::open(const std::string& path, const Header& header, std::string& error) {
+    header_ = header;
+    open_ = writer_.open(path, header, error);
+    return open_;
+}
+
+void Recorder::open_memory(const Header& header) {
+    header_ = header;
+    writer_.open_memory(header);
+    open_ = true;
+}
+
+void Recorder::flush_controls() {
+    platform::kit::ShooterPlayer* p = player_of(e_);
+    if (!p) return;
+    const Controls now = controls_of(*p);
+    uint8_t mask = 0;
+    if (!(p->object().handle() == known_player_)) {
+        mask = kAllControls;  // a player the recorder has not seen settle: all of it
+    } else {
+        for (int a = 0; a < 3; ++a)
+            if (!same(now.move[a], known_.move[a])) mask |= kMoveX << a;
+        if (!same(now.yaw, known_.yaw)) mask |= kYaw;
+        if (!same(now.pitch, known_.pitch)) mask |= kPitch;
+        if (now.sprint != known_.sprint) mask |= kSprint;
+        if (now.fire != known_.fire) mask |= kFireHeld;
+    }
+    known_player_ = p->object().handle();
+    known_ = now;
+    if (!mask) return;
+    Op op;
+    op.kind = OpKind::Controls;
+    op.mask = mask;
+    op.c = now;
+    ops_.push_back(op);
+    texts_.emplace_back();
+}
+
+void Recorder::note(OpKind kind, int32_t arg, std::string_view text) {
+    if (!open_) return;
+    flush_controls();  // an action sees the controls as they stand when it is taken
+    Op op;
+    op.kind = kind;
+    op.arg = arg;
+    ops_.push_back(op);
+    texts_.emplace_back(text);
+}
+
+void Recorder::before_step() {
+    if (!open_) return;
+    flush_controls();
+    writer_.ops(step_, ops_.data(), ops_.size(), texts_.data());
+    ops_.clear();
+    texts_.clear();
+}
+
+void Recorder::after_step() {
+    if (!open_) return;
+    // the game may move the controls itself (a death, a scene load): that is the base for the next diff
+    if (platform::kit::ShooterPlayer* p = player_of(e_)) {
+        known_player_ = p->object().handle();
+        known_ = controls_of(*p);
+    } else {
+        known_player_ = {};
+    }
+    ++step_;
+    if (step_ % header_.checkpoint_every == 0) {
+        state_digest(e_, digest_);
+        writer_.checkpoint(step_ - 1, digest_hash(digest_), digest_);
+        last_checkpoint_ = step_ - 1;
+    }
+}
+
+bool Recorder::finish(std::string& error) {
+    if (!open_) return true;
+    open_ = false;
+    if (step_ > 0 && last_checkpoint_ != step_ - 1) {
+        state_digest(e_, digest_);
+        writer_.checkpoint(step_ - 1, digest_hash(digest_), digest_);
+    }
+    return writer_.finish(step_, error);
+}
+
+namespace hands {
+
+namespace {
+void note(platform::Engine& e, OpKind kind, int32_t arg = 0, std::string_view text = {}) {
+    if (Recorder* r = recorder_of(e)) r->note(kind, arg, text);
+}
+}  // namespace
+
+bool press(platform::Engine& e, std::string_view name, std::string& error) {
+    platform::SceneObject* target = platform::pressable(e, name, error);
+    if (!target) return false;
+    if (Recorder* r = recorder_of(e)) r->note(OpKind::Press, 0, object_path(*target));
+    return platform::press(e, name, error);
+}
+
+bool fire(platform::Engine& e, platform::kit::ShooterPlayer& p) {
+    note(e, OpKind::Fire);
+    return p.fire();
+}
+
+void use(platform::Engine& e, platform::kit::ShooterPlayer& p) {
+    note(e, OpKind::Use);
+    (void)p.use();
+}
+
+void reload(platform::Engine& e, platform::kit::ShooterPlayer& p) {
+    note(e, OpKind::Reload);
+    p.reload();
+}
+
+void next_weapon(platform::Engine& e, platform::kit::ShooterPlayer& p) {
+    note(e, OpKind::NextWeapon);
+    p.next_weapon();
+}
+
+bool switch_weapon(platform::Engine& e, platform::kit::WeaponSet& set, int32_t index) {
+    note(e, OpKind::SwitchWeapon, index);
+    return set.switch_to(index);
+}
+
+void back(platform::Engine& e) {
+    note(e, OpKind::Back);
+    e.app().press_back_key();
+}
+
+void load_scene(platform::Engine& e, int build_index) {
+    note(e, OpKind::LoadScene, build_index);
+    e.load_scene(build_index);
+}
+
+}  // namespace hands
+
+}  // namespace commando::replay

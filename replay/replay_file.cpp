@@ -1,0 +1,545 @@
+#include "replay/replay_file.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/value.h"
+#include "replay/range_coder.h"
+
+namespace commando::replay {
+
+namespace {
+
+// Block types. A file is: magic, version, 'H', then 'S' blocks, then 'E'.
+constexpr uint8_t kHeaderBlock = 'H';
+constexpr uint8_t kStepsBlock = 'S';
+constexpr uint8_t kEndBlock = 'E';
+// What an entry of a steps block holds: the low two bits of its head.
+constexpr uint64_t kOpsEntry = 0;  // a count, then each op with its kind
+constexpr uint64_t kCheckpointEntry = 1;
+constexpr uint64_t kControlsEntry = 2;  // one controls op: its mask and values
+constexpr uint64_t kSameMaskEntry = 3;  // one controls op with the mask of the one before: values
+
+// Limits that keep a hostile file from asking for absurd memory.
+constexpr std::size_t kMaxName = 256;
+constexpr std::size_t kMaxText = 1024;
+constexpr std::size_t kMaxBlock = 4u << 20;
+constexpr std::size_t kMaxFields = 1u << 16;
+constexpr std::size_t kMaxTexts = 1u << 16;
+constexpr uint64_t kMaxStep = uint64_t{1} << 40;
+
+uint32_t fbits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
+
+// A float as the difference of its bits from the one before: a small change is a short number.
+void put_float(ByteWriter& w, float prev, float now) {
+    w.svarint(static_cast<int64_t>(fbits(now)) - static_cast<int64_t>(fbits(prev)));
+}
+float get_float(ByteReader& r, float prev) {
+    int64_t v = static_cast<int64_t>(fbits(prev)) + r.svarint();
+    if (v < 0 || v > UINT32_MAX) {
+        r.fail();
+        return 0;
+    }
+    return std::bit_cast<float>(static_cast<uint32_t>(v));
+}
+
+void put_value(ByteWriter& w, FieldKind kind, uint64_t prev, uint64_t now) {
+    switch (kind) {
+        case FieldKind::Bool:
+            w.u8(static_cast<uint8_t>(now));
+            break;
+        case FieldKind::Int:
+            w.svarint(static_cast<int64_t>(now - prev));
+            break;
+        case FieldKind::Float:
+            w.svarint(static_cast<int64_t>(now) - static_cast<int64_t>(prev));
+            break;
+    }
+}
+
+bool get_value(ByteReader& r, FieldKind kind, uint64_t prev, uint64_t& out) {
+    switch (kind) {
+        case FieldKind::Bool: {
+            uint8_t b = r.u8();
+            out = b;
+            return r.ok() && b <= 1;
+        }
+        case FieldKind::Int:
+            out = prev + static_cast<uint64_t>(r.svarint());
+            return r.ok();
+        case FieldKind::Float: {
+            int64_t v = static_cast<int64_t>(prev) + r.svarint();
+            out = static_cast<uint64_t>(v);
+            return r.ok() && v >= 0 && v <= UINT32_MAX;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string format_field(const FieldValue& v) {
+    switch (v.kind) {
+        case FieldKind::Bool:
+            return v.bits ? "true" : "false";
+        case FieldKind::Int:
+            return std::to_string(static_cast<int64_t>(v.bits));
+        case FieldKind::Float:
+            return platform::format_float(std::bit_cast<float>(static_cast<uint32_t>(v.bits)));
+    }
+    return "?";
+}
+
+// ------------------------------------------------------------------ writing
+
+ReplayWriter::~ReplayWriter() {
+    if (out_) std::fclose(out_);
+}
+
+bool ReplayWriter::open(const std::string& path, const Header& header, std::string& error) {
+    out_ = std::fopen(path.c_str(), "wb");
+    if (!out_) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    path_ = path;
+    open_memory(header);
+    memory_ = false;
+    // open_memory put the start in file_; hand it to the file
+    std::string start = std::move(file_);
+    file_.clear();
+    written_ = 0;
+    emit(start);
+    if (failed_) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+void ReplayWriter::open_memory(const Header& h) {
+    memory_ = true;
+    file_.clear();
+    written_ = 0;
+    ByteWriter start;
+    start.raw(kMagic);
+    start.varint(kFormatVersion);
+    emit(start.bytes());
+    block_.clear();
+    block_.str(h.game_version);
+    block_.str(h.recorder);
+    block_.str(h.frontend);
+    block_.varint(h.seed);
+    block_.f64(h.dt);
+    block_.varint(h.checkpoint_every);
+    block_.fixed(h.content_hash, 8);
+    block_.varint(h.save.size());
+    for (const auto& [k, v] : h.save) {
+        block_.str(k);
+        block_.svarint(v);
+    }
+    flush_block(kHeaderBlock);
+}
+
+void ReplayWriter::emit(std::string_view bytes) {
+    if (memory_) {
+        file_.append(bytes);
+    } else if (out_ && !failed_) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size() || std::fflush(out_) != 0)
+            failed_ = true;
+    }
+    written_ += bytes.size();
+}
+
+void ReplayWriter::flush_block(uint8_t type) {
+    frame_.clear();
+    frame_.u8(type);
+    if (type == kStepsBlock) {
+        coded_.clear();
+        ByteWriter size;
+        size.varint(block_.size());
+        coded_ = size.bytes();
+        RangeEncoder().encode(model_, ctx_, block_.bytes(), coded_);
+        frame_.varint(coded_.size());
+        frame_.raw(coded_);
+    } else {
+        frame_.varint(block_.size());
+        frame_.raw(block_.bytes());
+    }
+    frame_.fixed(fnv32(frame_.bytes()), 4);
+    emit(frame_.bytes());
+    block_.clear();
+}
+
+void ReplayWriter::ops(uint64_t step, const Op* ops, std::size_t count, const std::string* texts) {
+    if (count == 0) return;
+    // Most steps only turn the aim: such a step is its head, at most a mask, and the changed values.
+    const bool lone = count == 1 && ops[0].kind == OpKind::Controls;
+    const uint64_t tag = !lone ? kOpsEntry : ops[0].mask == last_mask_ ? kSameMaskEntry : kControlsEntry;
+    block_.varint(((step - last_step_) << 2) | tag);
+    last_step_ = step;
+    if (!lone) block_.varint(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Op& op = ops[i];
+        if (!lone) block_.u8(static_cast<uint8_t>(op.kind));
+        switch (op.kind) {
+            case OpKind::Controls: {
+                if (tag != kSameMaskEntry) block_.u8(op.mask);
+                last_mask_ = op.mask;
+                for (int a = 0; a < 3; ++a)
+                    if (op.mask & (kMoveX << a)) {
+                        put_float(block_, prev_.move[a], op.c.move[a]);
+                        prev_.move[a] = op.c.move[a];
+                    }
+                if (op.mask & kYaw) put_float(block_, prev_.yaw, op.c.yaw), prev_.yaw = op.c.yaw;
+                if (op.mask & kPitch) put_float(block_, prev_.pitch, op.c.pitch), prev_.pitch = op.c.pitch;
+                if (op.mask & kSprint) block_.u8(op.c.sprint);
+                if (op.mask & kFireHeld) block_.u8(op.c.fire);
+                break;
+            }
+            case OpKind::SwitchWeapon:
+            case OpKind::LoadScene:
+                block_.svarint(op.arg);
+                break;
+            case OpKind::Press: {
+                const std::string& t = texts[i];
+                auto it = text_ids_.find(t);
+                if (it != text_ids_.end()) {
+                    block_.varint(it->second);
+                } else {
+                    const auto id = static_cast<uint32_t>(text_ids_.size());
+                    text_ids_.emplace(t, id);
+                    block_.varint(id);
+                    block_.str(t.substr(0, kMaxText));
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void ReplayWriter::checkpoint(uint64_t step, uint64_t hash, const std::vector<DigestEntry>& digest) {
+    block_.varint(((step - last_step_) << 2) | kCheckpointEntry);
+    last_step_ = step;
+    block_.fixed(hash, 8);
+    // which fields this digest holds, by id
+    std::fill(seen_.begin(), seen_.end(), 0);
+    auto& sets = sets_;
+    sets.clear();
+    for (const auto& e : digest) {
+        auto it = field_ids_.find(e.name);
+        bool fresh = false;
+        uint32_t id;
+        if (it == field_ids_.end()) {
+            id = static_cast<uint32_t>(field_ids_.size());
+            field_ids_.emplace(e.name, id);
+            values_.push_back({e.value.kind, 0});
+            present_.push_back(0);
+            seen_.push_back(0);
+            fresh = true;
+        } else {
+            id = it->second;
+        }
+        seen_[id] = 1;
+        if (values_[id].kind != e.value.kind) continue;  // a name keeps its kind
+        if (!present_[id] || values_[id].bits != e.value.bits) sets.push_back({id, fresh, &e});
+    }
+    uint64_t removed = 0;
+    for (std::size_t id = 0; id < present_.size(); ++id)
+        removed += present_[id] && !seen_[id];
+    block_.varint(removed);
+    for (std::size_t id = 0; id < present_.size(); ++id)
+        if (present_[id] && !seen_[id]) {
+            block_.varint(id);
+            present_[id] = 0;
+            values_[id].bits = 0;
+        }
+    block_.varint(sets.size());
+    for (const PendingSet& s : sets) {
+        block_.varint(s.id);
+        if (s.fresh) {
+            block_.str(s.e->name.substr(0, kMaxName));
+            block_.u8(static_cast<uint8_t>(s.e->value.kind));
+        }
+        put_value(block_, s.e->value.kind, values_[s.id].bits, s.e->value.bits);
+        values_[s.id].bits = s.e->value.bits;
+        present_[s.id] = 1;
+    }
+    flush_block(kStepsBlock);
+}
+
+bool ReplayWriter::finish(uint64_t total_steps, std::string& error) {
+    if (block_.size() > 0) flush_block(kStepsBlock);
+    block_.varint(total_steps);
+    flush_block(kEndBlock);
+    if (out_) {
+        if (std::fclose(out_) != 0) failed_ = true;
+        out_ = nullptr;
+    }
+    if (failed_) {
+        error = (path_.empty() ? std::string("replay") : path_) + ": write failed";
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ reading
+
+namespace {
+
+struct Decoder {
+    ReplayFile f;
+    uint64_t step = 0;
+    bool any_step = false;
+    Controls prev;
+    uint8_t last_mask = 0;
+    std::vector<uint64_t> values;
+    std::vector<char> present;
+    std::string error;
+
+    bool header(std::string_view payload) {
+        ByteReader r(payload);
+        Header& h = f.header;
+        h.game_version = std::string(r.str(kMaxName));
+        h.recorder = std::string(r.str(kMaxName));
+        h.frontend = std::string(r.str(kMaxName));
+        h.seed = r.varint();
+        h.dt = r.f64();
+        uint64_t every = r.varint();
+        h.content_hash = r.fixed(8);
+        uint64_t n = r.varint();
+        if (!r.ok() || n > r.left()) return false;
+        for (uint64_t i = 0; i < n && r.ok(); ++i) {
+            std::string key(r.str(kMaxName));
+            int64_t v = r.svarint();
+            if (v < INT32_MIN || v > INT32_MAX) return false;
+            h.save.emplace_back(std::move(key), static_cast<int32_t>(v));
+        }
+        if (!r.ok() || !r.at_end()) return false;
+        if (!(h.dt > 0 && h.dt <= 3600)) return error = "its frame time is out of range", false;
+        if (every == 0 || every > 1u << 20) return error = "its checkpoint spacing is out of range", false;
+        h.checkpoint_every = static_cast<uint32_t>(every);
+        return true;
+    }
+
+    // `kind` 0: the op's kind comes first; `mask` 0: a controls op's mask comes next.
+    bool op(ByteReader& r, Op& op, uint8_t kind, uint8_t mask) {
+        uint8_t k = kind ? kind : r.u8();
+        if (!r.ok() || k == 0 || k > kLastOp) return false;
+        op.kind = static_cast<OpKind>(k);
+        switch (op.kind) {
+            case OpKind::Controls:
+                op.mask = mask ? mask : r.u8();
+                if (op.mask == 0 || (op.mask & ~kAllControls)) return false;
+                last_mask = op.mask;
+                for (int a = 0; a < 3; ++a)
+                    if (op.mask & (kMoveX << a)) prev.move[a] = get_float(r, prev.move[a]);
+                if (op.mask & kYaw) prev.yaw = get_float(r, prev.yaw);
+                if (op.mask & kPitch) prev.pitch = get_float(r, prev.pitch);
+                if (op.mask & kSprint) {
+                    uint8_t b = r.u8();
+                    if (b > 1) return false;
+                    prev.sprint = b;
+                }
+                if (op.mask & kFireHeld) {
+                    uint8_t b = r.u8();
+                    if (b > 1) return false;
+                    prev.fire = b;
+                }
+                op.c = prev;
+                return r.ok();
+            case OpKind::SwitchWeapon:
+            case OpKind::LoadScene: {
+                int64_t v = r.svarint();
+                if (v < INT32_MIN || v > INT32_MAX) return false;
+                op.arg = static_cast<int32_t>(v);
+                return r.ok();
+            }
+            case OpKind::Press: {
+                uint64_t id = r.varint();
+                if (!r.ok() || id > f.texts.size()) return false;
+                if (id == f.texts.size()) {
+                    if (f.texts.size() >= kMaxTexts) return false;
+                    f.texts.emplace_back(r.str(kMaxText));
+                }
+                op.text = static_cast<uint32_t>(id);
+                return r.ok();
+            }
+            default:
+                return true;
+        }
+    }
+
+    bool advance(ByteReader& r, uint64_t delta) {
+        if (delta > kMaxStep || step + delta > kMaxStep) return false;
+        step += delta;
+        (void)r;
+        return true;
+    }
+
+    bool steps(std::string_view payload) {
+        ByteReader r(payload);
+        while (r.ok() && !r.at_end()) {
+            uint64_t head = r.varint();
+            if (!r.ok() || !advance(r, head >> 2)) return false;
+            const uint64_t tag = head & 3;
+            if (tag != kCheckpointEntry) {
+                if (!f.steps.empty() && f.steps.back().step >= step) return false;  // one entry a step
+                if (tag == kSameMaskEntry && last_mask == 0) return false;
+                uint64_t n = tag == kOpsEntry ? r.varint() : 1;
+                if (!r.ok() || n == 0 || n > r.left()) return false;
+                StepOps s{step, static_cast<uint32_t>(f.ops.size()), static_cast<uint32_t>(n)};
+                for (uint64_t i = 0; i < n; ++i) {
+                    Op o;
+                    const uint8_t kind = tag == kOpsEntry ? 0 : static_cast<uint8_t>(OpKind::Controls);
+                    if (!op(r, o, kind, tag == kSameMaskEntry ? last_mask : 0)) return false;
+                    f.ops.push_back(o);
+                }
+                f.steps.push_back(s);
+                continue;
+            }
+            if (!f.checkpoints.empty() && f.checkpoints.back().step >= step) return false;
+            Checkpoint c{step, r.fixed(8), static_cast<uint32_t>(f.changes.size()), 0};
+            uint64_t removed = r.varint();
+            if (!r.ok() || removed > present.size()) return false;
+            for (uint64_t i = 0; i < removed; ++i) {
+                uint64_t id = r.varint();
+                if (!r.ok() || id >= present.size() || !present[id]) return false;
+                present[id] = 0;
+                values[id] = 0;
+                f.changes.push_back({static_cast<uint32_t>(id), true, 0});
+            }
+            uint64_t n = r.varint();
+            if (!r.ok() || n > r.left()) return false;
+            for (uint64_t i = 0; i < n; ++i) {
+                uint64_t id = r.varint();
+                if (!r.ok() || id > f.fields.size()) return false;
+                if (id == f.fields.size()) {
+                    if (f.fields.size() >= kMaxFields) return false;
+                    std::string name(r.str(kMaxName));
+                    uint8_t kind = r.u8();
+                    if (!r.ok() || kind > 2) return false;
+                    f.fields.push_back({std::move(name), static_cast<FieldKind>(kind)});
+                    values.push_back(0);
+                    present.push_back(0);
+                }
+                uint64_t bits;
+                if (!get_value(r, f.fields[id].kind, values[id], bits)) return false;
+                values[id] = bits;
+                present[id] = 1;
+                f.changes.push_back({static_cast<uint32_t>(id), false, bits});
+            }
+            c.count = static_cast<uint32_t>(f.changes.size() - c.first);
+            f.checkpoints.push_back(c);
+        }
+        return r.ok();
+    }
+};
+
+}  // namespace
+
+std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error) {
+    if (bytes.size() < kMagic.size() || bytes.substr(0, kMagic.size()) != kMagic) {
+        error = "not a replay file (it does not start with the replay mark)";
+        return std::nullopt;
+    }
+    ByteReader top(bytes.substr(kMagic.size()));
+    uint64_t version = top.varint();
+    if (!top.ok()) {
+        error = "truncated: it ends inside its format version";
+        return std::nullopt;
+    }
+    if (version != kFormatVersion) {
+        error = "replay format version " + std::to_string(version) + "; this build reads version " +
+                std::to_string(kFormatVersion);
+        return std::nullopt;
+    }
+    Decoder d;
+    ByteModel model;
+    uint8_t ctx = 0;
+    std::string plain;
+    bool have_header = false, ended = false;
+    const std::size_t base = kMagic.size();
+    while (!top.at_end()) {
+        const std::size_t at = base + top.pos();
+        auto where = [&] { return " at byte " + std::to_string(at); };
+        auto truncated = [&] {
+            error = "truncated" + where() + ": the recording stops after step " + std::to_string(d.step + 1);
+            return std::nullopt;
+        };
+        if (ended) {
+            error = "damaged: bytes follow its end mark" + where();
+            return std::nullopt;
+        }
+        const std::size_t start = top.pos();
+        uint8_t type = top.u8();
+        uint64_t len = top.varint();
+        if (!top.ok()) return truncated();
+        if (len > kMaxBlock) {
+            error = "damaged: a block of " + std::to_string(len) + " bytes" + where();
+            return std::nullopt;
+        }
+        std::string_view payload = top.take(len);
+        uint64_t sum = top.fixed(4);
+        if (!top.ok()) return truncated();
+        std::string_view framed = bytes.substr(base + start, top.pos() - start - 4);
+        if (fnv32(framed) != static_cast<uint32_t>(sum)) {
+            error = "damaged: the block" + where() + " fails its checksum";
+            return std::nullopt;
+        }
+        bool good = false;
+        if (type == kHeaderBlock && !have_header) {
+            good = d.header(payload);
+            have_header = true;
+        } else if (type == kStepsBlock && have_header) {
+            ByteReader r(payload);
+            const uint64_t size = r.varint();
+            if (r.ok() && size <= kMaxBlock) {
+                range_decode(model, ctx, payload.substr(r.pos()), size, plain);
+                good = d.steps(plain);
+            }
+        } else if (type == kEndBlock && have_header) {
+            ByteReader r(payload);
+            d.f.total_steps = r.varint();
+            good = r.ok() && r.at_end() && d.f.total_steps >= d.step && d.f.total_steps <= kMaxStep;
+            ended = true;
+        }
+        if (!good) {
+            error = "damaged: the block" + where() + " does not read as a replay's" +
+                    (d.error.empty() ? std::string() : ": " + d.error);
+            return std::nullopt;
+        }
+    }
+    if (!have_header) {
+        error = "truncated: it has no header";
+        return std::nullopt;
+    }
+    if (!ended) {
+        error = "truncated at byte " + std::to_string(bytes.size()) + ": the recording stops after step " +
+                std::to_string(d.step + 1) + " without its end mark";
+        return std::nullopt;
+    }
+    return std::move(d.f);
+}
+
+std::optional<ReplayFile> read_replay_file(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    auto f = read_replay(ss.str(), error);
+    if (!f) error = path + ": " + error;
+    return f;
+}
+
+}  // namespace commando::replay
