@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "apps/screen.h"
+#include "apps/wayfind.h"
 #include "content/mission_terminal.h"
 #include "mission/Mission_control.h"
 #include "mission/animationdisabled.h"
@@ -47,12 +49,6 @@ Vec3 aim_point(SceneObject& o) {
     return o.position + Vec3{0, 1.0f, 0};
 }
 
-float flat_distance(Vec3 a, Vec3 b) {
-    Vec3 d = a - b;
-    d.y = 0;
-    return d.length();
-}
-
 template <class T>
 void collect(platform::Engine& e, std::vector<T*>& out) {
     out.clear();
@@ -85,11 +81,9 @@ struct Pilot::Impl {
     std::vector<content::HackingTerminal*> terminals;
     std::vector<kit::Collider*> walls;  // solid boxes a player cannot step over
 
-    // the way-finder's working lists, kept between frames
-    std::vector<Vec3> nav_nodes;
-    std::vector<float> nav_dist;
-    std::vector<int> nav_prev;
-    std::vector<char> nav_done;
+    // the way-finder's view of the walls still standing, and its working lists, kept between frames
+    std::vector<WallBox> standing;
+    WayScratch way;
 
     // the last shot, to tell a hit from a miss on the next frame
     kit::ShooterEnemy* shot_at = nullptr;
@@ -216,86 +210,19 @@ struct Pilot::Impl {
         walk_to(target.position, 2.0f);  // faces the way it walks
     }
 
-    // Does the flat segment a-b cross the box of `c` grown by `grow` on every side (slab test)?
-    static bool crosses(const kit::Collider& c, Vec3 a, Vec3 b, float grow) {
-        const Vec3 m = c.centre();
-        const float lo[2] = {m.x - c.halfExtents.x - grow, m.z - c.halfExtents.z - grow};
-        const float hi[2] = {m.x + c.halfExtents.x + grow, m.z + c.halfExtents.z + grow};
-        const float o[2] = {a.x, a.z}, d[2] = {b.x - a.x, b.z - a.z};
-        float t0 = 0, t1 = 1;
-        for (int i = 0; i < 2; ++i) {
-            if (std::abs(d[i]) < 1e-6f) {
-                if (o[i] <= lo[i] || o[i] >= hi[i]) return false;
-                continue;
-            }
-            float u = (lo[i] - o[i]) / d[i], v = (hi[i] - o[i]) / d[i];
-            if (u > v) std::swap(u, v);
-            t0 = std::max(t0, u);
-            t1 = std::min(t1, v);
-            if (t0 >= t1) return false;
-        }
-        return true;
-    }
-
-    // Does a straight walk from `a` to `b` run into a wall (each grown by `grow`)? With a == b:
-    // is the point inside one?
-    bool blocked(Vec3 a, Vec3 b, float grow) const {
-        return std::any_of(walls.begin(), walls.end(),
-                           [&](const kit::Collider* c) { return c->live() && crosses(*c, a, b, grow); });
-    }
-
-    // Where to head for `goal`: the goal itself when the straight way is free, else the first
-    // corner on the shortest way round the walls (corners a step clear of each wall).
-    Vec3 way_point(Vec3 pos, Vec3 goal) {
-        const float skin = player->radius * 0.5f;  // a body touching a wall is still outside this
-        if (!blocked(pos, goal, skin)) return goal;
-        const float clear = player->radius + 0.65f;
-        nav_nodes.assign({pos, goal});
-        for (const kit::Collider* c : walls) {
-            if (!c->live()) continue;
-            const Vec3 m = c->centre();
-            for (float sx : {-1.0f, 1.0f})
-                for (float sz : {-1.0f, 1.0f}) {
-                    const Vec3 corner{m.x + sx * (c->halfExtents.x + clear), pos.y,
-                                      m.z + sz * (c->halfExtents.z + clear)};
-                    if (!blocked(corner, corner, skin)) nav_nodes.push_back(corner);
-                }
-        }
-        // Dijkstra over the corners that see each other; the graph is a few dozen nodes.
-        const std::size_t n = nav_nodes.size();
-        nav_dist.assign(n, std::numeric_limits<float>::max());
-        nav_prev.assign(n, -1);
-        nav_done.assign(n, 0);
-        nav_dist[0] = 0;
-        for (;;) {
-            std::size_t u = n;
-            for (std::size_t i = 0; i < n; ++i)
-                if (!nav_done[i] && nav_dist[i] < std::numeric_limits<float>::max() &&
-                    (u == n || nav_dist[i] < nav_dist[u]))
-                    u = i;
-            if (u == n || u == 1) break;
-            nav_done[u] = 1;
-            for (std::size_t v = 1; v < n; ++v) {
-                if (nav_done[v]) continue;
-                const float len = nav_dist[u] + flat_distance(nav_nodes[u], nav_nodes[v]);
-                if (len < nav_dist[v] && !blocked(nav_nodes[u], nav_nodes[v], skin)) {
-                    nav_dist[v] = len;
-                    nav_prev[v] = static_cast<int>(u);
-                }
-            }
-        }
-        if (nav_prev[1] < 0) return goal;  // no way round: walk at it and let the side-steps try
-        int step = 1;
-        while (nav_prev[step] != 0)
-            step = nav_prev[step];
-        return nav_nodes[step];
+    // The walls still standing (a barrier may have been shot away since the survey).
+    std::span<const WallBox> standing_walls() {
+        standing.clear();
+        for (const kit::Collider* c : walls)
+            if (c->live()) standing.push_back(WallBox{c->centre(), c->halfExtents});
+        return standing;
     }
 
     // Walks toward a point, round the walls in the way; true once within `near` metres.
     bool walk_to(Vec3 goal, float near) {
         Vec3 pos = player->object().position;
         if (flat_distance(pos, goal) <= near) return true;
-        goal = way_point(pos, goal);
+        goal = way_point(standing_walls(), pos, goal, player->radius, way);
         Vec3 look = goal;
         look.y = player->camera().y;
         player->face(look);

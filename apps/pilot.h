@@ -1,6 +1,8 @@
-// The autoplay bot's hands inside a mission scene: it reads the screen and the world as a player
-// sees them, presses on-screen buttons and drives the shooter kit's inputs (move, aim, fire,
-// reload, use). It never sets a flag, a key or a field.
+// The autoplay bot's hands inside a mission scene. It reads more than a player sees: the panels and
+// buttons on screen, the kit's objects (enemies, pickups, walls, mines) with their positions and
+// hit points, and the game's shared flags and instance slots (which phase the mission is in, the
+// target count). It acts only as a player can: it presses on-screen buttons and drives the shooter
+// kit's inputs (move, aim, fire, reload, use). It never sets a flag, a key or a field.
 #pragma once
 
 #include <cstdint>

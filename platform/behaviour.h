@@ -288,7 +288,8 @@ constexpr FieldInfo static_field(std::string_view name) {
     return f;
 }
 
-// A read-only computed field: Getter is Value (*)(Behaviour*, Engine&).
+// A computed field: `get` works it out on each read; with `set` it can also be written (a null
+// `set` makes it read-only).
 constexpr FieldInfo computed_field(std::string_view name, ValueKind kind, Value (*get)(Behaviour*, Engine&),
                                    void (*set)(Behaviour*, Engine&, const Value&) = nullptr) {
     return FieldInfo{name, kind, false, get, set};

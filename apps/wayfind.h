@@ -1,0 +1,42 @@
+// The autoplay bot's way round walls: free functions over a list of wall footprints on the ground
+// plane (x, z), with no engine in sight, so they can be tested on a hand-made floor plan.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace commando::apps {
+
+// A wall's box as the way-finder sees it; only x and z count.
+struct WallBox {
+    platform::Vec3 centre;
+    platform::Vec3 half;
+};
+
+// Distance on the ground plane, height ignored.
+float flat_distance(platform::Vec3 a, platform::Vec3 b);
+
+// Does the flat segment a-b cross the wall grown by `grow` on every side? With a == b: is the point
+// inside it? Touching the grown edge is not crossing.
+bool crosses(const WallBox& w, platform::Vec3 a, platform::Vec3 b, float grow);
+
+// Does a straight walk from `a` to `b` run into any of the walls (each grown by `grow`)?
+bool blocked(std::span<const WallBox> walls, platform::Vec3 a, platform::Vec3 b, float grow);
+
+// Working lists kept between calls, so that finding a way allocates nothing once they have grown.
+struct WayScratch {
+    std::vector<platform::Vec3> nodes;
+    std::vector<float> dist;
+    std::vector<int> prev;
+    std::vector<char> done;
+};
+
+// Where a walker of `radius` at `pos` heads for `goal`: the goal itself when the straight way is
+// free, else the first corner on the shortest way round the walls (corners a step clear of each
+// wall, at the walker's height). With no way round: the goal, so the walker tries it head on.
+platform::Vec3 way_point(std::span<const WallBox> walls, platform::Vec3 pos, platform::Vec3 goal,
+                         float radius, WayScratch& scratch);
+
+}  // namespace commando::apps
