@@ -239,7 +239,8 @@ CommandRun setup_script(CLI::App& sub) {
         ->check(CLI::IsMember({"classic", "alternate"}))
         ->default_val("classic");
     sub.footer(
-        "Commands: load N, frame [N], wait SECONDS, call CLASS.OP [ARG], press NAME, buttons, back,\n"
+        "Commands: load N, frame [N], wait SECONDS, call CLASS.OP [ARG], press NAME, buttons, classes, "
+        "back,\n"
         "get CLASS.NAME, set CLASS.NAME VALUE, pref get|set|delete KEY [N], scene, clock,\n"
         "expect CLASS.NAME VALUE | pref KEY VALUE | scene N | log \"TEXT\" | no-log \"TEXT\",\n"
         "kit damage HP | kill [N] | kill-model [N] | pickup | hit [N] | fire [N] | goto objective | explode "
@@ -249,7 +250,8 @@ CommandRun setup_script(CLI::App& sub) {
         "    interstitial secondary ready|unready | load | video SECONDS | close,\n"
         "messaging token TEXT | message SENDER [DATA], analytics status NAME.\n"
         "Additions to the base language: back (the back key goes down in the next frame), kit aim free,\n"
-        "messaging, analytics.\n"
+        "messaging, analytics, classes (each class of the loaded scene, how many, its fields and\n"
+        "operations as get, set and call name them).\n"
         "A scene load that its content refuses (a faulty mission file) is printed as an error line,\n"
         "error Scene N \"NAME\" couldn't be loaded: PATH:LINE:COLUMN: what, and the script goes on.\n"
         "Exit status: 0 all expects held, 1 an expect failed or standard output could not be written,\n"

@@ -1,5 +1,6 @@
 #include "apps/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <span>
 
 #include "apps/save_open.h"
+#include "apps/suggest.h"
 #include "platform/analytics.h"
 #include "platform/press.h"
 #include "platform/services.h"
@@ -152,7 +154,9 @@ std::string check_action(const std::vector<std::string>& w) {
             if (n != 2 || !one_of(w[2], {"enemy", "wall", "none", "free"}))
                 return "'kit aim' takes enemy, wall, none or free";
         } else {
-            return "unknown kit action '" + a + "'";
+            return "unknown kit action '" + a + "'" +
+                   did_you_mean(a, {"damage", "kill", "kill-model", "pickup", "hit", "fire", "goto",
+                                    "explode", "mine", "metal", "aim"});
         }
     } else if (c == "ads") {
         if (a == "rewarded") {
@@ -209,6 +213,11 @@ bool well_formed_name(const std::string& spec) {
     return split_class_spec(spec.substr(0, dot), cls, k, explicit_k);
 }
 
+// Every command of the language, for the did-you-mean of an unknown one.
+const std::vector<std::string> kCommandNames = {
+    "load", "frame", "wait",  "call",   "press", "buttons", "back",      "get",       "set",
+    "pref", "scene", "clock", "expect", "kit",   "ads",     "messaging", "analytics", "classes"};
+
 // A wait longer than a game day is a mistake, not a scenario.
 constexpr long long kMaxWaitSeconds = 86400;
 
@@ -245,7 +254,7 @@ std::string check_line(const std::vector<std::string>& w) {
         if (!well_formed_name(w[1])) return "malformed name '" + w[1] + "'";
     } else if (c == "press") {
         if (auto e = need(1, 1); !e.empty()) return e;
-    } else if (c == "buttons" || c == "scene" || c == "clock" || c == "back") {
+    } else if (c == "buttons" || c == "scene" || c == "clock" || c == "back" || c == "classes") {
         if (auto e = need(0, 0); !e.empty()) return e;
     } else if (c == "get") {
         if (auto e = need(1, 1); !e.empty()) return e;
@@ -284,7 +293,7 @@ std::string check_line(const std::vector<std::string>& w) {
         if (argc < 1) return "'" + c + "' takes an action";
         return check_action(w);
     } else {
-        return "unknown command '" + c + "'";
+        return "unknown command '" + c + "'" + did_you_mean(c, kCommandNames);
     }
     return {};
 }
@@ -440,6 +449,67 @@ class Runner {
         return std::nullopt;
     }
 
+    // Why nothing answers for the scene yet.
+    std::string no_scene() {
+        return engine().scene_load_pending()
+                   ? "no scene is loaded yet: a load takes effect at the start of the next frame"
+                   : "no scene is loaded: a script's first load picks one";
+    }
+
+    static const char* kind_name(ValueKind k) {
+        switch (k) {
+            case ValueKind::Bool:
+                return "bool";
+            case ValueKind::Int:
+                return "int";
+            case ValueKind::Float:
+                return "float";
+            case ValueKind::String:
+                return "string";
+            case ValueKind::Object:
+                return "object";
+            case ValueKind::Ref:
+                return "reference";
+            case ValueKind::Label:
+                return "label";
+            case ValueKind::Toggle:
+                return "toggle";
+            case ValueKind::Slider:
+                return "slider";
+            case ValueKind::Image:
+                return "image";
+        }
+        return "value";
+    }
+
+    // Each class that has a behaviour in the loaded scene, in scene order, with how many, its fields
+    // (and their kinds; "static" resolves without a scene; "read-only" cannot be set) and operations.
+    void list_classes() {
+        std::vector<std::pair<const ClassInfo*, int>> seen;
+        for (SceneObject* o : engine().objects())
+            for (auto& b : o->behaviours()) {
+                const ClassInfo* ci = &b->class_info();
+                auto it =
+                    std::find_if(seen.begin(), seen.end(), [&](const auto& p) { return p.first == ci; });
+                if (it == seen.end())
+                    seen.emplace_back(ci, 1);
+                else
+                    it->second++;
+            }
+        for (const auto& [ci, n] : seen) {
+            out_ << "class " << ci->name << " x" << n << '\n';
+            for (const FieldInfo& f : ci->fields)
+                out_ << "  field " << ci->name << '.' << f.name << ' ' << kind_name(f.kind)
+                     << (f.is_static ? " static" : "") << (f.set ? "" : " read-only") << '\n';
+            for (const platform::OpInfo& op : ci->ops)
+                out_ << "  op " << ci->name << '.' << op.name
+                     << (op.arg == platform::ArgKind::Int      ? " INT"
+                         : op.arg == platform::ArgKind::String ? " TEXT"
+                                                               : "")
+                     << '\n';
+        }
+    }
+
     void list_buttons() {
         for (SceneObject* o : engine().objects()) {
             if (!o->active_in_hierarchy() || !(o->button || o->toggle)) continue;
@@ -521,6 +591,9 @@ class Runner {
             return press(w[1]);
         } else if (c == "buttons") {
             list_buttons();
+        } else if (c == "classes") {
+            if (engine().scene_index() < 0) return fail(no_scene());
+            list_classes();
         } else if (c == "back") {
             engine().app().press_back_key();  // goes down in the next frame
         } else if (c == "get") {
@@ -587,8 +660,12 @@ class Runner {
 
     std::optional<Failure> expect(const ScriptLine& line) {
         const auto& w = line.words;
-        if (w[1] == "scene")
-            return expect_text(rest_after_words(line, 2), std::to_string(engine().scene_index()));
+        if (w[1] == "scene") {
+            auto f = expect_text(rest_after_words(line, 2), std::to_string(engine().scene_index()));
+            // -1 is no scene: say so, unless -1 was what was meant
+            if (f && engine().scene_index() < 0 && w[2] != "-1") f->message += " (" + no_scene() + ")";
+            return f;
+        }
         if (w[1] == "pref") {
             std::string want = rest_after_words(line, 3);
             std::string got =

@@ -98,4 +98,46 @@ TEST(ScriptRun, MissingSceneLoadWritesAnErrorLineAndKeepsTheScene) {
     EXPECT_NE(r.out.find("error Scene with build index 99"), std::string::npos) << r.out;
 }
 
+// The console helps with a slip: the nearest command, and why a scene query has no answer yet.
+TEST(ScriptHelp, UnknownWordsSuggestTheNearestAndSceneQueriesSayNothingIsLoaded) {
+    struct Case {
+        const char* script;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"laod 3\n", 2, "t.scn:1: unknown command 'laod'; did you mean 'load'?\n"},
+        {"frmae\n", 2, "t.scn:1: unknown command 'frmae'; did you mean 'frame'?\n"},
+        {"expcet scene 1\n", 2, "t.scn:1: unknown command 'expcet'; did you mean 'expect'?\n"},
+        {"class\n", 2, "t.scn:1: unknown command 'class'; did you mean 'classes'?\n"},
+        {"kit kil\n", 2, "t.scn:1: unknown kit action 'kil'; did you mean 'kill'?\n"},
+        {"expect scene 0\n", 1,
+         "t.scn:1: expected 0, got -1 (no scene is loaded: a script's first load picks one)\n"},
+        {"load 0\nexpect scene 0\n", 1,
+         "t.scn:2: expected 0, got -1 (no scene is loaded yet: a load takes effect at the start of the next "
+         "frame)\n"},
+        {"load 0\nframe\nexpect scene 0\n", 0, ""},
+        {"classes\n", 2, "t.scn:1: no scene is loaded: a script's first load picks one\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = run(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script;
+        EXPECT_EQ(r.err, c.error) << c.script;
+    }
+}
+
+// `classes` lists what the loaded scene holds, each field and operation as get, set and call name them.
+TEST(ScriptHelp, ClassesListsTheLoadedScenesClassesWithFieldsAndOperations) {
+    auto r = run("load 4\nframe\nclasses\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"class gamecontroler x1\n", "  field gamecontroler.gameclear object\n",
+                             "  op gamecontroler.retrygame\n", "class Mission_control x1\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("class StoreControler"), std::string::npos)
+        << "the menu's classes are not in a mission";
+    auto menu = run("load 0\nframe\nclasses\n");
+    EXPECT_NE(menu.out.find("class StoreControler x1\n"), std::string::npos) << menu.out;
+    EXPECT_NE(menu.out.find(" TEXT\n"), std::string::npos) << "an operation's argument kind";
+    EXPECT_NE(menu.out.find(" INT\n"), std::string::npos) << "an operation's argument kind";
+}
+
 }  // namespace
