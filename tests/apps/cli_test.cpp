@@ -145,8 +145,9 @@ TEST(Cli, NearestNameIsASlipNotAGuess) {
         const char* typed;
         const char* nearest;  // null: no suggestion
     } cases[] = {
-        {"autoplya", "autoplay"}, {"atoplay", "autoplay"}, {"auto", "autoplay"}, {"sav", "save"},
-        {"contnet", "content"},   {"play", nullptr},       {"xyz", nullptr},     {"replay", nullptr},
+        {"autoplya", "autoplay"}, {"atoplay", "autoplay"}, {"auto", "autoplay"},
+        {"sav", "save"},          {"contnet", "content"},  {"play", nullptr},
+        {"xyz", nullptr},         {"replay", nullptr},     {"quit", nullptr},
     };
     for (const auto& c : cases) {
         auto n = commando::apps::nearest(c.typed, words);
