@@ -139,9 +139,9 @@ void InputMapper::handle(const InputEvent& e) {
     }
 }
 
-Controls InputMapper::step(float dt) {
+StepControls InputMapper::step(float dt) {
     const Settings& s = *settings_;
-    Controls c;
+    StepControls c;
     c.pressed = latched_;
     latched_ = {};
 

@@ -45,7 +45,7 @@ inline InputEvent motion_event(float dx, float dy) {
 
 // One step's controls. Game side: movement, look and held fire/sprint (after toggles), presses of the
 // others. Menu side: presses only. The loop uses the side that is live (a panel up or not).
-struct Controls {
+struct StepControls {
     float move_right = 0;    // -1 .. 1
     float move_forward = 0;  // -1 .. 1; (move_right, move_forward) is at most 1 long
     float yaw = 0;           // degrees this step, positive turns right
@@ -78,7 +78,7 @@ class InputMapper {
 
     void handle(const InputEvent& e);
     // The controls for a step of `dt` seconds; takes the mouse motion and presses gathered since the last.
-    Controls step(float dt);
+    StepControls step(float dt);
     // Everything let go and toggles off (the window lost focus, a panel opened over play).
     void release_all();
 

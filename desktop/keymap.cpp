@@ -34,6 +34,7 @@ constexpr std::array<ActionInfo, kActionCount> kActions{{
     {"menu_right", "Menu right", ActionContext::menu},
     {"menu_confirm", "Menu confirm", ActionContext::menu},
     {"menu_cancel", "Menu cancel", ActionContext::menu},
+    {"settings", "Settings screen", ActionContext::menu},
 }};
 
 struct Named {
@@ -276,7 +277,7 @@ Keymap Keymap::defaults() {
     set(Action::use, {key_input(key::e), pad_button_input(pad::a)});
     set(Action::reload, {key_input(key::r), pad_button_input(pad::x)});
     set(Action::next_weapon, {key_input(key::q), mouse_input(mouse::wheel_down), pad_button_input(pad::y)});
-    set(Action::pause, {key_input(key::escape), pad_button_input(pad::start), pad_button_input(pad::back)});
+    set(Action::pause, {key_input(key::escape), pad_button_input(pad::start)});
     set(Action::menu_up, {key_input(key::up), pad_button_input(pad::dpad_up), axis(pad::left_y, false)});
     set(Action::menu_down, {key_input(key::down), key_input(key::tab), pad_button_input(pad::dpad_down),
                             axis(pad::left_y, true)});
@@ -287,6 +288,7 @@ Keymap Keymap::defaults() {
     set(Action::menu_confirm, {key_input(key::enter), key_input(key::space), key_input(key::keypad_enter),
                                pad_button_input(pad::a)});
     set(Action::menu_cancel, {key_input(key::escape), key_input(key::backspace), pad_button_input(pad::b)});
+    set(Action::settings, {key_input(key::f1), pad_button_input(pad::back)});
     return km;
 }
 

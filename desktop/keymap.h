@@ -33,8 +33,9 @@ enum class Action : std::uint8_t {
     menu_right,
     menu_confirm,
     menu_cancel,
+    settings,  // the front end's settings screen, over a menu or the pause panel
 };
-inline constexpr int kActionCount = static_cast<int>(Action::menu_cancel) + 1;
+inline constexpr int kActionCount = static_cast<int>(Action::settings) + 1;
 
 // Actions of one context are live at the same time, so an input bound to two of them is a conflict; the
 // same key may serve one game action and one menu action.
@@ -66,7 +67,7 @@ inline constexpr std::uint16_t a = 4, b = 5, c = 6, d = 7, e = 8, f = 9, g = 10,
 inline constexpr std::uint16_t enter = 40, escape = 41, backspace = 42, tab = 43, space = 44;
 inline constexpr std::uint16_t page_up = 75, page_down = 78;
 inline constexpr std::uint16_t right = 79, left = 80, down = 81, up = 82;
-inline constexpr std::uint16_t keypad_enter = 88;
+inline constexpr std::uint16_t f1 = 58, keypad_enter = 88;
 inline constexpr std::uint16_t left_ctrl = 224, left_shift = 225, left_alt = 226;
 inline constexpr std::uint16_t count = 232;  // codes are below this
 }  // namespace key

@@ -37,7 +37,7 @@ bool menu_live(const view::SceneView& v) {
     return false;
 }
 
-view::PlayerInput game_input(const Controls& c) {
+view::PlayerInput game_input(const StepControls& c) {
     view::PlayerInput in;
     in.move_x = c.move_right;
     in.move_z = c.move_forward;
@@ -105,7 +105,7 @@ void MenuFocus::move(const view::SceneView& v, float dx, float dy, bool wrap) {
     if (best) focused_ = best->handle;
 }
 
-view::PlayerInput MenuFocus::step(const view::SceneView& v, const Controls& c) {
+view::PlayerInput MenuFocus::step(const view::SceneView& v, const StepControls& c) {
     view::PlayerInput in;
     const bool cancel = c.was_pressed(Action::menu_cancel), confirm = c.was_pressed(Action::menu_confirm);
     if (v.ads.rewarded) {
@@ -140,7 +140,7 @@ const view::Widget* MenuFocus::marked(const view::SceneView& v) const {
     return w && focusable(*w) ? w : nullptr;
 }
 
-view::PlayerInput player_input(const view::SceneView& v, const Controls& c, MenuFocus& focus) {
+view::PlayerInput player_input(const view::SceneView& v, const StepControls& c, MenuFocus& focus) {
     if (!menu_live(v)) return game_input(c);
     view::PlayerInput in = focus.step(v, c);
     if (c.was_pressed(Action::pause)) in.buttons |= view::buttons::Back;

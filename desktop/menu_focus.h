@@ -17,14 +17,14 @@ bool focusable(const view::Widget& w);
 bool menu_live(const view::SceneView& v);
 
 // Play's side of a step's controls as the game's input.
-view::PlayerInput game_input(const Controls& c);
+view::PlayerInput game_input(const StepControls& c);
 
 class MenuFocus {
   public:
     // The menu side of a step's controls as the game's input: moves the focus, presses the focused widget
     // on confirm, the back key on cancel; an interstitial on screen is closed and a rewarded video
     // skipped by cancel instead.
-    view::PlayerInput step(const view::SceneView& v, const Controls& c);
+    view::PlayerInput step(const view::SceneView& v, const StepControls& c);
 
     view::ObjHandle focused() const { return focused_; }
     // The focused widget when the mark is to be drawn: from the first menu key or pad button on, until
@@ -44,6 +44,6 @@ class MenuFocus {
 
 // The step's whole input: the menu's while a menu or panel is up, else play's. Pause (the back key)
 // works on either side.
-view::PlayerInput player_input(const view::SceneView& v, const Controls& c, MenuFocus& focus);
+view::PlayerInput player_input(const view::SceneView& v, const StepControls& c, MenuFocus& focus);
 
 }  // namespace commando::desktop

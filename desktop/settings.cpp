@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <utility>
 
 #include "platform/toml_doc.h"
 
@@ -504,6 +505,28 @@ bool save_settings(const std::string& path, const Settings& s, std::string& erro
         ::close(dfd);
     }
     return true;
+}
+
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
+    if (path_.empty()) return;
+    LoadedSettings loaded = load_settings(path_);
+    settings_ = loaded.settings;
+    messages_ = std::move(loaded.messages);
+}
+
+SettingsStore SettingsStore::from_environment() {
+    const SettingsPath where = settings_path();
+    SettingsStore store(where.path);
+    if (!where.message.empty()) store.messages_.insert(store.messages_.begin(), where.message);
+    return store;
+}
+
+bool SettingsStore::changed() {
+    if (path_.empty()) return false;
+    std::string error;
+    if (save_settings(path_, settings_, error)) return true;
+    if (messages_.empty() || messages_.back() != error) messages_.push_back(error);
+    return false;
 }
 
 }  // namespace commando::desktop

@@ -91,4 +91,26 @@ using SaveHook = void (*)(SaveStage);
 // False with `error` set ("PATH: cannot be written (reason)") on failure; the old file is then untouched.
 bool save_settings(const std::string& path, const Settings& s, std::string& error, SaveHook hook = nullptr);
 
+// A run's live settings and their file: read once at start, written only when the player changes a
+// setting, so a file with faults stays as it is until then. Without a path it never writes.
+class SettingsStore {
+  public:
+    explicit SettingsStore(std::string path);
+    static SettingsStore from_environment();
+
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
+    const std::string& path() const { return path_; }
+    // What reading found wrong, and where the file could not be written: for the log and the screen.
+    const std::vector<std::string>& messages() const { return messages_; }
+    // The player changed a setting: the file is rewritten now. False, with the reason among the messages,
+    // when it cannot be (nothing else changes: play goes on with the settings in memory).
+    bool changed();
+
+  private:
+    std::string path_;
+    Settings settings_;
+    std::vector<std::string> messages_;
+};
+
 }  // namespace commando::desktop

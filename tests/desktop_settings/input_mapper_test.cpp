@@ -13,7 +13,7 @@ TEST(InputMapper, KeysMoveAndDiagonalsAreNoFaster) {
     Settings s;
     InputMapper m(s);
     m.handle(button_event(key_input(key::w), true));
-    Controls c = m.step(kStep);
+    StepControls c = m.step(kStep);
     EXPECT_EQ(c.move_forward, 1.0f);
     EXPECT_EQ(c.move_right, 0.0f);
     m.handle(button_event(key_input(key::d), true));
@@ -38,7 +38,7 @@ TEST(InputMapper, PressesAreCountedOnceEvenWhenShorterThanAStep) {
     m.handle(button_event(mouse_input(mouse::left), false));
     m.handle(button_event(key_input(key::e), true));
     m.handle(button_event(key_input(key::e), false));
-    Controls c = m.step(kStep);
+    StepControls c = m.step(kStep);
     EXPECT_TRUE(c.fire);
     EXPECT_TRUE(c.was_pressed(Action::use));
     c = m.step(kStep);
@@ -70,7 +70,7 @@ TEST(InputMapper, HoldOrToggleForFireAndSprint) {
     };
     tap(mouse_input(mouse::left));
     tap(key_input(key::left_shift));
-    Controls c = m.step(kStep);
+    StepControls c = m.step(kStep);
     EXPECT_TRUE(c.fire);
     EXPECT_TRUE(c.sprint);  // hold: for the step of the tap only
     c = m.step(kStep);
@@ -92,7 +92,7 @@ TEST(InputMapper, MouseLookWithSensitivityAndInvert) {
     InputMapper m(s);
     m.handle(motion_event(10, -5));
     m.handle(motion_event(5, 0));
-    Controls c = m.step(kStep);
+    StepControls c = m.step(kStep);
     EXPECT_FLOAT_EQ(c.yaw, 15 * 2 * kMouseDegreesPerPixel);
     EXPECT_FLOAT_EQ(c.pitch, 5 * 2 * kMouseDegreesPerPixel);  // mouse up looks up
     EXPECT_EQ(m.step(kStep).yaw, 0.0f);                       // motion is used once
@@ -109,7 +109,7 @@ TEST(InputMapper, SticksWithDeadZoneCurveAndSensitivity) {
     // Inside the dead zone nothing moves, even diagonally.
     m.handle(axis_event(pad::left_x, 0.13f));
     m.handle(axis_event(pad::left_y, -0.13f));
-    Controls c = m.step(kStep);
+    StepControls c = m.step(kStep);
     EXPECT_EQ(c.move_right, 0.0f);
     EXPECT_EQ(c.move_forward, 0.0f);
     // Full up is full speed forward; halfway past the dead zone is half speed, or a quarter when squared.
@@ -154,7 +154,7 @@ TEST(InputMapper, PadButtonsTriggerAndStickPressesAndUnplugging) {
     EXPECT_TRUE(m.step(kStep).was_pressed(Action::menu_down));
     m.handle(button_event(pad_button_input(pad::a), true));
     m.handle(button_event(pad_button_input(pad::start), true));
-    Controls c = m.step(kStep);
+    StepControls c = m.step(kStep);
     EXPECT_TRUE(c.was_pressed(Action::use));
     EXPECT_TRUE(c.was_pressed(Action::menu_confirm));
     EXPECT_TRUE(c.was_pressed(Action::pause));

@@ -69,7 +69,7 @@ TEST(Keymap, ARemappedKeyDrivesItsActionAndTheOldOneNoLonger) {
     s.bindings.bind(Action::use, 0, mouse_input(mouse::right));
     InputMapper m(s);
     m.handle(button_event(mouse_input(mouse::left), true));
-    Controls c = m.step(1 / 60.0f);
+    StepControls c = m.step(1 / 60.0f);
     EXPECT_FALSE(c.fire);
     m.handle(button_event(mouse_input(mouse::left), false));
     m.handle(button_event(key_input(key::f), true));

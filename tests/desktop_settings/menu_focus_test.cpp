@@ -16,8 +16,8 @@ view::Widget& button(view::SceneView& v, const char* name, float x, float y, std
     return w;
 }
 
-Controls press(Action a) {
-    Controls c;
+StepControls press(Action a) {
+    StepControls c;
     c.pressed[static_cast<int>(a)] = true;
     return c;
 }
@@ -79,7 +79,7 @@ TEST(MenuFocus, APanelOpeningTakesTheFocusAndLockedOrHiddenButtonsAreSkipped) {
     button(v, "btnLevel1", 100, 100, 10);
     button(v, "btnLevel2", 100, 200, 11).interactable = false;
     button(v, "btnLevel3", 100, 300, 12);
-    f.step(v, Controls{});
+    f.step(v, StepControls{});
     EXPECT_EQ(f.marked(v)->name, "btnLevel1");
     f.step(v, press(Action::menu_down));
     EXPECT_EQ(f.marked(v)->name, "btnLevel3");
@@ -91,7 +91,7 @@ TEST(MenuFocus, PlayOrMenuSideAndAds) {
     v.scene_index = 3;
     button(v, "btnFire", 1000, 500, 20);  // play controls never take the focus
     button(v, "btnPause", 1200, 20, 21);
-    Controls c = press(Action::use);
+    StepControls c = press(Action::use);
     c.move_forward = 1;
     c.yaw = 2.5f;
     c.fire = true;

@@ -239,6 +239,33 @@ TEST(SettingsPathTest, ConfigHomeThenHomeAndNeverARelativeOrEmptyBase) {
     EXPECT_FALSE(save_settings("", Settings{}, error));
 }
 
+TEST_F(SettingsFile, TheStoreWritesOnlyWhenThePlayerChangesASetting) {
+    const std::string faulty = "[audio]\nmaster_volume = 500\neffects_volume = 30\n";
+    write(faulty);
+    SettingsStore store(path_);
+    EXPECT_EQ(store.messages().size(), 1u);
+    EXPECT_EQ(store.settings().effects_volume, 30);
+    EXPECT_EQ(read(), faulty);  // opening it wrote nothing
+    store.settings().captions = true;
+    ASSERT_TRUE(store.changed());
+    const LoadedSettings back = load_settings(path_);
+    EXPECT_TRUE(back.messages.empty());
+    EXPECT_EQ(back.settings, store.settings());
+    EXPECT_EQ(back.settings.master_volume, 100);
+
+    SettingsStore nowhere("");
+    nowhere.settings().captions = true;
+    EXPECT_FALSE(nowhere.changed());
+    // A folder that cannot be made: the reason is kept once and play goes on.
+    const std::string through_file = (dir_ / "plain").string();
+    std::ofstream(through_file) << "x";
+    SettingsStore blocked(through_file + "/commando/settings.toml");
+    EXPECT_FALSE(blocked.changed());
+    EXPECT_FALSE(blocked.changed());
+    ASSERT_EQ(blocked.messages().size(), 2u);  // it could not be read either
+    EXPECT_NE(blocked.messages()[1].find("cannot be written"), std::string::npos);
+}
+
 SaveStage g_kill_at;
 void kill_here(SaveStage stage) {
     if (stage == g_kill_at) ::raise(SIGKILL);
