@@ -41,8 +41,8 @@ int parse_int(const std::string& s, int fallback) {
 
 class Session {
   public:
-    Session(const AutoplayOptions& o, std::ostream* progress, std::ostream* heartbeat)
-        : o_(o), progress_(progress), heartbeat_(heartbeat) {}
+    Session(const AutoplayOptions& o, std::ostream* progress, std::ostream* heartbeat, std::ostream* errors)
+        : o_(o), progress_(progress), heartbeat_(heartbeat), errors_(errors) {}
 
     AutoplayReport run() {
         AutoplayReport rep;
@@ -50,7 +50,7 @@ class Session {
         go.seed = o_.seed;
         go.frontend = o_.frontend;
         if (!o_.save_path.empty()) {
-            store_ = open_save(o_.save_path, rep.error);
+            store_ = open_save(o_.save_path, rep.error, errors_, rep.error_status);
             if (!store_) return rep;
             go.prefs = store_.get();
         }
@@ -64,28 +64,41 @@ class Session {
         }
         const auto wall0 = std::chrono::steady_clock::now();
         const std::clock_t cpu0 = std::clock();
-        replay::hands::load_scene(engine(), 0);
-        frame();
-
-        // Resume where the save stands: missions before its unlocked one are done.
-        int first = o_.first;
-        if (!o_.missions_given) {
-            const char* key = o_.frontend == content::Frontend::Alternate ? state::keys::Level
-                                                                          : state::keys::Unlocked_level;
-            first = std::max(first, std::min(engine().prefs().get(key), mission::kMissionCount));
-        }
         rep.ok = true;
-        rep.asked = std::max(0, o_.last - first + 1);
-        for (int m = first; m <= o_.last; ++m) {
-            MissionResult r = play_mission(m, m == o_.last || m == mission::kMissionCount - 1);
-            rep.missions.push_back(r);
-            if (!r.cleared) {
-                rep.ok = false;
-                break;
+        try {
+            replay::hands::load_scene(engine(), 0);
+            frame();
+            // Resume where the save stands: missions before its unlocked one are done.
+            int first = o_.first;
+            if (!o_.missions_given) {
+                const char* key = o_.frontend == content::Frontend::Alternate ? state::keys::Level
+                                                                              : state::keys::Unlocked_level;
+                first = std::max(first, std::min(engine().prefs().get(key), mission::kMissionCount));
             }
+            rep.asked = std::max(0, o_.last - first + 1);
+            for (int m = first; m <= o_.last; ++m) {
+                MissionResult r = play_mission(m, m == o_.last || m == mission::kMissionCount - 1);
+                rep.missions.push_back(r);
+                if (!r.cleared) {
+                    rep.ok = false;
+                    break;
+                }
+            }
+            if (rep.ok && !rep.missions.empty() && rep.missions.back().mission == mission::kMissionCount - 1)
+                settle_after_last();
+        } catch (const SaveGaveUp&) {
+            rep.ok = false;
+            rep.error = store_->last_error();
+            rep.error_status = 1;
         }
-        if (rep.ok && !rep.missions.empty() && rep.missions.back().mission == mission::kMissionCount - 1)
-            settle_after_last();
+        if (store_) {
+            // the last commit is checked too: what the table shows must be in the file
+            store_->commit();
+            announce_saved();
+            rep.unsaved = static_cast<int>(store_->pending());
+            rep.save_failed = store_->had_failures() || rep.unsaved > 0;
+            if (rep.save_failed) rep.ok = false;
+        }
         if (progress_) *progress_ << "\r\033[K" << std::flush;
         rep.frames = frames_;
         rep.game_seconds = engine().clock().scaled_time();
@@ -99,11 +112,25 @@ class Session {
     Engine& engine() { return game_->engine(); }
     double now() { return engine().clock().unscaled_time(); }
 
+    struct SaveGaveUp {};
+
     void frame() {
         if (recorder_) recorder_->before_step();
         engine().run_frame(o_.dt);
         if (recorder_) recorder_->after_step();
         ++frames_;
+        if (!store_) return;
+        announce_saved();
+        if (store_->gave_up()) throw SaveGaveUp{};
+    }
+
+    // "cleared M" only once the clear is in the file: a failed commit holds it back.
+    void announce_saved() {
+        if (!heartbeat_ || unannounced_.empty() || (store_ && store_->pending() > 0)) return;
+        for (int m : unannounced_)
+            *heartbeat_ << "cleared " << m << '\n';
+        *heartbeat_ << std::flush;
+        unannounced_.clear();
     }
 
     bool press_bound(std::string_view cls, std::string_view op, std::optional<int> arg = std::nullopt) {
@@ -290,7 +317,8 @@ class Session {
             if (pr.cleared) {
                 r.cleared = true;
                 // the clear's unlock and coins were committed at the end of the frame that showed it
-                if (heartbeat_) *heartbeat_ << "cleared " << mission << std::endl;
+                unannounced_.push_back(mission);
+                announce_saved();
                 break;
             }
             if (r.tries >= o_.max_tries) break;
@@ -317,7 +345,9 @@ class Session {
     const AutoplayOptions& o_;
     std::ostream* progress_;
     std::ostream* heartbeat_;
-    std::unique_ptr<platform::PrefStore> store_;
+    std::ostream* errors_;
+    std::unique_ptr<platform::SqlitePrefStore> store_;
+    std::vector<int> unannounced_;
     std::unique_ptr<content::Game> game_;
     std::unique_ptr<replay::Recorder> recorder_;
     long long frames_ = 0;
@@ -329,8 +359,9 @@ class Session {
 
 }  // namespace
 
-AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress, std::ostream* heartbeat) {
-    return Session(options, progress, heartbeat).run();
+AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress, std::ostream* heartbeat,
+                        std::ostream* errors) {
+    return Session(options, progress, heartbeat, errors).run();
 }
 
 void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_time) {
@@ -359,10 +390,10 @@ void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_tim
 
 int run_autoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err) {
     AutoplayReport r =
-        autoplay(options, options.progress ? &err : nullptr, options.heartbeat ? &out : nullptr);
-    if (!r.error.empty()) {
+        autoplay(options, options.progress ? &err : nullptr, options.heartbeat ? &out : nullptr, &err);
+    if (!r.error.empty() && r.missions.empty()) {
         err << r.error << '\n';
-        return 2;
+        return r.error_status;
     }
     print_report(r, out, true);
     for (const auto& m : r.missions)
@@ -372,6 +403,12 @@ int run_autoplay(const AutoplayOptions& options, std::ostream& out, std::ostream
         else if (std::string_view(m.ending) == "stuck")
             err << "mission " << m.mission << ": the last try was stuck in its " << m.last_phase
                 << " phase\n";
+    if (!r.error.empty()) err << r.error << '\n';
+    if (r.unsaved > 0)
+        err << options.save_path << ": " << r.unsaved
+            << " changed keys of this run could not be saved; the save holds less than the table shows\n";
+    else if (r.save_failed)
+        err << options.save_path << ": saving failed during the run (everything was saved in the end)\n";
     return r.ok ? 0 : 1;
 }
 

@@ -56,10 +56,14 @@ struct AutoplayReport {
     double cpu_seconds = 0;
     bool ok = false;
     std::string error;
+    int error_status = 2;      // the exit status for `error`
+    bool save_failed = false;  // a write to the save failed during the run
+    int unsaved = 0;           // changed keys that never reached the save
 };
 
+// `errors`: where save problems are told as they happen (none: only the report has them).
 AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress,
-                        std::ostream* heartbeat = nullptr);
+                        std::ostream* heartbeat = nullptr, std::ostream* errors = nullptr);
 // The table: one row per mission, then a totals line (wall time only when asked: it varies run to run).
 void print_report(const AutoplayReport& r, std::ostream& out, bool with_wall_time);
 

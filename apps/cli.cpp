@@ -205,6 +205,21 @@ CLI::Validator seconds_up_to(double hi) {
         "SECONDS");
 }
 
+// A frame's duration: below a tenth of a millisecond a run is millions of frames per game second.
+CLI::Validator frame_seconds() {
+    return CLI::Validator(
+        [](std::string& v) -> std::string {
+            try {
+                std::size_t used = 0;
+                double d = std::stod(v, &used);
+                if (used == v.size() && std::isfinite(d) && d >= 0.0001 && d <= 3600) return {};
+            } catch (...) {
+            }
+            return "seconds, a number from 0.0001 to 3600, got " + in_quotes(v);
+        },
+        "SECONDS");
+}
+
 // The option library would take "-1" for an unsigned seed and wrap it round.
 CLI::Validator seed_number() {
     return CLI::Validator(
@@ -230,7 +245,7 @@ CommandRun setup_script(CLI::App& sub) {
     // default_str, not default_val: the latter would round the default through a 6-digit text
     sub.add_option("--dt", st->so.dt, "unscaled duration of one frame in seconds")
         ->default_str("0.0166666667")
-        ->check(seconds_up_to(3600));
+        ->check(frame_seconds());
     sub.add_option("--seed", st->so.seed,
                    "seed of every random choice (the enemies' hit rolls, a spreading gun's pellets)")
         ->default_val(1)
@@ -302,7 +317,7 @@ CommandRun setup_autoplay(CLI::App& sub) {
         ->check(seed_number());
     sub.add_option("--dt", ao.dt, "unscaled duration of one frame in seconds")
         ->default_str("1/60")
-        ->check(seconds_up_to(3600));
+        ->check(frame_seconds());
     sub.add_option("--frontend", st->frontend, "which front end scene 0 holds")
         ->check(CLI::IsMember({"classic", "alternate"}))
         ->default_val("classic");
@@ -344,8 +359,9 @@ CommandRun setup_save(CLI::App& sub) {
     auto* get = sub.add_subcommand("get", "Print one key");
     get->add_option("KEY", sc->key)->required();
     auto* set = sub.add_subcommand("set", "Write one key");
-    set->add_option("KEY", sc->key)->required();
-    set->add_option("N", sc->value, "a 32-bit integer")->required();
+    set->add_option("KEY", sc->key, "a key the game uses (save show lists them)")->required();
+    set->add_option("VALUE", sc->value_text, "a whole number from -2147483648 to 2147483647")->required();
+    set->add_flag("--force", sc->force, "write a key the game does not use");
     auto* del = sub.add_subcommand("delete", "Remove one key");
     del->add_option("KEY", sc->key)->required();
     for (auto* s : {show, get, set, del}) {

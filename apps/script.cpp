@@ -316,10 +316,11 @@ class Runner {
         go.frontend = options_.frontend;
         if (!options_.save_path.empty()) {
             std::string error;
-            store_ = open_save(options_.save_path, error);
+            int open_status = 2;
+            store_ = open_save(options_.save_path, error, &err_, open_status);
             if (!store_) {
                 err_ << error << "\n";
-                return 2;
+                return open_status;
             }
             go.prefs = store_.get();
         }
@@ -341,9 +342,21 @@ class Runner {
                 }
                 status = 1;
             }
+            if (store_ && store_->gave_up()) {
+                status = 1;
+                break;
+            }
         }
         out_.flush();
         game_->engine().trace().set_sink(nullptr);
+        // A value the script printed but the file never got is a failed run.
+        if (store_) {
+            store_->commit();
+            if (store_->pending() > 0)
+                err_ << options_.save_path << ": " << store_->pending()
+                     << " changed keys could not be saved\n";
+            if (store_->pending() > 0 || store_->had_failures()) status = std::max(status, 1);
+        }
         return status;
     }
 
@@ -691,7 +704,7 @@ class Runner {
     const std::string& file_;
     std::ostream& out_;
     std::ostream& err_;
-    std::unique_ptr<platform::PrefStore> store_;
+    std::unique_ptr<platform::SqlitePrefStore> store_;
     std::unique_ptr<content::Game> game_;
     std::vector<std::string> log_since_;
     int line_ = 0;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/sqlite_prefs.h"
 
@@ -133,6 +136,147 @@ TEST_F(SqlitePrefs, UnchangedWritesAreSkipped) {
         s->commit();
     }
     EXPECT_EQ(fs::file_size(path + "-wal"), size_before);
+}
+
+}  // namespace
+
+namespace {
+
+// Another program holds the write lock: the store says so once, keeps the changes, and gives up
+// after its limit instead of stalling every frame.
+TEST_F(SqlitePrefs, BusySaveIsToldOnceThenGivenUp) {
+    std::string error;
+    auto s = SqlitePrefStore::open(path, error);
+    ASSERT_TRUE(s) << error;
+    double clock = 0;
+    s->set_busy_limit(10, [&clock] { return clock; });
+    std::vector<std::string> told;
+    s->on_problem([&told](const std::string& line) { told.push_back(line); });
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM prefs;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    s->set("Cash", 10);
+    for (clock = 0; clock < 9; clock += 1)
+        s->commit();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("locked by another program"), std::string::npos) << told[0];
+    EXPECT_EQ(s->pending(), 1u);
+    EXPECT_FALSE(s->gave_up());
+    EXPECT_FALSE(s->had_failures()) << "busy is not a failed write";
+    clock = 10;
+    s->commit();
+    EXPECT_TRUE(s->gave_up());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("giving up with 1 changed keys not saved"), std::string::npos) << told[1];
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
+// The lock goes back to free when the lock-holder lets go; a busy spell that ends saves everything.
+TEST_F(SqlitePrefs, BusySpellThatEndsSavesEverything) {
+    std::string error;
+    auto s = SqlitePrefStore::open(path, error);
+    ASSERT_TRUE(s) << error;
+    std::vector<std::string> told;
+    s->on_problem([&told](const std::string& line) { told.push_back(line); });
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    s->set("Cash", 10);
+    s->commit();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    s->set("Level", 2);
+    s->commit();
+    EXPECT_EQ(s->pending(), 0u);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], path + ": saved again");
+    s.reset();
+    s = SqlitePrefStore::open(path, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->get("Cash"), 10);
+    EXPECT_EQ(s->get("Level"), 2);
+}
+
+// Looking is read-only: the file keeps its bytes and nothing is made beside it.
+TEST_F(SqlitePrefs, ReadOnlyOpenWritesNothing) {
+    std::string error;
+    {
+        auto s = SqlitePrefStore::open(path, error);
+        ASSERT_TRUE(s) << error;
+        s->set("Cash", 3);
+    }
+    const std::string before = bytes_of(path);
+    SaveOpenOptions o;
+    o.read_only = true;
+    o.create = false;
+    {
+        auto s = SqlitePrefStore::open(path, o, error);
+        ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->get("Cash"), 3);
+        s->set("Cash", 4);
+        s->commit();
+    }
+    EXPECT_EQ(bytes_of(path), before);
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"save.db"});
+    SaveFault fault = SaveFault::None;
+    EXPECT_FALSE(SqlitePrefStore::open((dir / "none.db").string(), o, error, &fault));
+    EXPECT_EQ(fault, SaveFault::Failed);
+    EXPECT_FALSE(fs::exists(dir / "none.db"));
+}
+
+// Messages name the real cause: a folder that cannot be made is not a damaged save.
+TEST_F(SqlitePrefs, RefusalsNameTheirCause) {
+    write_file((dir / "file").string(), "x");
+    std::string error;
+    SaveFault fault = SaveFault::None;
+    EXPECT_FALSE(SqlitePrefStore::open((dir / "file" / "sub" / "save.db").string(), {}, error, &fault));
+    EXPECT_EQ(fault, SaveFault::Failed);
+    EXPECT_NE(error.find("cannot create its folder"), std::string::npos) << error;
+    EXPECT_EQ(error.find("damaged"), std::string::npos) << error;
+
+    write_file(path, std::string("SQLite format 3\0", 16) + std::string(84, '\0'));
+    EXPECT_FALSE(SqlitePrefStore::open(path, {}, error, &fault));
+    EXPECT_EQ(fault, SaveFault::NotASave);
+    EXPECT_NE(error.find("another application"), std::string::npos) << error;
+}
+
+// The base-directory rules: a relative or empty XDG_DATA_HOME is ignored; without an absolute
+// HOME there is no place to guess.
+TEST(SavePath, FollowsTheBaseDirectoryRules) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"/data", "/home/p", "/data/commando/save.db"},
+        {"data", "/home/p", "/home/p/.local/share/commando/save.db"},
+        {"", "/home/p", "/home/p/.local/share/commando/save.db"},
+        {nullptr, "/home/p", "/home/p/.local/share/commando/save.db"},
+        {nullptr, nullptr, ""},
+        {"rel", "", ""},
+        {nullptr, "home", ""},
+    };
+    const char* old_xdg = std::getenv("XDG_DATA_HOME");
+    const char* old_home = std::getenv("HOME");
+    const std::string keep_xdg = old_xdg ? old_xdg : "", keep_home = old_home ? old_home : "";
+    for (const auto& c : cases) {
+        c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        std::string error;
+        EXPECT_EQ(default_save_path(&error), c.want) << (c.xdg ? c.xdg : "(unset)");
+        if (c.want.empty()) {
+            EXPECT_NE(error.find("--save PATH"), std::string::npos) << error;
+        }
+    }
+    old_xdg ? ::setenv("XDG_DATA_HOME", keep_xdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    old_home ? ::setenv("HOME", keep_home.c_str(), 1) : ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -1,0 +1,303 @@
+// The save against what a real machine does to it: a full disk, a log left by a killed process
+// beside a file put in the save's place, a second writer, another program's lock, a crafted file.
+// Each case runs the real program, as a player (or the desktop front end) would.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite_prefs.h"
+#include "support/shell.h"
+
+namespace fs = std::filesystem;
+using commando::platform::SqlitePrefStore;
+
+namespace {
+
+std::string sq(const std::string& s) {
+    return "'" + s + "'";
+}
+
+std::string bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void sql(const std::string& path, const std::string& text) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(db);
+}
+
+class SaveFaults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("commando-faults-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        save = (dir / "save.db").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // `commando ARGS`, with `prefix` shell commands before it (limits), stopped after 60 s.
+    static Shell commando(const std::string& args, const std::string& prefix = "") {
+        return shell(prefix + "exec timeout -s KILL 60 " + sq(COMMANDO_BINARY) + " " + args);
+    }
+    std::map<std::string, int32_t> contents() {
+        std::string error;
+        auto s = SqlitePrefStore::open(save, error, false);
+        EXPECT_TRUE(s) << error;
+        std::map<std::string, int32_t> m;
+        if (s)
+            for (auto& [k, v] : s->entries())
+                m[k] = v;
+        return m;
+    }
+    // A process that wrote `values` and was killed before it closed the save: its log and lock file
+    // stay behind.
+    void killed_writer(const std::map<std::string, int32_t>& values) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::string error;
+            auto s = SqlitePrefStore::open(save, error);
+            if (!s) ::_exit(3);
+            for (auto& [k, v] : values)
+                s->set(k, v);
+            s->commit();
+            ::_exit(0);  // no destructor: as a kill would leave it
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(fs::exists(save + "-wal"));
+    }
+
+    fs::path dir;
+    std::string save;
+};
+
+// A full disk (here: a file-size limit, which fails writes the same way) must not pass for success:
+// the failure is told at once, the run ends non-zero, and a heartbeat names only what is in the file.
+TEST_F(SaveFaults, FullDiskIsReportedAndNoUnsavedClearIsAnnounced) {
+    ASSERT_EQ(commando("save set Cash 500 --save " + sq(save)).status, 0);
+    // 50 KB a file: the log's index (32 KB) fits, and a few of the log's 4 KB frames
+    Shell r = commando("autoplay --quiet --heartbeat --missions 0-4 --save " + sq(save),
+                       "trap '' XFSZ; ulimit -f 100; ");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot save"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+    int last = -1;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("cleared ", 0) == 0) last = std::stoi(line.substr(8));
+    auto m = contents();
+    EXPECT_LE(last + 1, m["Unlocked_level"]) << "a heartbeat announced a clear the file does not hold\n"
+                                             << r.out;
+
+    // the console likewise: a value it shows but could not write fails the run
+    std::ofstream(dir / "t.scn") << "pref set Cash 7\nframe\npref get Cash\n";
+    for (int i = 0; i < 200; ++i)
+        std::ofstream(dir / "t.scn", std::ios::app) << "pref set K" << i << " " << i << "\nframe\n";
+    Shell s = commando("script --save " + sq(save) + " " + sq((dir / "t.scn").string()),
+                       "trap '' XFSZ; ulimit -f 100; ");
+    EXPECT_EQ(s.status, 1) << s.err;
+    EXPECT_NE(s.err.find("cannot save"), std::string::npos) << s.err;
+}
+
+// A log left by a killed process belongs to the file it was written against; put anything else in
+// the save's place and the log is set aside, never replayed into it.
+TEST_F(SaveFaults, StaleLogIsNeverReplayedIntoAnotherFile) {
+    // 1. a restored backup: a save of its own, with many keys
+    killed_writer({{"Cash", 111}, {"Unlocked_level", 3}});
+    const std::string backup = (dir / "backup.db").string();
+    {
+        std::string error;
+        auto b = SqlitePrefStore::open(backup, error);
+        ASSERT_TRUE(b) << error;
+        for (int i = 0; i < 300; ++i)
+            b->set("key" + std::to_string(i), i);
+        b->commit();
+    }
+    fs::remove(save);
+    fs::copy_file(backup, save);
+    const std::string restored = bytes(save);
+    Shell r = commando("save show --save " + sq(save));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("set aside"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("key299 = 299"), std::string::npos);
+    EXPECT_EQ(r.out.find("Cash"), std::string::npos) << "the stale log was replayed";
+    EXPECT_TRUE(bytes(save) == restored) << "looking changed the file";
+    EXPECT_EQ(contents().size(), 300u);
+
+    // 2. another application's database in log mode: refused and not changed at all
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    killed_writer({{"Cash", 222}});
+    fs::remove(save);
+    // made elsewhere: made in place, the database library would replay the stale log into it
+    const std::string other = (dir / "other.db").string();
+    sql(other, "PRAGMA journal_mode=WAL; CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('mine');");
+    fs::rename(other, save);
+    const std::string foreign = bytes(save);
+    for (const char* cmd : {"save show", "save set Cash 1", "autoplay --quiet --missions 0"}) {
+        Shell f = commando(std::string(cmd) + " --save " + sq(save));
+        EXPECT_EQ(f.status, 2) << cmd << ": " << f.err;
+        EXPECT_NE(f.err.find("another application"), std::string::npos) << f.err;
+        EXPECT_TRUE(bytes(save) == foreign) << cmd << " changed another application's file";
+    }
+
+    // 3. no save at all (deleted to start over): the old progress does not come back
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    killed_writer({{"Cash", 333}, {"Unlocked_level", 9}});
+    fs::remove(save);
+    EXPECT_EQ(commando("save show --save " + sq(save)).status, 1);
+    Shell n = commando("save set Cash 5 --save " + sq(save));
+    EXPECT_EQ(n.status, 0) << n.err;
+    auto m = contents();
+    EXPECT_EQ(m.size(), 1u);
+    EXPECT_EQ(m["Cash"], 5);
+}
+
+// The same file after the kill: its log is replayed, nothing committed is lost.
+TEST_F(SaveFaults, OwnLogIsReplayedAfterAKill) {
+    killed_writer({{"Cash", 444}, {"Unlocked_level", 7}});
+    Shell r = commando("save show --save " + sq(save));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Cash = 444\nUnlocked_level = 7\n");
+    EXPECT_EQ(contents()["Cash"], 444);
+}
+
+// One process holds the save while it plays; a second one is refused at once with the holder's pid.
+TEST_F(SaveFaults, SecondWriterIsRefusedWithTheHoldersPid) {
+    std::string error;
+    auto first = SqlitePrefStore::open(save, error);
+    ASSERT_TRUE(first) << error;
+    first->set("Cash", 900);
+    first->commit();
+    const std::string says = save + " is in use by another commando (pid " + std::to_string(::getpid()) + ")";
+
+    auto second = SqlitePrefStore::open(save, error);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(error, says);
+
+    for (const char* cmd :
+         {"autoplay --quiet --missions 0", "save set Cash 1", "save show", "script /dev/null"}) {
+        Shell r = commando(std::string(cmd) + " --save " + sq(save));
+        EXPECT_EQ(r.status, 1) << cmd << ": " << r.err;
+        EXPECT_NE(r.err.find(says), std::string::npos) << cmd << ": " << r.err;
+    }
+    first->set("Level", 4);
+    first.reset();
+    auto m = contents();
+    EXPECT_EQ(m["Cash"], 900) << "a refused writer undid the first one's progress";
+    EXPECT_EQ(m["Level"], 4);
+    EXPECT_FALSE(fs::exists(save + ".lock")) << "a closed save leaves no lock file";
+}
+
+// Another program holding the save's write lock: the console says so and fails, instead of waiting
+// two seconds a frame without a word.
+TEST_F(SaveFaults, SaveLockedByAnotherProgramIsReported) {
+    ASSERT_EQ(commando("save set Cash 5 --save " + sq(save)).status, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(save.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "BEGIN EXCLUSIVE; INSERT INTO prefs VALUES('Level', 1);", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::ofstream(dir / "t.scn") << "pref set Cash 6\nframe 3\n";
+    Shell r = commando("script --save " + sq(save) + " " + sq((dir / "t.scn").string()));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("locked by another program"), std::string::npos) << r.err;
+    std::size_t first = r.err.find("locked by another program");
+    EXPECT_EQ(r.err.find("locked by another program", first + 1), std::string::npos) << "said more than once";
+    EXPECT_EQ(contents()["Cash"], 5);
+}
+
+// Files with the game's application id but more than its one table: refused before any query
+// touches them, left as they were; nothing stored in them runs.
+TEST_F(SaveFaults, CraftedSavesAreRefusedUntouched) {
+    const std::string header = "PRAGMA application_id = 1129137231; PRAGMA user_version = 1;";
+    const std::string table =
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;";
+    struct Case {
+        const char* name;
+        std::string sql;
+    };
+    const std::vector<Case> cases = {
+        {"recursive view",
+         "CREATE VIEW prefs(key, value) AS WITH RECURSIVE r(k, v) AS (SELECT 'a', 1 UNION ALL "
+         "SELECT k || 'x', v + 1 FROM r) SELECT k, v FROM r;"},
+        {"trigger", table + "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;"},
+        {"second table", table + "CREATE TABLE extra(x);"},
+        {"index", table + "CREATE INDEX i ON prefs(value);"},
+        {"text values",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"},
+        {"no table", ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove(save);
+        sql(save, header + c.sql);
+        const std::string before = bytes(save);
+        for (const char* cmd : {"save show", "save set Cash 5", "autoplay --quiet --missions 0"}) {
+            Shell r = commando(std::string(cmd) + " --save " + sq(save));
+            EXPECT_EQ(r.status, 2) << c.name << ", " << cmd << ": " << r.err;
+            EXPECT_NE(r.err.find("not a save file"), std::string::npos)
+                << c.name << ", " << cmd << ": " << r.err;
+            EXPECT_TRUE(bytes(save) == before) << c.name << ", " << cmd;
+        }
+    }
+}
+
+// Leftovers of a save creation stopped by a kill are removed once their process is gone.
+TEST_F(SaveFaults, LeftoversOfAKilledCreationAreRemoved) {
+    pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string stem = save + ".new-" + std::to_string(dead);
+    const std::string mine = save + ".new-" + std::to_string(::getpid());  // alive: left alone
+    for (const std::string& p : {stem, stem + "-journal", mine})
+        std::ofstream(p) << "half made";
+    Shell r = commando("save set Cash 5 --save " + sq(save));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(stem));
+    EXPECT_FALSE(fs::exists(stem + "-journal"));
+    EXPECT_TRUE(fs::exists(mine));
+}
+
+// Many changed keys in one frame are one pass over them, not one per key per key.
+TEST_F(SaveFaults, ManyKeysInOneFrameAreAllSaved) {
+    {
+        std::string error;
+        auto s = SqlitePrefStore::open(save, error);
+        ASSERT_TRUE(s) << error;
+        for (int i = 0; i < 100000; ++i)
+            s->set("k" + std::to_string(i), i);
+        s->set("k5", -5);
+        s->remove("k6");
+        s->commit();
+        EXPECT_EQ(s->last_error(), "");
+    }
+    auto m = contents();
+    EXPECT_EQ(m.size(), 99999u);
+    EXPECT_EQ(m["k5"], -5);
+    EXPECT_EQ(m.count("k6"), 0u);
+    EXPECT_EQ(m["k99999"], 99999);
+}
+
+}  // namespace
