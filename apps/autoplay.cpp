@@ -152,8 +152,9 @@ class Session {
         last_mission_ = mission;
         const int total = o_.last - o_.first + 1, done = mission - o_.first;
         const int width = 30, fill = total > 0 ? done * width / total : width;
-        *progress_ << "\r\033[K[" << std::string(fill, '#') << std::string(width - fill, '.') << "] mission "
-                   << mission << " try " << tries << ": " << phase << std::flush;
+        const char *on = o_.colour ? "\033[32m" : "", *off = o_.colour ? "\033[0m" : "";
+        *progress_ << "\r\033[K[" << on << std::string(fill, '#') << off << std::string(width - fill, '.')
+                   << "] mission " << mission << " try " << tries << ": " << phase << std::flush;
     }
 
     // ------------------------------------------------------------ the menu
@@ -358,6 +359,15 @@ class Session {
 };
 
 }  // namespace
+
+bool progress_wanted(bool quiet, bool is_tty, const char* term) {
+    // a terminal that cannot move its cursor would print every redraw on a line of its own
+    return !quiet && is_tty && !(term && std::string_view(term) == "dumb");
+}
+
+bool colour_wanted(const char* no_color) {
+    return !(no_color && *no_color);
+}
 
 AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress, std::ostream* heartbeat,
                         std::ostream* errors) {

@@ -23,6 +23,7 @@ struct AutoplayOptions {
     double try_seconds = 600;  // game seconds before a try counts as stuck (missions take < 80)
     bool quiet = false;
     bool progress = false;    // a progress bar on standard error
+    bool colour = false;      // the bar's fill in colour
     bool heartbeat = false;   // a line "cleared M" on standard output, flushed, as each clear is saved
     std::string record_path;  // non-empty: record the session as a replay there
 };
@@ -60,6 +61,10 @@ struct AutoplayReport {
     bool save_failed = false;  // a write to the save failed during the run
     int unsaved = 0;           // changed keys that never reached the save
 };
+
+// The progress bar: drawn on a terminal unless --quiet or TERM=dumb; in colour unless NO_COLOR is set.
+bool progress_wanted(bool quiet, bool is_tty, const char* term);
+bool colour_wanted(const char* no_color);
 
 // `errors`: where save problems are told as they happen (none: only the report has them).
 AutoplayReport autoplay(const AutoplayOptions& options, std::ostream* progress,

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -328,7 +329,9 @@ CommandRun setup_autoplay(CLI::App& sub) {
                    "game seconds a try gets before the bot counts it stuck and restarts it")
         ->default_val(ao.try_seconds)
         ->check(seconds_up_to(3600));
-    sub.add_flag("--quiet", st->quiet, "no progress bar");
+    sub.add_flag("--quiet", st->quiet,
+                 "no progress bar (there is none either when standard error is not a terminal or TERM=dumb; "
+                 "NO_COLOR keeps it plain)");
     sub.add_option("--record", ao.record_path, "record the session as a replay file")->type_name("FILE");
     sub.add_flag("--heartbeat", ao.heartbeat, "print \"cleared M\" as each clear is saved (for crash tests)");
     sub.footer(
@@ -345,7 +348,8 @@ CommandRun setup_autoplay(CLI::App& sub) {
             mission_range(st->missions, st->ao.first, st->ao.last);
             st->ao.missions_given = true;
         }
-        st->ao.progress = !st->quiet && ::isatty(STDERR_FILENO);
+        st->ao.progress = progress_wanted(st->quiet, ::isatty(STDERR_FILENO), std::getenv("TERM"));
+        st->ao.colour = colour_wanted(std::getenv("NO_COLOR"));
         if (!content_ready(err)) return 1;
         return run_autoplay(st->ao, out, err);
     };

@@ -136,4 +136,31 @@ TEST(Autoplay, TheHitPointsLostShowWhatTheSeedChanges) {
     EXPECT_NE(t1.find(" hp_lost "), std::string::npos) << t1;
 }
 
+// The progress bar stays off where it would garble the output, and its colour yields to NO_COLOR.
+TEST(Autoplay, ProgressBarFollowsTheTerminal) {
+    struct Case {
+        bool quiet, tty;
+        const char* term;
+        bool drawn;
+    } cases[] = {
+        {false, true, "xterm-256color", true}, {false, true, nullptr, true}, {false, true, "dumb", false},
+        {false, false, "xterm", false},        {true, true, "xterm", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(apps::progress_wanted(c.quiet, c.tty, c.term), c.drawn) << (c.term ? c.term : "(unset)");
+    EXPECT_TRUE(apps::colour_wanted(nullptr));
+    EXPECT_TRUE(apps::colour_wanted(""));
+    EXPECT_FALSE(apps::colour_wanted("1"));
+    for (bool colour : {true, false}) {
+        auto o = range(0, 0);
+        o.progress = true;
+        o.colour = colour;
+        std::ostringstream bar;
+        auto r = apps::autoplay(o, &bar);
+        EXPECT_TRUE(r.ok);
+        EXPECT_NE(bar.str().find("] mission 0 try 1: "), std::string::npos);
+        EXPECT_EQ(bar.str().find("\033[32m") != std::string::npos, colour);
+    }
+}
+
 }  // namespace
