@@ -256,6 +256,7 @@ CommandRun setup_script(CLI::App& sub) {
         ->default_val("classic");
     sub.footer(
         "Commands: load N, frame [N], wait SECONDS, call CLASS.OP [ARG], press NAME, buttons, classes, "
+        "routines, "
         "back,\n"
         "get CLASS.NAME, set CLASS.NAME VALUE, pref get|set|delete KEY [N], scene, clock,\n"
         "expect CLASS.NAME VALUE | pref KEY VALUE | scene N | log \"TEXT\" | no-log \"TEXT\",\n"
@@ -267,7 +268,7 @@ CommandRun setup_script(CLI::App& sub) {
         "messaging token TEXT | message SENDER [DATA], analytics status NAME.\n"
         "Additions to the base language: back (the back key goes down in the next frame), kit aim free,\n"
         "messaging, analytics, classes (each class of the loaded scene, how many, its fields and\n"
-        "operations as get, set and call name them).\n"
+        "operations as get, set and call name them), routines (each live routine: routine NAME on OWNER).\n"
         "A scene load that its content refuses (a faulty mission file) is printed as an error line,\n"
         "error Scene N \"NAME\" couldn't be loaded: PATH:LINE:COLUMN: what, and the script goes on.\n"
         "Exit status: 0 all expects held, 1 an expect failed or standard output could not be written,\n"

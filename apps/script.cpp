@@ -254,7 +254,8 @@ std::string check_line(const std::vector<std::string>& w) {
         if (!well_formed_name(w[1])) return "malformed name '" + w[1] + "'";
     } else if (c == "press") {
         if (auto e = need(1, 1); !e.empty()) return e;
-    } else if (c == "buttons" || c == "scene" || c == "clock" || c == "back" || c == "classes") {
+    } else if (c == "buttons" || c == "scene" || c == "clock" || c == "back" || c == "classes" ||
+               c == "routines") {
         if (auto e = need(0, 0); !e.empty()) return e;
     } else if (c == "get") {
         if (auto e = need(1, 1); !e.empty()) return e;
@@ -543,6 +544,14 @@ class Runner {
         }
     }
 
+    // What a stuck mission is waiting for: each live routine by its debug name, with its owner.
+    void list_routines() {
+        engine().each_routine([this](const platform::Engine::RoutineInfo& r) {
+            out_ << "routine " << (*r.name ? r.name : "-") << " on " << (r.owner ? r.owner->name() : "none")
+                 << '\n';
+        });
+    }
+
     std::optional<Failure> call(const std::vector<std::string>& w) {
         auto dot = w[1].rfind('.');
         std::string cls;
@@ -607,6 +616,8 @@ class Runner {
         } else if (c == "classes") {
             if (engine().scene_index() < 0) return fail(no_scene());
             list_classes();
+        } else if (c == "routines") {
+            list_routines();
         } else if (c == "back") {
             engine().app().press_back_key();  // goes down in the next frame
         } else if (c == "get") {

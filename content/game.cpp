@@ -8,7 +8,7 @@
 #include "content/scenes.h"
 #include "frontend/classes.h"
 #include "mission/classes.h"
-#include "mission/kit_hooks.h"
+#include "mission/kit_rules.h"
 #include "monetisation/classes.h"
 #include "platform/kit/classes.h"
 

@@ -85,6 +85,18 @@ class Engine {
     void start_routine(SceneObject& owner, Routine routine, const char* debug_name);
     void end_routines(const SceneObject& owner);
     std::size_t live_routines() const { return live_routines_; }
+    // A live routine as a diagnosis sees it: the debug name it was started with and its owner (null
+    // once the owner is gone).
+    struct RoutineInfo {
+        const char* name;
+        const SceneObject* owner;
+    };
+    // Calls fn(RoutineInfo) for each live routine, in slot order.
+    template <class Fn>
+    void each_routine(Fn&& fn) const {
+        for (const RoutineSlot& r : routines_)
+            if (r.handle && !r.kill) fn(RoutineInfo{r.name, resolve(r.owner)});
+    }
     std::size_t pending_timers() const { return timers_.size(); }
 
     // --- services

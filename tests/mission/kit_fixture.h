@@ -13,7 +13,7 @@
 #include "mission/WeaponManager.h"
 #include "mission/gamecontroler.h"
 #include "mission/kit_actions.h"
-#include "mission/kit_hooks.h"
+#include "mission/kit_rules.h"
 #include "mission/targets.h"
 #include "platform/engine.h"
 #include "platform/kit/breakable.h"

@@ -1,4 +1,4 @@
-#include "mission/kit_hooks.h"
+#include "mission/kit_rules.h"
 
 #include <string>
 
