@@ -326,7 +326,7 @@ class Runner {
             go.prefs = store_.get();
         }
         game_ = std::make_unique<content::Game>(go);
-        game_->engine().trace().set_sink([this](platform::Channel ch, std::string_view text) {
+        game_->engine().log().set_sink([this](platform::Channel ch, std::string_view text) {
             out_ << platform::channel_prefix(ch) << ' ' << text << '\n';
             if (ch == platform::Channel::Info || ch == platform::Channel::Error)
                 log_since_.emplace_back(text);
@@ -349,7 +349,7 @@ class Runner {
             }
         }
         out_.flush();
-        game_->engine().trace().set_sink(nullptr);
+        game_->engine().log().set_sink(nullptr);
         // A value the script printed but the file never got is a failed run.
         if (store_) {
             store_->commit();

@@ -526,8 +526,8 @@ void Behaviour::set_enabled(bool on) {
 void Behaviour::invoke(std::string_view op_name, double seconds) {
     const OpInfo* op = class_info().find_op(op_name);
     if (!op) {
-        engine_->trace().error("Trying to Invoke method: " + std::string(class_info().name) + "." +
-                               std::string(op_name) + " couldn't be called.");
+        engine_->log().error("Trying to Invoke method: " + std::string(class_info().name) + "." +
+                             std::string(op_name) + " couldn't be called.");
         return;
     }
     engine_->invoke(*this, *op, seconds);

@@ -102,7 +102,7 @@ class Engine {
     // --- services
     GameClock& clock() { return clock_; }
     const GameClock& clock() const { return clock_; }
-    Trace& trace() { return trace_; }
+    // The log and the wider trace of what reaches the outside world (one name: log()).
     Trace& log() { return trace_; }
     PrefStore& prefs() { return prefs_; }
     AppServices& app() { return app_; }

@@ -14,9 +14,9 @@ namespace commando::platform {
 
 Services::Services(Engine& engine)
     : messaging_(std::make_unique<messaging::SimMessaging>()),
-      secondary_(std::make_unique<ads::SimSecondaryNetwork>(engine.trace(), engine.clock())),
-      primary_(std::make_unique<ads::SimPrimaryNetwork>(engine.trace())),
-      analytics_(std::make_unique<analytics::SimAnalytics>(engine.trace())) {}
+      secondary_(std::make_unique<ads::SimSecondaryNetwork>(engine.log(), engine.clock())),
+      primary_(std::make_unique<ads::SimPrimaryNetwork>(engine.log())),
+      analytics_(std::make_unique<analytics::SimAnalytics>(engine.log())) {}
 
 Services::~Services() = default;
 

@@ -52,14 +52,14 @@ struct Soak {
     int64_t fight_allocations = 0, fight_frames = 0;
 
     Soak() {
-        game.engine().trace().set_sink([this](platform::Channel c, std::string_view text) {
+        game.engine().log().set_sink([this](platform::Channel c, std::string_view text) {
             if (c != platform::Channel::Info) return;
             kills += text == "die";
             warnings += text == "health is low";
             deaths += text == "player die ";
         });
     }
-    ~Soak() { game.engine().trace().set_sink(nullptr); }
+    ~Soak() { game.engine().log().set_sink(nullptr); }
 
     platform::Engine& engine() { return game.engine(); }
 

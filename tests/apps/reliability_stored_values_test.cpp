@@ -46,7 +46,7 @@ void run_for(platform::Engine& e, double seconds) {
 
 std::vector<std::string> error_lines(platform::Engine& e) {
     std::vector<std::string> errors;
-    for (const auto& l : e.trace().captured())
+    for (const auto& l : e.log().captured())
         if (l.channel == platform::Channel::Error) errors.push_back(l.text);
     return errors;
 }
@@ -71,7 +71,7 @@ TEST(StoredMissionIndex, OutOfRangeIndexPlaysByTheSceneAndTheRangeRules) {
             SCOPED_TRACE("Load_Things " + std::to_string(index) + " in scene " + std::to_string(scene));
             content::Game game;
             platform::Engine& e = game.engine();
-            e.trace().set_capture(true);
+            e.log().set_capture(true);
             game.prefs().set(state::keys::Load_Things, index);
             e.load_scene(scene);
             e.run_frame(kDt);
@@ -211,7 +211,7 @@ TEST(StoredWeapon, OutsideTheListFallsBackToWeaponZeroWithAnErrorLine) {
             specs[2].owned = true;
             set = platform::kit::build_player(en, {0, 0, 0}, 0, specs).set;
         });
-        e.trace().set_capture(true);
+        e.log().set_capture(true);
         game.prefs().set(state::keys::Weapon, c.stored);
         e.load_scene(1);
         e.run_frame(kDt);

@@ -26,7 +26,7 @@ inline constexpr double kDt = 1.0 / 60;
 class CampaignRun {
   public:
     explicit CampaignRun(content::Frontend f = content::Frontend::Classic) : game_(options(f)) {
-        engine().trace().set_capture(true);
+        engine().log().set_capture(true);
     }
 
     platform::Engine& engine() { return game_.engine(); }
@@ -117,13 +117,13 @@ class CampaignRun {
 
     int logged(std::string_view text) {
         int n = 0;
-        for (const auto& l : engine().trace().captured())
+        for (const auto& l : engine().log().captured())
             if (l.channel == platform::Channel::Info && l.text == text) ++n;
         return n;
     }
     std::vector<std::string> errors() {
         std::vector<std::string> out;
-        for (const auto& l : engine().trace().captured())
+        for (const auto& l : engine().log().captured())
             if (l.channel == platform::Channel::Error) out.push_back(l.text);
         return out;
     }

@@ -75,7 +75,7 @@ TEST(CampaignObjectives, BulletProofPanesGiveWayToShots) {
         ASSERT_NE(pane, nullptr) << m;
         const Vec3 centre = pane->get<kit::Collider>()->centre();
         // Walking into it: it stands, and the bump is logged with the walker's tag and name.
-        run.engine().trace().clear_captured();
+        run.engine().log().clear_captured();
         ASSERT_TRUE(run.wait_for(
             [&] {
                 p->face(Vec3{centre.x, p->camera().y, centre.z});
@@ -86,7 +86,7 @@ TEST(CampaignObjectives, BulletProofPanesGiveWayToShots) {
             << m;
         p->moveInput = {};
         EXPECT_LT(p->object().position.z, pane->position.z) << "the pane held";
-        const auto& lines = run.engine().trace().captured();
+        const auto& lines = run.engine().log().captured();
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[0].text, "Player") << "the tag";
         EXPECT_EQ(lines[1].text, "Player") << "the name";

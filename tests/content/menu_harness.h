@@ -34,12 +34,12 @@ inline content::GameOptions options_for(content::Frontend f, bool own_scenes) {
 class MenuRun {
   public:
     explicit MenuRun(content::Frontend f = content::Frontend::Classic) : game_(options_for(f, false)) {
-        engine().trace().set_capture(true);
+        engine().log().set_capture(true);
     }
     // A classic menu built with other options (the other briefing); the missions as usual.
     explicit MenuRun(const content::MenuOptions& menu)
         : game_(options_for(content::Frontend::Classic, true)) {
-        engine().trace().set_capture(true);
+        engine().log().set_capture(true);
         engine().register_scene(0, "Menu",
                                 [menu](platform::Engine& e) { content::build_classic_menu(e, menu); });
         content::register_mission_scenes(engine());
@@ -86,7 +86,7 @@ class MenuRun {
     // The trace lines of one channel since the last clear, in order.
     std::vector<std::string> lines(Channel c) {
         std::vector<std::string> out;
-        for (const auto& l : engine().trace().captured())
+        for (const auto& l : engine().log().captured())
             if (l.channel == c) out.push_back(l.text);
         return out;
     }
@@ -96,7 +96,7 @@ class MenuRun {
             n += l == text;
         return n;
     }
-    void clear_trace() { engine().trace().clear_captured(); }
+    void clear_trace() { engine().log().clear_captured(); }
 
     std::string pref(const char* key) {
         return prefs().has(key) ? std::to_string(prefs().get(key)) : "absent";

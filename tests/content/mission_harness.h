@@ -39,7 +39,7 @@ class MissionRun {
     explicit MissionRun(int build_index, std::string name = {},
                         std::optional<content::MissionTemplateOptions> template_options = std::nullopt)
         : game_(no_content()), build_index_(build_index) {
-        engine().trace().set_capture(true);
+        engine().log().set_capture(true);
         // Scene 0 holds the persistent ad facade, as the menu does.
         engine().register_scene(0, "Menu", [](platform::Engine& e) {
             e.add<monetisation::AllAdsFunctions>(e.create("AdsFacade"));
@@ -114,18 +114,18 @@ class MissionRun {
     // Lines of one channel written since the last clear_trace().
     int count(Channel channel, std::string_view text) {
         int n = 0;
-        for (const auto& l : engine().trace().captured())
+        for (const auto& l : engine().log().captured())
             if (l.channel == channel && l.text == text) ++n;
         return n;
     }
     int logged(std::string_view text) { return count(Channel::Info, text); }
     std::vector<std::string> lines(Channel channel) {
         std::vector<std::string> out;
-        for (const auto& l : engine().trace().captured())
+        for (const auto& l : engine().log().captured())
             if (l.channel == channel) out.push_back(l.text);
         return out;
     }
-    void clear_trace() { engine().trace().clear_captured(); }
+    void clear_trace() { engine().log().clear_captured(); }
 
     float scale() { return engine().clock().time_scale(); }
     static bool shown(const SceneObject* o) { return o && o->active_in_hierarchy(); }

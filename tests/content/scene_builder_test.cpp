@@ -36,13 +36,13 @@ class Probe : public platform::Behaviour {
 
 std::vector<std::string> errors(platform::Engine& e) {
     std::vector<std::string> out;
-    for (const auto& l : e.trace().captured())
+    for (const auto& l : e.log().captured())
         if (l.channel == Channel::Error) out.push_back(l.text);
     return out;
 }
 
 struct Fixture {
-    Fixture() : game(options()) { game.engine().trace().set_capture(true); }
+    Fixture() : game(options()) { game.engine().log().set_capture(true); }
     static content::GameOptions options() {
         content::GameOptions o;
         o.register_content = false;
@@ -135,7 +135,7 @@ TEST(SceneBuilder, EveryShippedSceneBuildsWithoutABindingFault) {
         content::GameOptions o;
         o.frontend = frontend;
         content::Game game(o);
-        game.engine().trace().set_capture(true);
+        game.engine().log().set_capture(true);
         for (int n = 0; n <= mission::kMissionCount; ++n) {
             game.engine().load_scene(n);
             game.engine().run_frame(0.02);

@@ -157,7 +157,7 @@ TEST_F(AdFacade, FailedLoadKeepsThePendingShowForTheNextSuccessfulOne) {
 TEST_F(AdFacade, ClosingLogsAndLoadsAgainFromTheNetworkThread) {
     rig.load(Rig::kMenu);  // ready: the first load completed at once
     std::optional<std::thread::id> closed_on, shown_on;
-    rig.engine.trace().set_sink([&](platform::Channel c, std::string_view text) {
+    rig.engine.log().set_sink([&](platform::Channel c, std::string_view text) {
         if (c == platform::Channel::Info && text == "interstitial closed.")
             closed_on = std::this_thread::get_id();
         if (c == platform::Channel::Ad && text == "interstitial show") shown_on = std::this_thread::get_id();
@@ -182,7 +182,7 @@ TEST_F(AdFacade, ClosingLogsAndLoadsAgainFromTheNetworkThread) {
     ASSERT_TRUE(rig.ads_cmd({"load"}));
     EXPECT_EQ(*shown_on, rig.primary().notification_thread());
     EXPECT_NE(*shown_on, std::this_thread::get_id());
-    rig.engine.trace().set_sink(nullptr);
+    rig.engine.log().set_sink(nullptr);
 }
 
 TEST_F(AdFacade, CombinedInterstitials) {

@@ -79,7 +79,7 @@ TEST_F(Bootstrap, DependencyCheckReportsAnythingButAvailableOnceFromItsOwnThread
     EXPECT_TRUE(rig.lines(platform::Channel::Error).empty()) << "available: no line";
 
     std::optional<std::thread::id> written_on;
-    rig.engine.trace().set_sink([&](platform::Channel c, std::string_view) {
+    rig.engine.log().set_sink([&](platform::Channel c, std::string_view) {
         if (c == platform::Channel::Error) written_on = std::this_thread::get_id();
     });
     std::string error;
@@ -93,7 +93,7 @@ TEST_F(Bootstrap, DependencyCheckReportsAnythingButAvailableOnceFromItsOwnThread
     ASSERT_TRUE(written_on.has_value());
     EXPECT_NE(*written_on, std::this_thread::get_id());
     EXPECT_EQ(*written_on, rig.engine.services().sim_analytics().completion_thread());
-    rig.engine.trace().set_sink(nullptr);
+    rig.engine.log().set_sink(nullptr);
 }
 
 TEST_F(Bootstrap, MessagingHandlersLogTheSenderNeverTheTokenAndOutliveTheObject) {
@@ -113,7 +113,7 @@ TEST_F(Bootstrap, MessagingHandlersLogTheSenderNeverTheTokenAndOutliveTheObject)
     rig.clear();
     m.deliver_token("secret-token-0123");
     EXPECT_EQ(rig.all_lines(), (std::vector<std::string>{"log Received Registration Token: "}));
-    for (const auto& l : rig.engine.trace().captured())
+    for (const auto& l : rig.engine.log().captured())
         EXPECT_EQ(l.text.find("secret"), std::string::npos);
 }
 

@@ -34,7 +34,7 @@ struct Rig {
     state::GameState& state = state::of(engine);
 
     Rig() {
-        engine.trace().set_capture(true);
+        engine.log().set_capture(true);
         engine.register_scene(kMenu, "Menu", [](platform::Engine& e) {
             e.add<monetisation::AllAdsFunctions>(e.create("AdsManager"));
             e.add<monetisation::AllAdsInitialize>(e.create("AdsInitializer"), test_ids());
@@ -62,7 +62,7 @@ struct Rig {
     // Lines of one channel since the last clear.
     std::vector<std::string> lines(platform::Channel c) {
         std::vector<std::string> out;
-        for (const auto& l : engine.trace().captured())
+        for (const auto& l : engine.log().captured())
             if (l.channel == c) out.push_back(l.text);
         return out;
     }
@@ -70,11 +70,11 @@ struct Rig {
     // Every line as the console prints it ("ad ...", "log ...").
     std::vector<std::string> all_lines() {
         std::vector<std::string> out;
-        for (const auto& l : engine.trace().captured())
+        for (const auto& l : engine.log().captured())
             out.push_back(std::string(platform::channel_prefix(l.channel)) + " " + l.text);
         return out;
     }
-    void clear() { engine.trace().clear_captured(); }
+    void clear() { engine.log().clear_captured(); }
 
     bool ads_cmd(std::vector<std::string> words) {
         std::string error;

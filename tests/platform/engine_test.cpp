@@ -162,14 +162,14 @@ TEST_F(EngineTest, DestroyRemovesAtEndOfFrameAndDropsTimers) {
 }
 
 TEST_F(EngineTest, UnknownSceneLogsErrorAndKeepsCurrent) {
-    engine.trace().set_capture(true);
+    engine.log().set_capture(true);
     engine.register_scene(0, "Menu", [](Engine& e) { e.create("x"); });
     engine.load_scene(0);
     engine.run_frame(dt);
     engine.load_scene(99);
     engine.run_frame(dt);
     EXPECT_EQ(engine.scene_index(), 0);
-    auto lines = engine.trace().captured();
+    auto lines = engine.log().captured();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].channel, Channel::Error);
     EXPECT_NE(lines[0].text.find("99"), std::string::npos);
@@ -273,7 +273,7 @@ namespace {
 TEST(EngineScenes, RefusedPrepareKeepsTheCurrentScene) {
     MemoryPrefStore prefs;
     Engine engine(prefs);
-    engine.trace().set_capture(true);
+    engine.log().set_capture(true);
     engine.register_scene(0, "Menu", [](Engine& e) { e.create("menu"); });
     engine.register_scene(
         1, "Bad", [](Engine& e) { e.create("bad"); },
@@ -287,7 +287,7 @@ TEST(EngineScenes, RefusedPrepareKeepsTheCurrentScene) {
     engine.run_frame(0.02);
     EXPECT_EQ(engine.scene_index(), 0);
     ASSERT_NE(engine.find_by_name("menu"), nullptr);
-    auto lines = engine.trace().captured();
+    auto lines = engine.log().captured();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text,
               "Scene 1 \"Bad\" couldn't be loaded: missions/mission_00.toml:3:1: missing field 'index'");
