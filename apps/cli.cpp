@@ -16,6 +16,7 @@
 #include "apps/autoplay.h"
 #include "apps/commands.h"
 #include "apps/content_cmd.h"
+#include "apps/play.h"
 #include "apps/preflight.h"
 #include "apps/replay_cmd.h"
 #include "apps/save_cmd.h"
@@ -34,6 +35,7 @@ constexpr Command kCommands[] = {
     {"save", "Look into and edit a save store", setup_save},
     {"content", "Check the game's content", setup_content},
     {"replay", "Play a recorded session back headless and print what it reached", setup_replay},
+    {"play", "Open a window and play the game with mouse and keyboard", setup_play},
 };
 
 content::Frontend frontend_of(const std::string& s) {

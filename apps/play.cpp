@@ -1,0 +1,83 @@
+#include "apps/play.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "desktop/play.h"
+
+namespace commando::apps {
+
+CommandRun setup_play(CLI::App& sub) {
+    struct State {
+        desktop::PlayOptions po;
+        std::string frontend = "classic", window;
+    };
+    auto st = std::make_shared<State>();
+    sub.add_option("--save", st->po.save_path,
+                   "play on the save at PATH (default: the game's own save location)")
+        ->type_name("PATH");
+    sub.add_option("--frontend", st->frontend, "which front end scene 0 holds")
+        ->check(CLI::IsMember({"classic", "alternate"}))
+        ->default_val("classic");
+    auto* window = sub.add_option("--window", st->window, "the window's size in pixels")
+                       ->type_name("WxH")
+                       ->default_str("1280x720")
+                       ->check(CLI::Validator(
+                           [](std::string& v) -> std::string {
+                               int w = 0, h = 0;
+                               char x = 0, extra = 0;
+                               if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) == 3 && x == 'x' &&
+                                   w >= 320 && h >= 200 && w <= 7680 && h <= 4320)
+                                   return {};
+                               return "a size WxH from 320x200 to 7680x4320, got '" + v + "'";
+                           },
+                           ""));
+    sub.add_flag("--fullscreen", st->po.fullscreen, "fill the screen")->excludes(window);
+    sub.add_flag(
+        "--no-vsync", [st](std::int64_t) { st->po.vsync = false; }, "draw as fast as it can");
+    sub.add_option("--seed", st->po.seed, "seed of every random choice")
+        ->default_val(1)
+        ->check(seed_number());
+    sub.add_flag("--lockstep", st->po.lockstep,
+                 "one game step per drawn frame, drawn from game time only: the pictures repeat exactly");
+    sub.add_option("--frames", st->po.frames,
+                   "frames to run (after the script, if any), then close; 0: until the player quits")
+        ->default_val(0)
+        ->check(whole_number(0, 100000000));
+    sub.add_option("--script", st->po.script,
+                   "drive the game with a console script (needs --lockstep; the save is in memory unless "
+                   "--save is given)")
+        ->type_name("FILE");
+    sub.add_option("--screenshot", st->po.screenshot_dir,
+                   "where the script's 'screenshot NAME' writes NAME.png")
+        ->type_name("DIR");
+    sub.add_option("--timing", st->po.timing_file, "write each frame's times (milliseconds) to FILE")
+        ->type_name("FILE");
+    sub.footer(
+        "Controls: mouse to look, W A S D to move, Shift to sprint, left button to fire, E to use (pick up,\n"
+        "do, hack), R to reload, Q or the wheel for the next weapon, Escape to go back or pause.\n"
+        "A script may use two more lines: 'screenshot NAME' and 'click NAME' (moves the pointer to the\n"
+        "widget NAME and clicks it through the window system; the step after it runs).\n"
+        "Exit status: 0 done, 1 no window could be had (no display or no OpenGL 3.3) or an expect failed,\n"
+        "2 bad usage, an unusable save or a malformed script.");
+    return [st](std::ostream& out, std::ostream& err) {
+        st->po.frontend =
+            st->frontend == "alternate" ? content::Frontend::Alternate : content::Frontend::Classic;
+        if (!st->window.empty()) std::sscanf(st->window.c_str(), "%dx%d", &st->po.width, &st->po.height);
+        if (!st->po.script.empty()) {
+            const std::string file = st->po.script;
+            std::ifstream in(file);
+            std::error_code ec;
+            if (std::filesystem::is_directory(file, ec) || !in) {
+                err << file << ": cannot be read: " << std::strerror(errno ? errno : EISDIR) << '\n';
+                return 2;
+            }
+        }
+        return desktop::run_play(st->po, out, err);
+    };
+}
+
+}  // namespace commando::apps

@@ -1,0 +1,474 @@
+#include "desktop/play.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "content/layout.h"
+#include "desktop/controls.h"
+#include "desktop/cubes.h"
+#include "desktop/gl.h"
+#include "desktop/screens.h"
+#include "desktop/sound.h"
+#include "desktop/world.h"
+#include "desktop/xclick.h"
+#include "platform/sqlite_prefs.h"
+#include "view/input.h"
+#include "view/scene_view.h"
+
+namespace commando::desktop {
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+// A stall longer than this is not made up: the game slows rather than running fast to catch up.
+constexpr double kMaxFrame = 0.25;
+constexpr int kMaxStepsPerFrame = 8;
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+const char* kNoWindowAdvice =
+    "Without a screen, 'commando autoplay' plays the whole campaign headless, and 'commando script' runs a "
+    "scenario.";
+
+// Everything a window needs; one per run.
+class Window {
+  public:
+    Window(const PlayOptions& o, std::ostream& out, std::ostream& err) : o_(o), out_(out), err_(err) {}
+    ~Window() { shutdown(); }
+
+    // False (and a message) when there is no display or no OpenGL 3.3 core.
+    bool open();
+    int play_interactive();
+    int play_script();
+
+  private:
+    void shutdown();
+    void bind(content::Game& game);
+    void after_step();
+    void pump(bool scripted);
+    void draw(float alpha, double world_time);
+    void present();
+    void update_capture();
+    std::string screenshot(const std::string& name);
+    std::string click(const std::string& name);
+    void log_frame(double frame_ms, double step_ms, double view_ms, double draw_ms, double present_ms,
+                   int steps);
+
+    const PlayOptions& o_;
+    std::ostream& out_;
+    std::ostream& err_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    bool imgui_ = false;
+    int width_ = 0, height_ = 0;
+    std::optional<content::Layout> layout_;
+    content::Game* game_ = nullptr;
+    view::ViewOptions view_options_;
+    view::SceneView view_;
+    view::PlayerInput input_;
+    view::InputResult result_;
+    World world_;
+    Cubes cubes_, gun_, store_;
+    Screens screens_;
+    Sound sound_;
+    KeyState controls_;
+    bool quit_ = false;
+    bool focused_ = true;
+    bool held_ = false;  // the game waits for focus to return
+    double view_ms_ = 0;
+    std::unique_ptr<std::ofstream> timing_;
+    long long drawn_ = 0;
+};
+
+bool Window::open() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        err_ << "commando play: no display to open a window on (" << SDL_GetError() << ").\n"
+             << kNoWindowAdvice << '\n';
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("commando", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.width,
+                               o_.height, flags);
+    if (!window_) {
+        err_ << "commando play: cannot open a window with OpenGL (" << SDL_GetError() << ").\n"
+             << kNoWindowAdvice << '\n';
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        err_
+            << "commando play: OpenGL 3.3 core is not available here (" << SDL_GetError()
+            << "). Update the graphics driver, or try LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software renderer.\n"
+            << kNoWindowAdvice << '\n';
+        return false;
+    }
+    SDL_GL_SetSwapInterval(o_.vsync && !o_.lockstep ? 1 : 0);
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+
+    std::string error;
+    if (!cubes_.init(error) || !gun_.init(error) || !store_.init(error)) {
+        err_ << "commando play: " << error << '\n';
+        return false;
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    if (!screens_.init(error)) err_ << "commando play: " << error << '\n';
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        err_ << "commando play: the interface renderer does not start on this OpenGL\n";
+        return false;
+    }
+    imgui_ = true;
+
+    layout_ = content::load_layout(content::layout_dir(), error);
+    if (!layout_) {
+        err_ << error << '\n';
+        return false;
+    }
+    view_options_.layout = &*layout_;
+    view_options_.alternate_frontend = o_.frontend == content::Frontend::Alternate;
+    screens_.set_layout(&*layout_);
+
+    std::string why;
+    if (!sound_.open(why)) err_ << "commando play: no sound device (" << why << "); playing silent.\n";
+
+    if (!o_.timing_file.empty()) {
+        timing_ = std::make_unique<std::ofstream>(o_.timing_file);
+        *timing_ << "frame_ms step_ms view_ms draw_ms present_ms steps scene_changed\n";
+    }
+    return true;
+}
+
+void Window::shutdown() {
+    sound_.close();
+    if (imgui_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+        imgui_ = false;
+    }
+    cubes_.shutdown();
+    gun_.shutdown();
+    store_.shutdown();
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    gl_ = nullptr;
+    window_ = nullptr;
+    SDL_Quit();
+}
+
+void Window::bind(content::Game& game) {
+    if (game_ == &game) return;
+    game_ = &game;
+    auto t = Clock::now();
+    view::read_view(game.engine(), view_options_, view_);
+    view_ms_ = ms_since(t);
+    world_.after_read(view_);
+}
+
+// After each game step: the view is read, and what the step started is heard and seen.
+void Window::after_step() {
+    world_.before_read(view_);
+    auto t = Clock::now();
+    view::read_view(game_->engine(), view_options_, view_);
+    view_ms_ += ms_since(t);
+    world_.after_read(view_);
+    sound_.set_paused(view_.audio_paused);
+    for (const view::Sound& s : view_.sounds)
+        sound_.play(s.clip, s.positional ? 0.8f : 0.6f);
+}
+
+void Window::update_capture() {
+    const bool want =
+        view_.camera.present && !Screens::panel_up(view_) && focused_ && !view_.player.dead && !o_.lockstep;
+    if (want != controls_.captured) {
+        SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+        controls_.captured = want;
+        controls_.fire = false;
+    }
+}
+
+void Window::pump(bool scripted) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit_ = true;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                SDL_GL_GetDrawableSize(window_, &width_, &height_);
+            if (!scripted && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                focused_ = false;
+                // In a mission the player comes back to the pause panel; elsewhere the game waits.
+                const view::Widget* pause = nullptr;
+                for (const view::Widget& w : view_.widgets)
+                    if (w.interactable && w.name == "btnPause") pause = &w;
+                if (pause && view_.camera.present && !Screens::panel_up(view_))
+                    input_.press = pause->handle;
+                else
+                    held_ = true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focused_ = true;
+                held_ = false;
+            }
+        }
+        if (!scripted) map_event(e, controls_);
+    }
+}
+
+void Window::draw(float alpha, double world_time) {
+    glViewport(0, 0, width_, height_);
+    const Lighting& light = world_.lighting();
+    if (view_.camera.present)
+        glClearColor(light.sky.r, light.sky.g, light.sky.b, 1);
+    else
+        glClearColor(0.08f, 0.1f, 0.13f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (view_.camera.present && width_ > 0 && height_ > 0) {
+        glm::vec3 eye;
+        const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+        glm::mat4 vp = world_.view_proj(view_, alpha, aspect, eye);
+        world_.build(view_, alpha, world_time, cubes_, gun_);
+        cubes_.draw(vp, eye, light, true);
+        // The gun in hand never sinks into a wall.
+        glClear(GL_DEPTH_BUFFER_BIT);
+        gun_.draw(vp, eye, light, true);
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
+    io.DeltaTime = static_cast<float>(kStep);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    screens_.draw(view_, static_cast<float>(width_), static_cast<float>(height_), view_.unscaled_time,
+                  controls_.captured, store_, height_);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Window::present() {
+    SDL_GL_SwapWindow(window_);
+    ++drawn_;
+}
+
+void Window::log_frame(double frame_ms, double step_ms, double view_ms, double draw_ms, double present_ms,
+                       int steps) {
+    if (!timing_) return;
+    char line[160];
+    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.4f %.4f %d %d\n", frame_ms, step_ms, view_ms, draw_ms,
+                  present_ms, steps, view_.scene_changed ? 1 : 0);
+    *timing_ << line;
+}
+
+int Window::play_interactive() {
+    std::unique_ptr<platform::PrefStore> store;
+    std::string error;
+    const std::string path = o_.save_path.empty() ? platform::default_save_path() : o_.save_path;
+    store = platform::SqlitePrefStore::open(path, error);
+    if (!store) {
+        err_ << error << '\n';
+        return 2;
+    }
+    content::GameOptions go;
+    go.seed = o_.seed;
+    go.frontend = o_.frontend;
+    go.prefs = store.get();
+    content::Game game(go);
+    const bool open_links = !o_.lockstep;
+    game.engine().trace().set_sink([&](platform::Channel ch, std::string_view text) {
+        out_ << platform::channel_prefix(ch) << ' ' << text << '\n';
+        if (open_links && ch == platform::Channel::Os && text.rfind("open https://", 0) == 0)
+            SDL_OpenURL(std::string(text.substr(5)).c_str());
+    });
+    game.engine().load_scene(0);
+    game.engine().run_frame(kStep);
+    bind(game);
+
+    double acc = 0;
+    auto last = Clock::now();
+    long long after = 0;
+    while (!quit_ && !game.engine().app().quit_requested()) {
+        auto frame_start = Clock::now();
+        double dt = std::chrono::duration<double>(frame_start - last).count();
+        last = frame_start;
+        pump(false);
+        update_capture();
+        int steps = 0;
+        auto t = Clock::now();
+        view_ms_ = 0;
+        if (o_.lockstep) {
+            steps = held_ ? 0 : 1;
+            acc = 0;
+        } else if (!held_) {
+            acc += std::min(dt, kMaxFrame);
+            while (acc >= kStep && steps < kMaxStepsPerFrame) {
+                acc -= kStep;
+                ++steps;
+            }
+            if (steps == kMaxStepsPerFrame) acc = 0;
+        }
+        for (int i = 0; i < steps; ++i) {
+            if (i == 0) {
+                next_input(controls_, view_, screens_, static_cast<float>(width_),
+                           static_cast<float>(height_), input_);
+            } else {
+                // Later steps of one drawn frame keep what is held; one-shot presses went with the first.
+                input_.buttons &= view::buttons::Held;
+                input_.press = {};
+                input_.yaw_delta = input_.pitch_delta = 0;
+            }
+            view::apply_input(game.engine(), game.state(), input_, result_);
+            game.engine().run_frame(kStep);
+            after_step();
+        }
+        const double step_ms = ms_since(t) - view_ms_;
+        const float alpha = o_.lockstep ? 1.0f : static_cast<float>(acc / kStep);
+        const double world_time = view_.time - (1.0 - alpha) * kStep * view_.time_scale;
+        t = Clock::now();
+        draw(alpha, world_time);
+        if (timing_) glFinish();
+        const double draw_ms = ms_since(t);
+        t = Clock::now();
+        present();
+        const double present_ms = ms_since(t);
+        log_frame(ms_since(frame_start), step_ms, view_ms_, draw_ms, present_ms, steps);
+        if (o_.frames > 0 && ++after >= o_.frames) break;
+    }
+    game.engine().trace().set_sink(nullptr);
+    return 0;
+}
+
+std::string Window::screenshot(const std::string& name) {
+    if (o_.screenshot_dir.empty()) return "'screenshot' needs --screenshot DIR";
+    // The back buffer is undefined after a swap: draw the same picture again and read it before showing.
+    draw(1.0f, view_.time);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
+                                      3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::error_code ec;
+    std::filesystem::create_directories(o_.screenshot_dir, ec);
+    const std::string path = (std::filesystem::path(o_.screenshot_dir) / (name + ".png")).string();
+    // GL rows run bottom up; PNG rows top down.
+    stbi_flip_vertically_on_write(1);
+    if (!stbi_write_png(path.c_str(), width_, height_, 3, pixels.data(), width_ * 3))
+        return "cannot write " + path;
+    present();
+    return {};
+}
+
+std::string Window::click(const std::string& name) {
+    Area a;
+    if (!screens_.widget_area(view_, name, static_cast<float>(width_), static_cast<float>(height_), a))
+        return "no widget '" + name + "' is on screen";
+    const int x = static_cast<int>(a.x + a.w / 2), y = static_cast<int>(a.y + a.h / 2);
+    if (std::string e = x11_click(window_, x, y); !e.empty()) return e;
+    bool down = false, up = false;
+    SDL_Event e;
+    for (int tries = 0; tries < 200 && !up; ++tries) {
+        if (!SDL_WaitEventTimeout(&e, 20)) continue;
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+            down = true;
+            controls_.clicked = true;
+            controls_.click_x = static_cast<float>(e.button.x);
+            controls_.click_y = static_cast<float>(e.button.y);
+        }
+        if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) up = down;
+    }
+    if (!up) return "the click on '" + name + "' did not reach the window";
+    next_input(controls_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_), input_);
+    if (!input_.has_press()) return "the click on '" + name + "' found no button that takes it";
+    view::apply_input(game_->engine(), game_->state(), input_, result_);
+    if (!result_.refused.empty()) return result_.refused;
+    game_->engine().run_frame(kStep);
+    after_step();
+    draw(1.0f, view_.time);
+    present();
+    return {};
+}
+
+int Window::play_script() {
+    LockstepHooks hooks;
+    hooks.commands.push_back({"screenshot", [this](content::Game& game, const std::string& name) {
+                                  if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
+                                      name == "." || name == "..")
+                                      return "'screenshot' takes a file name without folders, got '" + name +
+                                             "'";
+                                  bind(game);
+                                  pump(true);
+                                  return screenshot(name);
+                              }});
+    hooks.commands.push_back({"click", [this](content::Game& game, const std::string& name) {
+                                  bind(game);
+                                  pump(true);
+                                  return click(name);
+                              }});
+    hooks.after_frame = [this](content::Game& game) {
+        auto frame_start = Clock::now();
+        if (game_ != &game) {
+            bind(game);
+        } else {
+            view_ms_ = 0;
+            after_step();
+        }
+        pump(true);
+        auto t = Clock::now();
+        draw(1.0f, view_.time);
+        if (timing_) glFinish();
+        const double draw_ms = ms_since(t);
+        t = Clock::now();
+        present();
+        const double present_ms = ms_since(t);
+        log_frame(ms_since(frame_start), 0, view_ms_, draw_ms, present_ms, 1);
+    };
+    int status = o_.script_runner(hooks);
+    if (status == 0 && game_ && o_.frames > 0) {
+        // Hold the last picture on screen for the frames asked (the game does not step).
+        for (long long i = 0; i < o_.frames && !quit_; ++i) {
+            pump(true);
+            draw(1.0f, view_.time);
+            present();
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int run_play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.script.empty() && !options.lockstep) {
+        err << "commando play: --script needs --lockstep (a script steps the game itself)\n";
+        return 2;
+    }
+    if (!options.script.empty() && !options.script_runner) {
+        err << "commando play: scripts are not available in this build\n";
+        return 2;
+    }
+    Window w(options, out, err);
+    if (!w.open()) return 1;
+    if (!options.script.empty()) return w.play_script();
+    return w.play_interactive();
+}
+
+}  // namespace commando::desktop

@@ -1,0 +1,56 @@
+// `commando play`: the desktop front end's entry. This header is free of window-system types so the
+// command line can call it; everything behind it lives in desktop/.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "content/game.h"
+
+namespace commando::desktop {
+
+// What a scripted run lends the scenario runner: commands of its own and a call after each frame.
+struct LockstepHooks {
+    struct Command {
+        std::string name;  // takes one argument
+        // "" when done, else the error of that line (the run stops there).
+        std::function<std::string(content::Game& game, const std::string& argument)> run;
+    };
+    std::vector<Command> commands;
+    // After every frame the runner steps: the window draws it.
+    std::function<void(content::Game& game)> after_frame;
+};
+
+// Runs the script with the hooks on a fresh game; returns the console's exit status.
+using ScriptRunner = std::function<int(const LockstepHooks& hooks)>;
+
+struct PlayOptions {
+    std::string save_path;  // empty: the game's default save location
+    content::Frontend frontend = content::Frontend::Classic;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    uint64_t seed = 1;
+    // One game step per drawn frame, and drawing from game time only: the pictures repeat exactly.
+    bool lockstep = false;
+    // Frames to run after the script (if any) before closing; 0 with no script: until the player quits.
+    long long frames = 0;
+    // A console script to drive the game (lockstep only), run by `script_runner`.
+    std::string script;
+    ScriptRunner script_runner;
+    // Where `screenshot NAME` writes NAME.png.
+    std::string screenshot_dir;
+    // Where the frame-time figures go, one line per drawn frame (the benchmark reads them).
+    std::string timing_file;
+};
+
+// Opens the window and plays until the player quits, the script ends or the frames are run. Exit
+// status 0; 1 when the script's expectations failed or the window could not be had (no display, no
+// OpenGL 3.3); 2 for a malformed script.
+int run_play(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace commando::desktop

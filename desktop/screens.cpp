@@ -1,0 +1,518 @@
+#include "desktop/screens.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "content/layout.h"
+#include "desktop/cubes.h"
+#include "desktop/gl.h"
+#include "desktop/world.h"
+
+namespace commando::desktop {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+unsigned rgba(content::Colour c) {
+    return IM_COL32(c.r, c.g, c.b, c.a);
+}
+unsigned rgba(int r, int g, int b, int a = 255) {
+    return IM_COL32(r, g, b, a);
+}
+
+ImVec2 at(const Area& a, float fx, float fy) {
+    return {a.x + a.w * fx, a.y + a.h * fy};
+}
+
+// A square of the rectangle, centred, for icons.
+Area square(const Area& a, float fraction = 0.8f) {
+    float s = std::min(a.w, a.h) * fraction;
+    return {a.x + (a.w - s) / 2, a.y + (a.h - s) / 2, s, s};
+}
+
+bool starts_with(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
+
+void gun_silhouette(ImDrawList* dl, const Area& a, int kind, unsigned col) {
+    // Side view: body, barrel, grip, stock; longer guns reach further.
+    float len = kind == 0 ? 0.5f : kind == 5 ? 1.0f : 0.85f;
+    Area g{a.x + a.w * (1 - len) / 2, a.y + a.h * 0.3f, a.w * len, a.h * 0.4f};
+    dl->AddRectFilled(at(g, 0.2f, 0.1f), at(g, 0.75f, 0.45f), col, 2);
+    dl->AddRectFilled(at(g, 0.75f, 0.18f), at(g, 1.0f, 0.32f), col);
+    dl->AddRectFilled(at(g, 0.3f, 0.45f), at(g, 0.42f, 0.95f), col, 2);
+    if (kind != 0) dl->AddRectFilled(at(g, 0.0f, 0.15f), at(g, 0.22f, 0.55f), col, 2);
+    if (kind == 1 || kind == 2 || kind == 3) dl->AddRectFilled(at(g, 0.5f, 0.45f), at(g, 0.6f, 0.85f), col);
+    if (kind == 5) dl->AddRectFilled(at(g, 0.35f, -0.25f), at(g, 0.7f, 0.05f), col, 3);
+}
+
+// The procedural sprites: shapes drawn in code for each name the layout may use.
+void sprite(ImDrawList* dl, std::string_view name, const Area& a, double time) {
+    const unsigned white = rgba(255, 255, 255), gold = rgba(242, 210, 92), dark = rgba(20, 24, 30, 220);
+    Area s = square(a);
+    ImVec2 c = at(s, 0.5f, 0.5f);
+    float r = s.w / 2;
+    if (name == "menu_background" || name == "splash_background" || name == "briefing_background" ||
+        name == "store_background") {
+        unsigned top = name == "splash_background" ? rgba(30, 40, 28) : rgba(24, 34, 48);
+        unsigned bottom = name == "store_background" ? rgba(48, 38, 24) : rgba(10, 12, 16);
+        dl->AddRectFilledMultiColor(at(a, 0, 0), at(a, 1, 1), top, top, bottom, bottom);
+        // Camouflage blotches, fixed so every frame is the same picture.
+        for (int i = 0; i < 18; ++i) {
+            float fx = std::fmod(0.37f * static_cast<float>(i * 7 + 3), 1.0f);
+            float fy = std::fmod(0.61f * static_cast<float>(i * 5 + 1), 1.0f);
+            dl->AddCircleFilled(at(a, fx, fy),
+                                std::min(a.w, a.h) * (0.05f + 0.03f * static_cast<float>(i % 3)),
+                                rgba(255, 255, 255, 10), 20);
+        }
+        return;
+    }
+    if (name == "lock") {
+        Area b = square(a, 0.5f);
+        dl->AddRectFilled(at(b, 0.1f, 0.45f), at(b, 0.9f, 1.0f), gold, 3);
+        dl->AddCircle(at(b, 0.5f, 0.45f), b.w * 0.28f, gold, 16, b.w * 0.1f);
+        dl->AddCircleFilled(at(b, 0.5f, 0.7f), b.w * 0.08f, dark);
+        return;
+    }
+    if (name == "arrow_left" || name == "arrow_right" || name == "arrow_up" || name == "arrow_down") {
+        float dir = name == "arrow_left"    ? kPi
+                    : name == "arrow_right" ? 0
+                    : name == "arrow_up"    ? -kPi / 2
+                                            : kPi / 2;
+        auto p = [&](float ang, float rad) {
+            return ImVec2(c.x + std::cos(dir + ang) * rad, c.y + std::sin(dir + ang) * rad);
+        };
+        dl->AddTriangleFilled(p(0, r * 0.7f), p(2.3f, r * 0.6f), p(-2.3f, r * 0.6f), white);
+        return;
+    }
+    if (name == "coin") {
+        dl->AddCircleFilled(c, r * 0.8f, gold, 24);
+        dl->AddCircle(c, r * 0.6f, rgba(180, 140, 40), 24, r * 0.1f);
+        return;
+    }
+    if (name == "heart") {
+        dl->AddCircleFilled(at(s, 0.32f, 0.38f), r * 0.34f, rgba(220, 50, 60), 16);
+        dl->AddCircleFilled(at(s, 0.68f, 0.38f), r * 0.34f, rgba(220, 50, 60), 16);
+        dl->AddTriangleFilled(at(s, 0.04f, 0.46f), at(s, 0.96f, 0.46f), at(s, 0.5f, 0.92f),
+                              rgba(220, 50, 60));
+        return;
+    }
+    if (name == "pause") {
+        dl->AddRectFilled(at(s, 0.25f, 0.2f), at(s, 0.42f, 0.8f), white, 2);
+        dl->AddRectFilled(at(s, 0.58f, 0.2f), at(s, 0.75f, 0.8f), white, 2);
+        return;
+    }
+    if (name == "play" || name == "video") {
+        if (name == "video") dl->AddRectFilled(at(s, 0.05f, 0.2f), at(s, 0.95f, 0.8f), rgba(200, 40, 40), 6);
+        dl->AddTriangleFilled(at(s, 0.38f, 0.3f), at(s, 0.38f, 0.7f), at(s, 0.7f, 0.5f), white);
+        return;
+    }
+    if (name == "close") {
+        dl->AddLine(at(s, 0.25f, 0.25f), at(s, 0.75f, 0.75f), white, r * 0.15f);
+        dl->AddLine(at(s, 0.75f, 0.25f), at(s, 0.25f, 0.75f), white, r * 0.15f);
+        return;
+    }
+    if (name == "check") {
+        dl->AddLine(at(s, 0.2f, 0.5f), at(s, 0.42f, 0.72f), white, r * 0.15f);
+        dl->AddLine(at(s, 0.42f, 0.72f), at(s, 0.8f, 0.28f), white, r * 0.15f);
+        return;
+    }
+    if (name == "crosshair" || name == "target" || name == "radar" || name == "minimap") {
+        dl->AddCircle(c, r * 0.8f, name == "target" ? rgba(230, 60, 50) : white, 24, r * 0.1f);
+        dl->AddCircleFilled(c, r * 0.2f, name == "target" ? rgba(230, 60, 50) : white, 12);
+        if (name == "radar") {
+            float ang = static_cast<float>(std::fmod(time * 2, 2 * kPi));
+            dl->AddLine(c, ImVec2(c.x + std::cos(ang) * r * 0.8f, c.y + std::sin(ang) * r * 0.8f), white, 2);
+        }
+        return;
+    }
+    if (name == "clock") {
+        dl->AddCircle(c, r * 0.75f, white, 24, r * 0.12f);
+        dl->AddLine(c, at(s, 0.5f, 0.25f), white, r * 0.1f);
+        dl->AddLine(c, at(s, 0.7f, 0.5f), white, r * 0.1f);
+        return;
+    }
+    if (name == "enemy" || name == "skull") {
+        unsigned col = name == "enemy" ? rgba(220, 70, 60) : white;
+        dl->AddCircleFilled(at(s, 0.5f, 0.3f), r * 0.25f, col, 16);
+        dl->AddRectFilled(at(s, 0.28f, 0.55f), at(s, 0.72f, 0.95f), col, r * 0.2f);
+        return;
+    }
+    if (name == "bullet") {
+        dl->AddRectFilled(at(s, 0.38f, 0.35f), at(s, 0.62f, 0.9f), gold, 2);
+        dl->AddTriangleFilled(at(s, 0.38f, 0.36f), at(s, 0.62f, 0.36f), at(s, 0.5f, 0.1f), gold);
+        return;
+    }
+    if (name == "fire") {
+        dl->AddCircleFilled(c, r * 0.85f, rgba(200, 40, 40, 200), 24);
+        dl->AddCircle(c, r * 0.55f, white, 20, r * 0.08f);
+        dl->AddLine(at(s, 0.5f, 0.15f), at(s, 0.5f, 0.85f), white, r * 0.06f);
+        dl->AddLine(at(s, 0.15f, 0.5f), at(s, 0.85f, 0.5f), white, r * 0.06f);
+        return;
+    }
+    if (name == "hand" || name == "hack" || name == "star" || name == "flag" || name == "gear") {
+        dl->AddCircleFilled(c, r * 0.8f, rgba(40, 110, 170, 220), 24);
+        const char* glyph = name == "hand"   ? "E"
+                            : name == "hack" ? "#"
+                            : name == "star" ? "*"
+                            : name == "flag" ? "F"
+                                             : "@";
+        ImVec2 ts = ImGui::CalcTextSize(glyph);
+        dl->AddText(nullptr, r, ImVec2(c.x - ts.x * r / 26, c.y - r / 2), white, glyph);
+        return;
+    }
+    if (starts_with(name, "gun_")) {
+        std::string_view g = name.substr(4);
+        int kind = g == "pistol" ? 0 : g == "mp4" || g == "m16" ? 1 : g == "mp5" ? 2 : g == "ak47" ? 3 : 4;
+        gun_silhouette(dl, a, kind, rgba(40, 44, 50));
+        return;
+    }
+    if (starts_with(name, "gunbtn_")) {
+        bool green = starts_with(name, "gunbtn_green");
+        dl->AddRectFilled(at(a, 0, 0), at(a, 1, 1), green ? rgba(58, 120, 60) : rgba(200, 160, 40), 8);
+        int kind = name.back() - '0';
+        gun_silhouette(dl, a, std::clamp(kind, 0, 4), rgba(25, 25, 28));
+        return;
+    }
+    if (name == "bar" || name == "bar_fill" || name == "frame") {
+        dl->AddRect(at(a, 0, 0), at(a, 1, 1), rgba(255, 255, 255, 120), 3, 0, 2);
+        return;
+    }
+    // Plain shapes: panels and buttons in their colours.
+    unsigned fill = name == "button_green"    ? rgba(58, 107, 53)
+                    : name == "button_red"    ? rgba(140, 40, 40)
+                    : name == "button_blue"   ? rgba(44, 74, 107)
+                    : name == "button_yellow" ? rgba(200, 160, 40)
+                    : name == "panel_light"   ? rgba(70, 80, 95, 230)
+                                              : rgba(29, 37, 48, 230);
+    if (name == "button_round")
+        dl->AddCircleFilled(c, r, fill, 24);
+    else
+        dl->AddRectFilled(at(a, 0, 0), at(a, 1, 1), fill, 6);
+}
+
+}  // namespace
+
+bool Screens::init(std::string& error) {
+    ImGuiIO& io = ImGui::GetIO();
+    const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+                                "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf"};
+    for (const char* path : candidates) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) continue;
+        small_ = io.Fonts->AddFontFromFileTTF(path, 22.0f);
+        large_ = io.Fonts->AddFontFromFileTTF(path, 52.0f);
+        if (small_ && large_) return true;
+    }
+    small_ = large_ = io.Fonts->AddFontDefault();
+    error = "no DejaVu font found (install fonts-dejavu-core); using the built-in font";
+    return false;
+}
+
+void Screens::shutdown() {
+    small_ = large_ = nullptr;
+}
+
+Area Screens::place(const view::Widget& w, float width, float height) {
+    if (w.layout) {
+        content::Rect r = content::place(*w.layout, width, height);
+        return {r.x, r.y, r.w, r.h};
+    }
+    float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+    return {w.rect.x * s, w.rect.y * s, w.rect.w * s, w.rect.h * s};
+}
+
+bool Screens::panel_up(const view::SceneView& view) {
+    if (view.ads.interstitial || view.ads.rewarded) return true;
+    for (const view::Widget& w : view.widgets) {
+        if (!w.active || w.depth != 1 || !w.layout) continue;
+        if (w.layout->style == "panel" || w.layout->style == "notice") return true;
+    }
+    return false;
+}
+
+void Screens::text(ImDrawList* dl, std::string_view s, const Area& a, float size, unsigned colour, int align,
+                   bool wrap) {
+    if (s.empty() || size <= 0) return;
+    ImFont* font = size > 30 ? large_ : small_;
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    float wrap_w = wrap ? a.w : 0.0f;
+    ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap_w, b, e);
+    float x = a.x;
+    if (align == 1) x = a.x + (a.w - ts.x) / 2;
+    if (align == 2) x = a.x + a.w - ts.x;
+    // One line centres in its box; wrapped text starts at the top.
+    float y = ts.y <= size * 1.5f ? a.y + (a.h - ts.y) / 2 : a.y;
+    if (wrap && ts.y > size * 1.5f) x = a.x;
+    ImVec4 clip(a.x - 2, a.y - 2, a.x + a.w + 2, a.y + a.h + 2);
+    dl->AddText(font, size, ImVec2(x, y), colour, b, e, wrap_w, wrap ? &clip : nullptr);
+}
+
+namespace {
+
+void draw_gun_call(const ImDrawList*, const ImDrawCmd* cmd) {
+    const GunCall& g = *static_cast<const GunCall*>(cmd->UserCallbackData);
+    const int x = static_cast<int>(g.area.x), w = static_cast<int>(g.area.w), h = static_cast<int>(g.area.h);
+    const int y = g.framebuffer_height - static_cast<int>(g.area.y) - h;
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glm::mat4 vp;
+    World::build_store_gun(g.kind, g.time, *g.cubes, vp, static_cast<float>(w) / static_cast<float>(h));
+    Lighting light;
+    light.fog_start = 100;
+    light.fog_end = 200;
+    g.cubes->draw(vp, glm::vec3(0, 0.55f, -2.6f), light, true);
+}
+
+}  // namespace
+
+void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Widget& w, float width,
+                     float height, double time, Cubes& store_gun, int framebuffer_height) {
+    (void)view;
+    if (!w.layout) return;
+    const content::WidgetLayout& l = *w.layout;
+    const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+    const Area a = place(w, width, height);
+    static const content::WidgetStyle kPlain{};
+    const content::WidgetStyle* found = layout_ ? layout_->style(l.style) : nullptr;
+    const content::WidgetStyle& st = found ? *found : kPlain;
+    const ImVec2 p0(a.x, a.y), p1(a.x + a.w, a.y + a.h);
+    const bool button = w.kind == view::WidgetKind::Button || w.kind == view::WidgetKind::Toggle;
+    const float rounding = button ? 8 * scale : 0;
+
+    if (st.fill.a) {
+        content::Colour f = st.fill;
+        // A button the player cannot press (a lock over it) is dimmed.
+        if (button && !w.interactable)
+            f = {static_cast<uint8_t>(f.r / 2), static_cast<uint8_t>(f.g / 2), static_cast<uint8_t>(f.b / 2),
+                 f.a};
+        dl->AddRectFilled(p0, p1, rgba(f), rounding);
+    }
+    if (!w.sprite.empty())
+        sprite(dl, w.sprite, a, time);
+    else if (!l.sprite.empty())
+        sprite(dl, l.sprite, a, time);
+    if (l.style == "model" && !l.caption) {
+        // The container of the store's guns draws nothing itself.
+    } else if (l.style == "model" && store_gun_calls_ < kGunCalls) {
+        GunCall& g = gun_calls_[static_cast<std::size_t>(store_gun_calls_++)];
+        g = {&store_gun, World::gun_kind(w.name), a, framebuffer_height, time};
+        dl->AddCallback(draw_gun_call, &g);
+        dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    }
+    if (w.kind == view::WidgetKind::Slider) {
+        float k = w.max > w.min ? std::clamp((w.value - w.min) / (w.max - w.min), 0.0f, 1.0f) : 0.0f;
+        dl->AddRectFilled(p0, ImVec2(a.x + a.w * k, a.y + a.h), rgba(st.text), 3 * scale);
+    }
+    if (w.kind == view::WidgetKind::Toggle) {
+        Area box{a.x + 6 * scale, a.y + (a.h - 24 * scale) / 2, 24 * scale, 24 * scale};
+        dl->AddRect(at(box, 0, 0), at(box, 1, 1), rgba(st.text), 3, 0, 2 * scale);
+        if (w.value > 0.5f) sprite(dl, "check", box, time);
+    }
+    if (st.border.a && st.border_width > 0)
+        dl->AddRect(p0, p1, rgba(st.border), rounding, 0, st.border_width * scale);
+
+    const std::string_view caption = l.caption ? std::string_view(*l.caption) : std::string_view(w.text);
+    if (!caption.empty() && l.style != "model") {
+        const int align = st.align == content::TextAlign::Left    ? 0
+                          : st.align == content::TextAlign::Right ? 2
+                                                                  : 1;
+        const float size = st.font_size * scale;
+        if (w.kind == view::WidgetKind::Panel && a.h > size * 3) {
+            // A screen or dialog: its caption is a heading at the top.
+            Area head{a.x, a.y + 12 * scale, a.w, size * 1.6f};
+            const content::WidgetStyle* hs = layout_ ? layout_->style("heading") : nullptr;
+            float hsize = (hs ? hs->font_size : 34) * scale;
+            text(dl, caption, head, hsize, hs ? rgba(hs->text) : rgba(242, 210, 92), 1, false);
+        } else {
+            Area inner{a.x + 8 * scale, a.y + 4 * scale, a.w - 16 * scale, a.h - 8 * scale};
+            if (w.kind == view::WidgetKind::Toggle) inner.x += 30 * scale, inner.w -= 30 * scale;
+            text(dl, caption, inner, size, rgba(st.text), align, w.kind == view::WidgetKind::Label);
+        }
+    }
+}
+
+void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, float height, bool captured) {
+    if (!view.camera.present) return;
+    const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+    const ImVec2 c(width / 2, height / 2);
+    if (!panel_up(view) && view.player.present && !view.player.dead) {
+        // The crosshair: it closes in red while the aim rests on something.
+        unsigned col = view.player.aim_on_target ? rgba(255, 80, 60) : rgba(255, 255, 255, 220);
+        float gap = (view.player.aim_on_target ? 4 : 7) * scale, len = 10 * scale, th = 2 * scale;
+        dl->AddLine(ImVec2(c.x - gap - len, c.y), ImVec2(c.x - gap, c.y), col, th);
+        dl->AddLine(ImVec2(c.x + gap, c.y), ImVec2(c.x + gap + len, c.y), col, th);
+        dl->AddLine(ImVec2(c.x, c.y - gap - len), ImVec2(c.x, c.y - gap), col, th);
+        dl->AddLine(ImVec2(c.x, c.y + gap), ImVec2(c.x, c.y + gap + len), col, th);
+        dl->AddCircleFilled(c, 1.5f * scale, col, 8);
+    }
+    (void)captured;
+    // The minimap under the pause button: the player at the centre, forward up, markers around.
+    const float size = 170 * scale, range = 45.0f;
+    const Area m{width - size - 20 * scale, 100 * scale, size, size};
+    const ImVec2 mc = at(m, 0.5f, 0.5f);
+    dl->AddRectFilled(at(m, 0, 0), at(m, 1, 1), rgba(0, 0, 0, 120), 8 * scale);
+    dl->AddRect(at(m, 0, 0), at(m, 1, 1), rgba(255, 255, 255, 90), 8 * scale, 0, 2 * scale);
+    const platform::Vec3 eye = view.camera.eye;
+    platform::Vec3 f = view.camera.forward;
+    float fl = std::sqrt(f.x * f.x + f.z * f.z);
+    float fx = fl > 1e-5f ? f.x / fl : 0, fz = fl > 1e-5f ? f.z / fl : 1;
+    auto to_map = [&](platform::Vec3 p, ImVec2& out) {
+        float dx = p.x - eye.x, dz = p.z - eye.z;
+        // Right of the player maps right, ahead maps up.
+        float right = dx * fz - dz * fx, ahead = dx * fx + dz * fz;
+        float k = (size / 2 - 8 * scale) / range;
+        float x = right * k, y = -ahead * k;
+        float lim = size / 2 - 6 * scale;
+        bool inside = std::fabs(x) <= lim && std::fabs(y) <= lim;
+        x = std::clamp(x, -lim, lim);
+        y = std::clamp(y, -lim, lim);
+        out = ImVec2(mc.x + x, mc.y + y);
+        return inside;
+    };
+    dl->PushClipRect(at(m, 0, 0), at(m, 1, 1), true);
+    for (const view::Actor& a : view.actors) {
+        if (a.kind != view::Kind::Enemy || !a.active || !a.alive) continue;
+        ImVec2 p;
+        if (to_map(a.position, p)) dl->AddCircleFilled(p, 3.5f * scale, rgba(230, 60, 50), 8);
+    }
+    for (const view::MapMarker& mk : view.minimap) {
+        ImVec2 p;
+        bool inside = to_map(mk.position, p);
+        unsigned col = mk.icon.find("enemy") != std::string::npos ? rgba(230, 60, 50) : rgba(255, 215, 60);
+        if (inside)
+            dl->AddRectFilled(ImVec2(p.x - 4 * scale, p.y - 4 * scale),
+                              ImVec2(p.x + 4 * scale, p.y + 4 * scale), col);
+        else
+            dl->AddCircle(p, 4 * scale, col, 8, 2 * scale);
+    }
+    dl->AddTriangleFilled(ImVec2(mc.x, mc.y - 7 * scale), ImVec2(mc.x - 5 * scale, mc.y + 5 * scale),
+                          ImVec2(mc.x + 5 * scale, mc.y + 5 * scale), rgba(120, 220, 255));
+    dl->PopClipRect();
+    // A red edge while health is low.
+    if (view.player.present && view.player.max_hit_points > 0 && !view.player.dead &&
+        view.player.hit_points < 0.3f * view.player.max_hit_points) {
+        unsigned red = rgba(200, 0, 0, 90), none = rgba(200, 0, 0, 0);
+        float e = 60 * scale;
+        dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(width, e), red, red, none, none);
+        dl->AddRectFilledMultiColor(ImVec2(0, height - e), ImVec2(width, height), none, none, red, red);
+    }
+}
+
+namespace {
+
+Area close_area(float width, float height) {
+    float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+    return {width - 150 * s, 30 * s, 120 * s, 56 * s};
+}
+Area skip_area(float width, float height) {
+    float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+    return {width - 190 * s, height - 100 * s, 160 * s, 60 * s};
+}
+
+}  // namespace
+
+void Screens::ads(ImDrawList* dl, const view::SceneView& view, float width, float height) {
+    const float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+    for (const view::Banner& b : view.ads.banners) {
+        float w = static_cast<float>(b.width) * s * 1.2f, h = static_cast<float>(b.height) * s * 1.2f;
+        bool left =
+            b.position == view::BannerPosition::TopLeft || b.position == view::BannerPosition::BottomLeft;
+        bool top =
+            b.position == view::BannerPosition::TopLeft || b.position == view::BannerPosition::TopRight;
+        Area a{left ? 0 : width - w, top ? 0 : height - h, w, h};
+        dl->AddRectFilled(at(a, 0, 0), at(a, 1, 1), rgba(235, 235, 225, 230));
+        dl->AddRect(at(a, 0, 0), at(a, 1, 1), rgba(90, 90, 90), 0, 0, 2);
+        char line[96];
+        std::snprintf(line, sizeof line, "Ad %dx%d %s", b.width, b.height, b.label.c_str());
+        text(dl, line, a, std::min(18 * s, h * 0.5f), rgba(40, 40, 40), 1, false);
+    }
+    if (view.ads.interstitial) {
+        dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, height), rgba(12, 14, 30, 245));
+        text(dl, "Advertisement", {0, height * 0.35f, width, 80 * s}, 56 * s, rgba(255, 255, 255), 1, false);
+        text(dl, "An interstitial ad stands here. Close it to go on.", {0, height * 0.5f, width, 40 * s},
+             24 * s, rgba(200, 200, 210), 1, false);
+        Area c = close_area(width, height);
+        dl->AddRectFilled(at(c, 0, 0), at(c, 1, 1), rgba(80, 80, 90), 8 * s);
+        text(dl, "Close X", c, 24 * s, rgba(255, 255, 255), 1, false);
+    }
+    if (view.ads.rewarded) {
+        dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, height), rgba(30, 10, 10, 245));
+        char line[64];
+        std::snprintf(line, sizeof line, "Rewarded video: %d s",
+                      static_cast<int>(std::ceil(view.ads.rewarded_left)));
+        text(dl, line, {0, height * 0.4f, width, 80 * s}, 52 * s, rgba(255, 255, 255), 1, false);
+        text(dl, "Watch to the end for the reward, or skip it for nothing.",
+             {0, height * 0.52f, width, 40 * s}, 24 * s, rgba(220, 200, 200), 1, false);
+        Area k = skip_area(width, height);
+        dl->AddRectFilled(at(k, 0, 0), at(k, 1, 1), rgba(90, 60, 60), 8 * s);
+        text(dl, "Skip >>", k, 26 * s, rgba(255, 255, 255), 1, false);
+    }
+}
+
+Hit Screens::hit(const view::SceneView& view, float x, float y, float width, float height) const {
+    Hit h;
+    if (view.ads.interstitial) {
+        if (close_area(width, height).contains(x, y)) h.what = Hit::What::CloseAd;
+        return h;
+    }
+    if (view.ads.rewarded) {
+        if (skip_area(width, height).contains(x, y)) h.what = Hit::What::SkipAd;
+        return h;
+    }
+    // Later widgets draw over earlier ones: the last one under the point takes it.
+    for (std::size_t i = view.widgets.size(); i-- > 0;) {
+        const view::Widget& w = view.widgets[i];
+        if (!w.active || !w.layout) continue;
+        if (!place(w, width, height).contains(x, y)) continue;
+        if (w.kind != view::WidgetKind::Button && w.kind != view::WidgetKind::Toggle) {
+            // A lock or a dialog over the point swallows it; plain labels and groups let it through.
+            if (w.layout->style == "lock" || w.kind == view::WidgetKind::Panel) {
+                if (w.layout->style == "lock" || w.layout->style == "panel" || w.layout->style == "notice" ||
+                    w.layout->style == "screen")
+                    return h;
+            }
+            continue;
+        }
+        if (!w.interactable) return h;
+        h.what = Hit::What::Widget;
+        h.widget = w.handle;
+        return h;
+    }
+    return h;
+}
+
+bool Screens::widget_area(const view::SceneView& view, std::string_view name, float width, float height,
+                          Area& out) const {
+    const view::Widget* best = nullptr;
+    for (const view::Widget& w : view.widgets) {
+        if (!w.active || w.name != name) continue;
+        if (!best || (w.interactable && !best->interactable)) best = &w;
+    }
+    if (!best) return false;
+    out = place(*best, width, height);
+    return true;
+}
+
+void Screens::draw(const view::SceneView& view, float width, float height, double ui_time, bool captured,
+                   Cubes& store_gun, int framebuffer_height) {
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    store_gun_calls_ = 0;
+    for (const view::Widget& w : view.widgets)
+        if (w.active) widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
+    hud(ImGui::GetForegroundDrawList(), view, width, height, captured);
+    ads(ImGui::GetForegroundDrawList(), view, width, height);
+}
+
+}  // namespace commando::desktop

@@ -1,0 +1,471 @@
+#include "desktop/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace commando::desktop {
+
+namespace {
+
+using glm::mat4;
+using glm::vec3;
+using glm::vec4;
+
+vec3 v3(platform::Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+
+// Right, up and forward as the columns of a rotation; the game's coordinates are left-handed, so right
+// is (z, 0, -x) of a level forward.
+mat4 basis(vec3 fwd) {
+    vec3 f = glm::length(fwd) > 1e-6f ? glm::normalize(fwd) : vec3(0, 0, 1);
+    vec3 r(f.z, 0, -f.x);
+    r = glm::length(r) > 1e-6f ? glm::normalize(r) : vec3(1, 0, 0);
+    vec3 u = glm::cross(f, r);
+    mat4 m(1.0f);
+    m[0] = vec4(r, 0);
+    m[1] = vec4(u, 0);
+    m[2] = vec4(f, 0);
+    return m;
+}
+
+mat4 level(vec3 fwd) {
+    fwd.y = 0;
+    return basis(fwd);
+}
+
+float ease(float k) {
+    k = std::clamp(k, 0.0f, 1.0f);
+    return k * k * (3 - 2 * k);
+}
+
+void part(Cubes& c, const mat4& base, vec3 at, vec3 size, vec4 colour) {
+    c.add(glm::scale(glm::translate(base, at), size), colour);
+}
+
+// A limb hanging from `joint`, turned about the body's side axis.
+void limb(Cubes& c, const mat4& base, vec3 joint, float angle, float length, float thick, vec4 colour) {
+    mat4 m = glm::rotate(glm::translate(base, joint), angle, vec3(1, 0, 0));
+    c.add(glm::scale(glm::translate(m, vec3(0, -length / 2, 0)), vec3(thick, length, thick)), colour);
+}
+
+struct GunPart {
+    vec3 at, size;
+    vec4 colour;
+};
+constexpr vec4 kSteel{0.16f, 0.17f, 0.19f, 1};
+constexpr vec4 kDark{0.08f, 0.08f, 0.09f, 1};
+constexpr vec4 kWood{0.45f, 0.28f, 0.14f, 1};
+constexpr vec4 kScope{0.05f, 0.06f, 0.08f, 1};
+constexpr vec4 kGold{0.75f, 0.6f, 0.2f, 1};
+
+// Gun space: grip at the origin, barrel along +z, metres.
+const GunPart kPistol[] = {{{0, 0.05f, 0.06f}, {0.04f, 0.05f, 0.2f}, kSteel},
+                           {{0, -0.03f, 0}, {0.035f, 0.11f, 0.05f}, kDark}};
+const GunPart kMp4[] = {{{0, 0.05f, 0.12f}, {0.06f, 0.08f, 0.36f}, kSteel},
+                        {{0, 0.05f, 0.36f}, {0.025f, 0.025f, 0.16f}, kDark},
+                        {{0, -0.04f, 0.05f}, {0.04f, 0.11f, 0.05f}, kDark},
+                        {{0, -0.06f, 0.16f}, {0.035f, 0.14f, 0.05f}, kDark},
+                        {{0, 0.03f, -0.12f}, {0.04f, 0.07f, 0.16f}, kDark}};
+const GunPart kMp5[] = {{{0, 0.05f, 0.13f}, {0.06f, 0.09f, 0.4f}, kDark},
+                        {{0, 0.05f, 0.4f}, {0.03f, 0.03f, 0.14f}, kSteel},
+                        {{0, -0.04f, 0.05f}, {0.04f, 0.11f, 0.05f}, kDark},
+                        {{0, -0.07f, 0.2f}, {0.03f, 0.16f, 0.05f}, kSteel},
+                        {{0, 0.04f, -0.14f}, {0.03f, 0.06f, 0.2f}, kSteel}};
+const GunPart kAk47[] = {
+    {{0, 0.05f, 0.15f}, {0.06f, 0.08f, 0.46f}, kSteel},  {{0, 0.04f, 0.45f}, {0.025f, 0.025f, 0.22f}, kDark},
+    {{0, 0.02f, 0.3f}, {0.055f, 0.05f, 0.2f}, kWood},    {{0, -0.04f, 0.04f}, {0.04f, 0.11f, 0.05f}, kWood},
+    {{0, -0.09f, 0.18f}, {0.035f, 0.18f, 0.06f}, kDark}, {{0, 0.02f, -0.16f}, {0.05f, 0.09f, 0.24f}, kWood}};
+const GunPart kShotgun[] = {{{0, 0.05f, 0.2f}, {0.07f, 0.07f, 0.56f}, kDark},
+                            {{0, 0.0f, 0.25f}, {0.06f, 0.05f, 0.3f}, kWood},
+                            {{0, -0.04f, 0.03f}, {0.04f, 0.11f, 0.05f}, kWood},
+                            {{0, 0.02f, -0.16f}, {0.06f, 0.1f, 0.26f}, kWood}};
+const GunPart kSniper[] = {
+    {{0, 0.05f, 0.2f}, {0.06f, 0.07f, 0.6f}, kDark},    {{0, 0.05f, 0.62f}, {0.025f, 0.025f, 0.32f}, kSteel},
+    {{0, 0.13f, 0.18f}, {0.05f, 0.05f, 0.3f}, kScope},  {{0, 0.13f, 0.33f}, {0.07f, 0.07f, 0.03f}, kGold},
+    {{0, -0.04f, 0.03f}, {0.04f, 0.11f, 0.05f}, kDark}, {{0, 0.02f, -0.2f}, {0.05f, 0.1f, 0.3f}, kWood}};
+
+struct GunShape {
+    const GunPart* parts;
+    std::size_t count;
+};
+template <std::size_t N>
+constexpr GunShape shape(const GunPart (&p)[N]) {
+    return {p, N};
+}
+const GunShape kGuns[] = {shape(kPistol), shape(kMp4),     shape(kMp5),
+                          shape(kAk47),   shape(kShotgun), shape(kSniper)};
+constexpr int kSniperKind = 5;
+
+bool contains(std::string_view s, std::string_view what) {
+    return s.find(what) != std::string_view::npos;
+}
+
+vec4 wall_colour(const view::Box& b) {
+    if (b.kind == view::Kind::Barrier) {
+        if (contains(b.name, "lass") || contains(b.name, "indow")) return {0.62f, 0.82f, 0.95f, 0.35f};
+        return {0.42f, 0.28f, 0.16f, 1};
+    }
+    // Vary the walls a little by their handle so neighbours can be told apart.
+    float v = 0.04f * static_cast<float>(b.handle.slot % 5);
+    if (b.centre.y + b.half.y < 0.3f) return {0.40f + v * 0.5f, 0.43f + v * 0.5f, 0.33f, 1};  // floors
+    return {0.60f + v, 0.57f + v, 0.50f + v * 0.5f, 1};
+}
+
+}  // namespace
+
+int World::gun_kind(std::string_view w) {
+    if (contains(w, "niper")) return kSniperKind;
+    if (contains(w, "ist")) return 0;
+    if (contains(w, "Mp4") || contains(w, "mp4") || contains(w, "M16") || contains(w, "m16")) return 1;
+    if (contains(w, "Mp5") || contains(w, "mp5")) return 2;
+    if (contains(w, "Ak") || contains(w, "ak")) return 3;
+    if (contains(w, "hoot") || contains(w, "hot")) return 4;
+    return 1;
+}
+
+void World::build_gun_model(int kind, const mat4& base, Cubes& cubes) {
+    const GunShape& g = kGuns[std::clamp(kind, 0, kSniperKind)];
+    for (std::size_t i = 0; i < g.count; ++i)
+        part(cubes, base, g.parts[i].at, g.parts[i].size, g.parts[i].colour);
+}
+
+World::Track& World::track(std::vector<Track>& list, view::ObjHandle h) {
+    if (h.slot >= list.size()) list.resize(h.slot + 1);
+    return list[h.slot];
+}
+
+const World::Track* World::find(const std::vector<Track>& list, view::ObjHandle h) const {
+    if (h.slot >= list.size() || list[h.slot].gen != h.gen) return nullptr;
+    return &list[h.slot];
+}
+
+vec3 World::lerp_pos(const std::vector<Track>& list, view::ObjHandle h, vec3 now, float alpha,
+                     bool snap) const {
+    const Track* t = snap ? nullptr : find(list, h);
+    return t ? glm::mix(t->pos, now, alpha) : now;
+}
+
+void World::before_read(const view::SceneView& view) {
+    for (const view::Actor& a : view.actors) {
+        Track& t = track(prev_actor_, a.handle);
+        t.gen = a.handle.gen;
+        t.pos = v3(a.position);
+        t.fwd = v3(a.forward);
+    }
+    for (const view::Prop& p : view.props) {
+        Track& t = track(prev_prop_, p.handle);
+        t.gen = p.handle.gen;
+        t.pos = v3(p.position);
+    }
+    have_prev_camera_ = view.camera.present;
+    prev_eye_ = v3(view.camera.eye);
+    prev_fwd_ = v3(view.camera.forward);
+}
+
+void World::after_read(const view::SceneView& view) {
+    snap_ = view.scene_changed || scene_ != view.scene_index;
+    if (snap_) {
+        scene_ = view.scene_index;
+        for (auto* list : {&actors_, &props_, &boxes_, &prev_actor_, &prev_prop_})
+            for (Track& t : *list)
+                t.gen = UINT32_MAX;
+        for (Burst& b : bursts_)
+            b.time = -1e9;
+        for (Shards& s : shards_)
+            s.time = -1e9;
+        have_prev_camera_ = false;
+        gun_shots_ = view.player.shots_fired;
+        gun_shot_time_ = -1e9;
+    }
+    const double now = view.time;
+    for (const view::Actor& a : view.actors) {
+        Track& t = track(actors_, a.handle);
+        if (t.gen != a.handle.gen) {
+            t = Track{};
+            t.gen = a.handle.gen;
+            t.pos = v3(a.position);
+            t.alive = a.alive;
+            t.shots = a.shots_fired;
+        }
+        vec3 p = v3(a.position);
+        t.speed = glm::length(glm::vec2(p.x - t.pos.x, p.z - t.pos.z));
+        t.stride += t.speed;
+        t.pos = p;
+        if (t.alive && !a.alive) t.death_time = now;
+        t.alive = a.alive;
+        if (a.shots_fired != t.shots) t.shot_time = now;
+        t.shots = a.shots_fired;
+    }
+    for (const view::Prop& p : view.props) {
+        Track& t = track(props_, p.handle);
+        if (t.gen != p.handle.gen) {
+            t = Track{};
+            t.gen = p.handle.gen;
+            t.alive = !p.broken && !p.animating;
+        }
+        bool intact = !p.broken && !p.animating;
+        if (t.alive && !intact) t.death_time = now;
+        t.alive = intact;
+    }
+    for (const view::Box& b : view.boxes) {
+        Track& t = track(boxes_, b.handle);
+        if (t.gen != b.handle.gen) {
+            t = Track{};
+            t.gen = b.handle.gen;
+            t.active = b.active;
+        }
+        if (b.kind == view::Kind::Barrier && t.active && !b.active) {
+            Shards& s = shards_[next_shards_++ % shards_.size()];
+            s.centre = v3(b.centre);
+            s.half = v3(b.half);
+            s.glass = wall_colour(b).a < 1;
+            s.time = now;
+        }
+        t.active = b.active;
+    }
+    for (const view::Effect& e : view.effects) {
+        Burst& b = bursts_[next_burst_++ % bursts_.size()];
+        b.kind = e.kind;
+        b.point = v3(e.point);
+        b.to = v3(e.to);
+        b.radius = e.radius;
+        b.time = now;
+    }
+    if (view.player.shots_fired != gun_shots_) gun_shot_time_ = now;
+    gun_shots_ = view.player.shots_fired;
+}
+
+mat4 World::view_proj(const view::SceneView& view, float alpha, float aspect, vec3& eye) const {
+    vec3 e = v3(view.camera.eye), f = v3(view.camera.forward);
+    if (have_prev_camera_ && !snap_) {
+        e = glm::mix(prev_eye_, e, alpha);
+        f = glm::mix(prev_fwd_, f, alpha);
+    }
+    if (glm::length(f) < 1e-6f) f = vec3(0, 0, 1);
+    eye = e;
+    mat4 proj = glm::perspective(glm::radians(65.0f), aspect, 0.05f, 400.0f);
+    // The game's world is left-handed: mirror x so its right is the screen's right.
+    return proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) *
+           glm::lookAt(e, e + glm::normalize(f), vec3(0, 1, 0));
+}
+
+void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double time, Cubes& c) const {
+    const vec4 cloth{0.32f, 0.37f, 0.22f, 1}, legs{0.24f, 0.26f, 0.19f, 1}, skin{0.82f, 0.64f, 0.5f, 1};
+    const vec4 helmet{0.22f, 0.26f, 0.16f, 1};
+    mat4 root = glm::translate(mat4(1.0f), pos) * level(v3(a.forward));
+    if (!a.alive && a.replaced) {
+        // The replacement model: a body lying on its side.
+        mat4 m = glm::rotate(root, glm::half_pi<float>(), vec3(0, 0, 1));
+        part(c, m, {-0.15f, 0, 0}, {0.3f, 0.5f, 1.6f}, cloth * vec4(0.7f, 0.7f, 0.7f, 1));
+        part(c, m, {-0.15f, 0, 0.95f}, {0.26f, 0.26f, 0.26f}, skin * vec4(0.8f, 0.8f, 0.8f, 1));
+        return;
+    }
+    float swing = 0, aim = 0;
+    vec4 shade{1, 1, 1, 1};
+    if (!a.alive) {
+        float k = ease(static_cast<float>((time - (t ? t->death_time : -1e9)) / 0.8));
+        // Fall backwards about the feet, twisting a little as a ragdoll does.
+        root = glm::rotate(root, -1.45f * k, vec3(1, 0, 0));
+        root = glm::rotate(root, 0.25f * k, vec3(0, 0, 1));
+        root = glm::translate(root, vec3(0, 0.12f * k, 0));
+        shade = vec4(0.75f, 0.75f, 0.75f, 1);
+    } else if (t) {
+        float run = std::min(1.0f, t->speed * 60.0f / 3.0f);
+        swing = std::sin(t->stride * 2.8f) * 0.6f * run;
+        if (a.sees_player) aim = 1;
+    }
+    limb(c, root, {-0.12f, 0.86f, 0}, swing, 0.86f, 0.17f, legs * shade);
+    limb(c, root, {0.12f, 0.86f, 0}, -swing, 0.86f, 0.17f, legs * shade);
+    part(c, root, {0, 1.2f, 0}, {0.5f, 0.66f, 0.28f}, cloth * shade);
+    part(c, root, {0, 1.67f, 0}, {0.26f, 0.27f, 0.26f}, skin * shade);
+    part(c, root, {0, 1.82f, 0}, {0.3f, 0.08f, 0.3f}, helmet * shade);
+    const float arm = aim > 0 ? -1.45f : -swing * 0.8f;
+    limb(c, root, {-0.33f, 1.5f, 0}, aim > 0 ? -1.3f : swing * 0.8f, 0.64f, 0.14f, cloth * shade);
+    limb(c, root, {0.33f, 1.5f, 0}, arm, 0.64f, 0.14f, cloth * shade);
+    if (a.alive) {
+        mat4 g = glm::translate(root, aim > 0 ? vec3(0.2f, 1.42f, 0.5f) : vec3(0.33f, 0.9f, 0.12f));
+        if (aim == 0) g = glm::rotate(g, 1.2f, vec3(1, 0, 0));
+        build_gun_model(3, g, c);
+        if (t && time - t->shot_time < 0.06 && aim > 0)
+            part(c, root, {0.2f, 1.47f, 1.2f}, {0.12f, 0.12f, 0.16f}, {1.0f, 0.85f, 0.3f, 1});
+    }
+}
+
+void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double time, Cubes& c) const {
+    const double since = t ? time - t->death_time : 1e9;
+    const float spin = static_cast<float>(std::fmod(time * 1.5, 6.283185307));
+    const float bob = 0.08f * static_cast<float>(std::sin(time * 2.5));
+    switch (p.kind) {
+        case view::Kind::Pickup: {
+            mat4 m =
+                glm::rotate(glm::translate(mat4(1.0f), pos + vec3(0, 0.55f + bob, 0)), spin, vec3(0, 1, 0));
+            if (p.weapon_index >= 0 || p.sniper) {
+                build_gun_model(p.sniper ? kSniperKind : gun_kind(p.name), glm::scale(m, vec3(1.6f)), c);
+                if (p.sniper) part(c, m, {0, -0.35f, 0}, {0.9f, 0.04f, 0.9f}, {0.95f, 0.8f, 0.2f, 1});
+            } else {
+                part(c, m, {0, 0, 0}, {0.4f, 0.3f, 0.4f}, {0.9f, 0.75f, 0.15f, 1});
+                part(c, m, {0, 0, 0}, {0.42f, 0.06f, 0.42f}, {0.4f, 0.25f, 0.1f, 1});
+            }
+            break;
+        }
+        case view::Kind::Dummy: {
+            mat4 m = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
+            float k = p.broken || p.animating ? ease(static_cast<float>(since / 0.5)) : 0;
+            m = glm::rotate(m, -1.5f * k, vec3(1, 0, 0));
+            part(c, m, {0, 0.5f, 0}, {0.08f, 1.0f, 0.08f}, {0.35f, 0.25f, 0.15f, 1});
+            part(c, m, {0, 1.35f, 0}, {0.55f, 0.75f, 0.06f}, {0.92f, 0.92f, 0.88f, 1});
+            part(c, m, {0, 1.4f, 0.035f}, {0.32f, 0.32f, 0.02f}, {0.85f, 0.15f, 0.12f, 1});
+            part(c, m, {0, 1.4f, 0.05f}, {0.12f, 0.12f, 0.02f}, {0.95f, 0.95f, 0.9f, 1});
+            break;
+        }
+        case view::Kind::Explosive:
+            if (p.broken) {
+                part(c, mat4(1.0f), pos + vec3(0, 0.03f, 0), {0.9f, 0.06f, 0.9f}, {0.08f, 0.07f, 0.06f, 1});
+            } else {
+                part(c, mat4(1.0f), pos + vec3(0, 0.45f, 0), {0.6f, 0.9f, 0.6f}, {0.75f, 0.12f, 0.08f, 1});
+                part(c, mat4(1.0f), pos + vec3(0, 0.92f, 0), {0.5f, 0.06f, 0.5f}, {0.9f, 0.8f, 0.1f, 1});
+            }
+            break;
+        case view::Kind::Mine:
+            if (!p.broken) {
+                part(c, mat4(1.0f), pos + vec3(0, 0.04f, 0), {0.5f, 0.08f, 0.5f}, {0.2f, 0.25f, 0.15f, 1});
+                bool blink = std::fmod(time, 1.0) < 0.5;
+                part(c, mat4(1.0f), pos + vec3(0, 0.1f, 0), {0.08f, 0.05f, 0.08f},
+                     blink ? vec4(1, 0.15f, 0.1f, 1) : vec4(0.35f, 0.05f, 0.05f, 1));
+            } else {
+                part(c, mat4(1.0f), pos + vec3(0, 0.02f, 0), {0.8f, 0.03f, 0.8f}, {0.08f, 0.07f, 0.06f, 1});
+            }
+            break;
+        case view::Kind::Marked: {
+            // The direction arrow over an objective: it bobs and turns so it reads from every side.
+            mat4 m = glm::rotate(glm::translate(mat4(1.0f), pos + vec3(0, 2.6f + bob * 3, 0)), spin,
+                                 vec3(0, 1, 0));
+            part(c, m, {0, 0.35f, 0}, {0.16f, 0.5f, 0.16f}, {1.0f, 0.85f, 0.1f, 1});
+            mat4 head = glm::rotate(m, glm::quarter_pi<float>(), vec3(0, 0, 1));
+            part(c, head, {0, 0, 0}, {0.32f, 0.32f, 0.16f}, {1.0f, 0.85f, 0.1f, 1});
+            part(c, mat4(1.0f), pos + vec3(0, 0.02f, 0), {1.2f, 0.03f, 1.2f}, {0.9f, 0.8f, 0.2f, 0.5f});
+            break;
+        }
+        case view::Kind::Door: {
+            mat4 m = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
+            float k = p.animating || p.broken ? ease(static_cast<float>(since / 1.0)) : 0;
+            m = glm::translate(m, vec3(-0.6f, 0, 0));
+            m = glm::rotate(m, 1.6f * k, vec3(0, 1, 0));
+            part(c, m, {0.6f, 1.1f, 0}, {1.2f, 2.2f, 0.12f}, {0.45f, 0.3f, 0.17f, 1});
+            part(c, m, {1.05f, 1.05f, 0.08f}, {0.08f, 0.08f, 0.06f}, {0.8f, 0.7f, 0.3f, 1});
+            break;
+        }
+        default:
+            part(c, mat4(1.0f), pos + vec3(0, 0.5f, 0), {0.6f, 1.0f, 0.6f}, {0.5f, 0.5f, 0.6f, 1});
+            break;
+    }
+}
+
+void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double time, Cubes& gun) const {
+    const view::PlayerView& pl = view.player;
+    if (!pl.present || pl.dead || pl.weapon_index < 0) return;
+    float kick = static_cast<float>(std::max(0.0, 1.0 - (time - gun_shot_time_) / 0.12));
+    float lower = (pl.reloading ? 0.12f : 0) + (pl.switching ? 0.2f : 0);
+    float sway = pl.sprinting ? 0.02f * static_cast<float>(std::sin(time * 12)) : 0;
+    mat4 m = glm::translate(mat4(1.0f), eye) * basis(fwd);
+    m = glm::translate(m, vec3(0.2f + sway, -0.2f - lower, 0.38f - 0.06f * kick));
+    m = glm::rotate(m, -0.18f * kick - (pl.reloading ? 0.5f : 0), vec3(1, 0, 0));
+    build_gun_model(gun_kind(pl.weapon), m, gun);
+    if (kick > 0.6f) {
+        const GunShape& g = kGuns[gun_kind(pl.weapon)];
+        float front = 0;
+        for (std::size_t i = 0; i < g.count; ++i)
+            front = std::max(front, g.parts[i].at.z + g.parts[i].size.z / 2);
+        part(gun, m, {0, 0.05f, front + 0.05f}, {0.07f, 0.07f, 0.09f}, {1.0f, 0.85f, 0.35f, 1});
+    }
+    // The hand on the grip.
+    part(gun, m, {0, -0.06f, 0.0f}, {0.07f, 0.08f, 0.1f}, {0.78f, 0.6f, 0.47f, 1});
+}
+
+void World::build(const view::SceneView& view, float alpha, double time, Cubes& c, Cubes& gun) const {
+    if (!view.camera.present) return;
+    vec3 eye;
+    view_proj(view, alpha, 1.0f, eye);
+    // The ground under everything, so a thin world never shows the sky below.
+    c.add_box({eye.x, -0.06f, eye.z}, {400, 0.05f, 400}, {0.36f, 0.42f, 0.3f, 1});
+    for (const view::Box& b : view.boxes) {
+        if (!b.active || b.kind == view::Kind::Trigger) continue;
+        c.add_box(v3(b.centre), v3(b.half), wall_colour(b));
+    }
+    for (const view::Actor& a : view.actors) {
+        if (!a.active || a.kind != view::Kind::Enemy) continue;
+        vec3 p = lerp_pos(prev_actor_, a.handle, v3(a.position), alpha, snap_);
+        build_enemy(a, find(actors_, a.handle), p, time, c);
+    }
+    for (const view::Prop& p : view.props) {
+        if (!p.active) continue;
+        vec3 pos = lerp_pos(prev_prop_, p.handle, v3(p.position), alpha, snap_);
+        build_prop(p, find(props_, p.handle), pos, time, c);
+    }
+    for (const Shards& s : shards_) {
+        float age = static_cast<float>(time - s.time);
+        if (age < 0 || age > 1.2f) continue;
+        vec4 col = s.glass ? vec4(0.7f, 0.88f, 1.0f, 0.6f * (1 - age / 1.2f)) : vec4(0.42f, 0.28f, 0.16f, 1);
+        for (int i = 0; i < 12; ++i) {
+            float a = static_cast<float>(i) * 2.39996f;
+            vec3 dir(std::cos(a), 0.4f + 0.1f * static_cast<float>(i % 3), std::sin(a));
+            vec3 p = s.centre + vec3(dir.x * s.half.x, 0, dir.z * s.half.z) * (0.5f + age * 2) +
+                     vec3(0, dir.y * age * 3 - 4.9f * age * age, 0);
+            p.y = std::max(p.y, 0.02f);
+            c.add(glm::scale(glm::rotate(glm::translate(mat4(1.0f), p), a + age * 5, vec3(1, 1, 0)),
+                             vec3(0.15f, 0.02f, 0.12f)),
+                  col);
+        }
+    }
+    for (const Burst& b : bursts_) {
+        float age = static_cast<float>(time - b.time);
+        if (age < 0) continue;
+        switch (b.kind) {
+            case view::EffectKind::Blast: {
+                if (age > 0.6f) break;
+                float r = std::max(b.radius, 1.0f) * ease(age / 0.35f);
+                float fade = 1 - age / 0.6f;
+                c.add_box(b.point, vec3(r * 0.8f), {1.0f, 0.55f + 0.3f * fade, 0.1f, 0.75f * fade});
+                c.add_box(b.point, vec3(r * 0.45f), {1.0f, 0.9f, 0.4f, 0.9f * fade});
+                for (int i = 0; i < 8; ++i) {
+                    float a = static_cast<float>(i) * 0.785398f;
+                    vec3 p =
+                        b.point + vec3(std::cos(a) * r, 0.5f + age * 4 - 9.8f * age * age, std::sin(a) * r);
+                    c.add_box(p, vec3(0.08f), {0.15f, 0.12f, 0.1f, 1});
+                }
+                break;
+            }
+            case view::EffectKind::Impact:
+                if (age < 0.15f)
+                    c.add_box(b.point, vec3(0.06f * (1 - age / 0.15f) + 0.01f), {1, 0.9f, 0.5f, 1});
+                break;
+            case view::EffectKind::EnemyShot: {
+                if (age > 0.07f) break;
+                vec3 d = b.to - b.point;
+                float len = glm::length(d);
+                if (len < 1e-3f) break;
+                mat4 m = glm::translate(mat4(1.0f), b.point + d * 0.5f) * basis(d / len);
+                c.add(glm::scale(m, vec3(0.02f, 0.02f, len)), {1.0f, 0.9f, 0.4f, 0.8f});
+                break;
+            }
+        }
+    }
+    build_gun(view, eye, v3(view.camera.forward), time, gun);
+}
+
+void World::build_store_gun(int index, double time, Cubes& cubes, mat4& view_proj, float aspect) {
+    float turn = static_cast<float>(std::fmod(time * 0.9, 6.283185307));
+    mat4 m = glm::rotate(mat4(1.0f), turn, vec3(0, 1, 0));
+    m = glm::scale(m, vec3(2.2f));
+    m = glm::translate(m, vec3(0, 0, -0.15f));
+    build_gun_model(index, m, cubes);
+    // The stand.
+    cubes.add_box({0, -0.35f, 0}, {0.5f, 0.03f, 0.5f}, {0.35f, 0.36f, 0.4f, 1});
+    mat4 proj = glm::perspective(glm::radians(40.0f), aspect, 0.1f, 20.0f);
+    view_proj = proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) *
+                glm::lookAt(vec3(0, 0.55f, -2.6f), vec3(0, 0, 0), vec3(0, 1, 0));
+}
+
+}  // namespace commando::desktop

@@ -1,0 +1,88 @@
+// Turns the scene view into boxes for the cube renderer: the mission's walls and props, enemies as
+// jointed bodies that walk, aim and fall, pickups that turn, blasts and breaking glass, the player's
+// gun in view. Positions are interpolated between the last two steps, keyed by object handle.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "desktop/cubes.h"
+#include "view/scene_view.h"
+
+namespace commando::desktop {
+
+class World {
+  public:
+    // Gun shapes by weapon name: the kit's guns and the mission's sniper gun.
+    static int gun_kind(std::string_view weapon);
+    // Queues gun `kind` with `base` mapping gun space (barrel along +z, grip at the origin).
+    static void build_gun_model(int kind, const glm::mat4& base, Cubes& cubes);
+
+    // Before the next read into `view`: keeps its poses as the previous step's.
+    void before_read(const view::SceneView& view);
+    // After a read: notes deaths, breakages, shots and the kit's effects of that step.
+    void after_read(const view::SceneView& view);
+
+    // The camera at `alpha` (0 the previous step, 1 the last) for a window of this aspect ratio.
+    glm::mat4 view_proj(const view::SceneView& view, float alpha, float aspect, glm::vec3& eye) const;
+    // Queues the world into `cubes`; `gun` gets the player's gun in view (drawn over the world).
+    void build(const view::SceneView& view, float alpha, double time, Cubes& cubes, Cubes& gun) const;
+    // The store's gun `index` turning on its stand, for a rectangle of this aspect ratio.
+    static void build_store_gun(int index, double time, Cubes& cubes, glm::mat4& view_proj, float aspect);
+
+    const Lighting& lighting() const { return lighting_; }
+
+  private:
+    struct Track {
+        uint32_t gen = UINT32_MAX;
+        glm::vec3 pos{0};
+        glm::vec3 fwd{0, 0, 1};
+        bool alive = true;
+        bool active = true;
+        double death_time = -1e9;  // game time it died (or broke, or went off)
+        float stride = 0;          // metres walked, for the legs' swing
+        float speed = 0;           // metres per step last step
+        int32_t shots = 0;
+        double shot_time = -1e9;  // its last muzzle flash
+    };
+    struct Burst {
+        view::EffectKind kind = view::EffectKind::Impact;
+        glm::vec3 point{0}, to{0};
+        float radius = 0;
+        double time = -1e9;
+    };
+    struct Shards {
+        glm::vec3 centre{0}, half{0};
+        bool glass = false;
+        double time = -1e9;
+    };
+
+    Track& track(std::vector<Track>& list, view::ObjHandle h);
+    const Track* find(const std::vector<Track>& list, view::ObjHandle h) const;
+    glm::vec3 lerp_pos(const std::vector<Track>& list, view::ObjHandle h, glm::vec3 now, float alpha,
+                       bool snap) const;
+
+    void build_enemy(const view::Actor& a, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
+    void build_prop(const view::Prop& p, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
+    void build_gun(const view::SceneView& view, glm::vec3 eye, glm::vec3 fwd, double time, Cubes& gun) const;
+
+    std::vector<Track> prev_actor_, prev_prop_;  // by slot: the pose of the previous step
+    std::vector<Track> actors_, props_, boxes_;  // by slot: what has been seen of each object
+    glm::vec3 prev_eye_{0}, prev_fwd_{0, 0, 1};
+    bool snap_ = true;
+    bool have_prev_camera_ = false;
+    int32_t gun_shots_ = 0;
+    double gun_shot_time_ = -1e9;
+    int scene_ = -1;
+    std::array<Burst, 64> bursts_{};
+    std::size_t next_burst_ = 0;
+    std::array<Shards, 16> shards_{};
+    std::size_t next_shards_ = 0;
+    Lighting lighting_;
+};
+
+}  // namespace commando::desktop
