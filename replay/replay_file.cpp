@@ -2,8 +2,10 @@
 
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/value.h"
@@ -300,6 +302,8 @@ struct Decoder {
     bool any_step = false;
     Controls prev;
     uint8_t last_mask = 0;
+    std::set<std::string, std::less<>> field_names, text_set;  // each defined once
+    bool any_entry = false;
     std::vector<uint64_t> values;
     std::vector<char> present;
     std::string error;
@@ -354,7 +358,10 @@ struct Decoder {
                     prev.fire = b;
                 }
                 op.c = prev;
-                return r.ok();
+                // what a player's hands can give: a move within -1..1, a finite aim
+                for (float m : prev.move)
+                    if (!(m >= -1 && m <= 1)) return false;
+                return r.ok() && std::isfinite(prev.yaw) && std::isfinite(prev.pitch);
             case OpKind::SwitchWeapon:
             case OpKind::LoadScene: {
                 int64_t v = r.svarint();
@@ -368,6 +375,7 @@ struct Decoder {
                 if (id == f.texts.size()) {
                     if (f.texts.size() >= kMaxTexts) return false;
                     f.texts.emplace_back(r.str(kMaxText));
+                    if (!r.ok() || !text_set.insert(f.texts.back()).second) return false;
                 }
                 op.text = static_cast<uint32_t>(id);
                 return r.ok();
@@ -389,6 +397,7 @@ struct Decoder {
         while (r.ok() && !r.at_end()) {
             uint64_t head = r.varint();
             if (!r.ok() || !advance(r, head >> 2)) return false;
+            any_entry = true;
             const uint64_t tag = head & 3;
             if (tag != kCheckpointEntry) {
                 if (!f.steps.empty() && f.steps.back().step >= step) return false;  // one entry a step
@@ -425,7 +434,7 @@ struct Decoder {
                     if (f.fields.size() >= kMaxFields) return false;
                     std::string name(r.str(kMaxName));
                     uint8_t kind = r.u8();
-                    if (!r.ok() || kind > 2) return false;
+                    if (!r.ok() || kind > 2 || !field_names.insert(name).second) return false;
                     f.fields.push_back({std::move(name), static_cast<FieldKind>(kind)});
                     values.push_back(0);
                     present.push_back(0);
@@ -508,7 +517,9 @@ std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error
         } else if (type == kEndBlock && have_header) {
             ByteReader r(payload);
             d.f.total_steps = r.varint();
-            good = r.ok() && r.at_end() && d.f.total_steps >= d.step && d.f.total_steps <= kMaxStep;
+            // every step that holds something is one the recording ran
+            good = r.ok() && r.at_end() && d.f.total_steps <= kMaxStep &&
+                   (!d.any_entry || d.f.total_steps > d.step);
             ended = true;
         }
         if (!good) {
@@ -527,6 +538,40 @@ std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error
         return std::nullopt;
     }
     return std::move(d.f);
+}
+
+std::string encode_replay(const ReplayFile& f) {
+    ReplayWriter w;
+    w.open_memory(f.header);
+    std::vector<FieldValue> values(f.fields.size());
+    std::vector<char> present(f.fields.size(), 0);
+    std::vector<DigestEntry> digest;
+    std::vector<std::string> texts;
+    std::size_t s = 0, c = 0;
+    while (s < f.steps.size() || c < f.checkpoints.size()) {
+        // a step's inputs come before its checkpoint
+        if (s < f.steps.size() && (c >= f.checkpoints.size() || f.steps[s].step <= f.checkpoints[c].step)) {
+            const StepOps& st = f.steps[s++];
+            texts.assign(st.count, std::string());
+            for (uint32_t i = 0; i < st.count; ++i)
+                if (f.ops[st.first + i].kind == OpKind::Press) texts[i] = f.texts[f.ops[st.first + i].text];
+            w.ops(st.step, &f.ops[st.first], st.count, texts.data());
+            continue;
+        }
+        const Checkpoint& cp = f.checkpoints[c++];
+        for (uint32_t i = 0; i < cp.count; ++i) {
+            const FieldChange& ch = f.changes[cp.first + i];
+            present[ch.field] = !ch.removed;
+            values[ch.field] = {f.fields[ch.field].kind, ch.bits};
+        }
+        digest.clear();
+        for (std::size_t id = 0; id < f.fields.size(); ++id)
+            if (present[id]) digest.push_back({f.fields[id].name, values[id]});
+        w.checkpoint(cp.step, cp.hash, digest);
+    }
+    std::string error;
+    w.finish(f.total_steps, error);
+    return w.bytes();
 }
 
 std::optional<ReplayFile> read_replay_file(const std::string& path, std::string& error) {

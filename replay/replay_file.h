@@ -182,4 +182,7 @@ class ReplayWriter {
 std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error);
 std::optional<ReplayFile> read_replay_file(const std::string& path, std::string& error);
 
+// The file's bytes again, as the writer would have written them (for tools that edit a recording).
+std::string encode_replay(const ReplayFile& file);
+
 }  // namespace commando::replay

@@ -1,0 +1,174 @@
+// The replay file on its own: what is written reads back exactly, and anything that is not a whole
+// replay of this format version is refused with a message saying what is wrong.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "replay/replay_file.h"
+
+namespace commando::replay {
+namespace {
+
+FieldValue f32(float f) {
+    return {FieldKind::Float, std::bit_cast<uint32_t>(f)};
+}
+FieldValue i64(int64_t v) {
+    return {FieldKind::Int, static_cast<uint64_t>(v)};
+}
+
+Header sample_header() {
+    Header h;
+    h.game_version = "9.8.7";
+    h.recorder = "autoplay";
+    h.frontend = "alternate";
+    h.seed = 18446744073709551615ull;
+    h.dt = 1.0 / 60;
+    h.checkpoint_every = 3;
+    h.content_hash = 0x0123456789abcdefull;
+    h.save = {{"Cash", -5}, {"Game Type", 2147483647}, {"Unlocked_level", 7}};
+    return h;
+}
+
+// A few steps with every kind of input, and checkpoints where fields come, change and go.
+std::string sample_bytes() {
+    ReplayWriter w;
+    w.open_memory(sample_header());
+    auto controls = [](uint8_t mask, Controls c) {
+        Op op;
+        op.kind = OpKind::Controls;
+        op.mask = mask;
+        op.c = c;
+        return op;
+    };
+    Controls c;
+    c.move[2] = 1;
+    c.yaw = -0.0f;
+    c.pitch = std::numeric_limits<float>::denorm_min();
+    c.sprint = true;
+    std::vector<Op> step0 = {{OpKind::LoadScene, 0, {}, 0, 0}, controls(kAllControls, c)};
+    w.ops(0, step0.data(), step0.size(), std::vector<std::string>(2).data());
+    Op press{OpKind::Press, 0, {}, 0, 0};
+    std::vector<std::string> texts = {"Canvas/Store/btn\\#Buy#2"};
+    w.ops(1, &press, 1, texts.data());
+    w.checkpoint(2, 11, {{"scene", i64(0)}, {"pref Cash", i64(-5)}, {"ShooterPlayer.hitPoints", f32(100)}});
+    c.yaw = 359.99f;
+    Op turn = controls(kYaw, c);
+    w.ops(3, &turn, 1, texts.data());
+    w.ops(4, &turn, 1, texts.data());  // the same mask again: its short form
+    std::vector<Op> step7 = {{OpKind::Fire, 0, {}, 0, 0},          {OpKind::Use, 0, {}, 0, 0},
+                             {OpKind::Reload, 0, {}, 0, 0},        {OpKind::NextWeapon, 0, {}, 0, 0},
+                             {OpKind::SwitchWeapon, 0, {}, -3, 0}, {OpKind::Back, 0, {}, 0, 0},
+                             {OpKind::Press, 0, {}, 0, 0},         {OpKind::Press, 0, {}, 0, 0}};
+    std::vector<std::string> t7(step7.size());
+    t7[6] = "Canvas/Store/btn\\#Buy#2";
+    t7[7] = "Canvas/levelsPanel/btnLevel0";
+    w.ops(7, step7.data(), step7.size(), t7.data());
+    w.checkpoint(8, 22,
+                 {{"scene", i64(1)},
+                  {"ShooterPlayer.hitPoints", f32(-0.5f)},
+                  {"gamecontroler.ispause", {FieldKind::Bool, 1}}});
+    std::string error;
+    EXPECT_TRUE(w.finish(12, error)) << error;
+    return w.bytes();
+}
+
+TEST(ReplayFile, ReadsBackWhatWasWrittenAndWritesItAgainByteForByte) {
+    const std::string bytes = sample_bytes();
+    std::string error;
+    auto f = read_replay(bytes, error);
+    ASSERT_TRUE(f) << error;
+    const Header h = sample_header();
+    EXPECT_EQ(f->header.game_version, h.game_version);
+    EXPECT_EQ(f->header.recorder, h.recorder);
+    EXPECT_EQ(f->header.frontend, h.frontend);
+    EXPECT_EQ(f->header.seed, h.seed);
+    EXPECT_EQ(f->header.dt, h.dt);
+    EXPECT_EQ(f->header.checkpoint_every, h.checkpoint_every);
+    EXPECT_EQ(f->header.content_hash, h.content_hash);
+    EXPECT_EQ(f->header.save, h.save);
+    EXPECT_EQ(f->total_steps, 12u);
+
+    ASSERT_EQ(f->steps.size(), 5u);
+    EXPECT_EQ(f->steps[0].step, 0u);
+    EXPECT_EQ(f->steps[4].step, 7u);
+    const Op& all = f->ops[f->steps[0].first + 1];
+    EXPECT_EQ(all.mask, kAllControls);
+    EXPECT_EQ(all.c.move[2], 1.0f);
+    EXPECT_TRUE(std::signbit(all.c.yaw));  // bits, not values: -0 stays -0
+    EXPECT_EQ(all.c.pitch, std::numeric_limits<float>::denorm_min());
+    EXPECT_TRUE(all.c.sprint);
+    const Op& turned = f->ops[f->steps[3].first];
+    EXPECT_EQ(turned.mask, kYaw);
+    EXPECT_EQ(turned.c.yaw, 359.99f);
+    const StepOps& s7 = f->steps[4];
+    ASSERT_EQ(s7.count, 8u);
+    EXPECT_EQ(f->ops[s7.first + 4].kind, OpKind::SwitchWeapon);
+    EXPECT_EQ(f->ops[s7.first + 4].arg, -3);
+    EXPECT_EQ(f->texts[f->ops[f->steps[1].first].text], "Canvas/Store/btn\\#Buy#2");
+    EXPECT_EQ(f->ops[s7.first + 6].text, f->ops[f->steps[1].first].text);  // a path is written once
+    EXPECT_EQ(f->texts[f->ops[s7.first + 7].text], "Canvas/levelsPanel/btnLevel0");
+
+    ASSERT_EQ(f->checkpoints.size(), 2u);
+    EXPECT_EQ(f->checkpoints[1].step, 8u);
+    EXPECT_EQ(f->checkpoints[1].hash, 22u);
+    // the second lists what changed: the scene, the hit points, a new flag, and the key that went
+    std::vector<std::string> changed;
+    for (uint32_t i = 0; i < f->checkpoints[1].count; ++i) {
+        const FieldChange& ch = f->changes[f->checkpoints[1].first + i];
+        changed.push_back((ch.removed ? "-" : "") + f->fields[ch.field].name + "=" +
+                          format_field({f->fields[ch.field].kind, ch.bits}));
+    }
+    EXPECT_EQ(changed, (std::vector<std::string>{"-pref Cash=0", "scene=1", "ShooterPlayer.hitPoints=-0.5",
+                                                 "gamecontroler.ispause=true"}));
+
+    EXPECT_EQ(encode_replay(*f), bytes);
+}
+
+bool refused_as(const std::string& bytes, const std::string& what, std::string& error) {
+    error.clear();
+    return !read_replay(bytes, error) && error.find(what) != std::string::npos;
+}
+
+TEST(ReplayFile, RefusesWhatIsNotAReplayOrOfAnotherFormatVersion) {
+    const std::string v1 = std::string(kMagic) + '\x01';
+    struct Case {
+        std::string bytes, message;
+    } cases[] = {
+        {"", "not a replay file"},
+        {"commando replay", "not a replay file"},
+        {"commando script\nload 0\n", "not a replay file"},
+        {std::string(kMagic), "truncated"},
+        {std::string(kMagic) + '\x02', "replay format version 2; this build reads version 1"},
+        {std::string(kMagic) + '\x00', "replay format version 0"},
+        {std::string(kMagic) + "\x80\x01", "replay format version 128"},
+        {v1, "truncated: it has no header"},
+        {v1 + "E\x01\x00", "truncated"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_TRUE(refused_as(c.bytes, c.message, error)) << c.message << ": " << error;
+    }
+}
+
+TEST(ReplayFile, RefusesEveryTruncationAndEveryDamagedByte) {
+    const std::string bytes = sample_bytes();
+    std::string error;
+    for (std::size_t n = kMagic.size() + 1; n < bytes.size(); ++n)
+        EXPECT_TRUE(refused_as(bytes.substr(0, n), "truncated", error)) << n << ": " << error;
+    for (std::size_t i = kMagic.size() + 1; i < bytes.size(); ++i)
+        for (unsigned char flip : {0x01, 0x80, 0xff}) {
+            std::string damaged = bytes;
+            damaged[i] = static_cast<char>(damaged[i] ^ flip);
+            const bool refused =
+                refused_as(damaged, "damaged", error) || refused_as(damaged, "truncated", error);
+            EXPECT_TRUE(refused) << "byte " << i << " ^ " << int(flip) << ": " << error;
+        }
+    EXPECT_TRUE(refused_as(bytes + "x", "damaged: bytes follow its end mark", error)) << error;
+}
+
+}  // namespace
+}  // namespace commando::replay
