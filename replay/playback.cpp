@@ -4,9 +4,12 @@
 #include <unordered_map>
 
 #include "mission/gamecontroler.h"
+#include "platform/ads/sim_primary.h"
+#include "platform/ads/sim_secondary.h"
 #include "platform/kit/shooter_enemy.h"
 #include "platform/kit/shooter_player.h"
 #include "platform/kit/weapon_set.h"
+#include "platform/services.h"
 #include "replay/digest.h"
 #include "replay/object_path.h"
 #include "state/game_state.h"
@@ -99,20 +102,67 @@ bool Playback::apply(const Op& op) {
             e.load_scene(op.arg);
             return true;
         case OpKind::AdClose:
+            e.services().sim_primary().close_interstitials();
+            return true;
         case OpKind::AdSkip:
-            fail("the recording holds an ad choice, which this build cannot play");
-            return false;
+            e.services().sim_secondary().skip_video();
+            return true;
+        case OpKind::Input:
+            return take_input(op);
     }
     return false;
+}
+
+bool Playback::take_input(const Op& op) {
+    platform::Engine& e = game_->engine();
+    inputs_ = true;
+    input_.move_x = op.in.move_x;
+    input_.move_z = op.in.move_z;
+    input_.yaw_delta = op.in.yaw_delta;
+    input_.pitch_delta = op.in.pitch_delta;
+    input_.buttons = op.in.buttons;
+    input_.press = {};
+    if (op.in.press) {
+        const std::string& path = file_.texts[op.text];
+        platform::SceneObject* o = find_by_path(e, path);
+        if (!o) {
+            fail("the recording presses '" + path + "', which the replay's scene does not hold");
+            return false;
+        }
+        input_.press = o->handle();
+    }
+    view::apply_input(e, state::of(e), input_, input_result_);
+    return true;
 }
 
 bool Playback::step() {
     if (finished()) return false;
     platform::Engine& e = game_->engine();
-    if (next_ops_ < file_.steps.size() && file_.steps[next_ops_].step == next_) {
-        const StepOps& s = file_.steps[next_ops_++];
+    const bool has_ops = next_ops_ < file_.steps.size() && file_.steps[next_ops_].step == next_;
+    bool new_input = false;
+    if (has_ops) {
+        const StepOps& s = file_.steps[next_ops_];
         for (uint32_t i = 0; i < s.count; ++i)
-            if (!apply(file_.ops[s.first + i])) return false;
+            new_input |= file_.ops[s.first + i].kind == OpKind::Input;
+    }
+    // a front end's input that did not change applies again, as it did in the recorded step
+    if (inputs_ && !new_input) {
+        if (input_.has_press()) {
+            // the same widget again, found afresh: handles do not outlive a scene
+            input_.press = {};
+            if (const Op* last = last_input_; last && last->in.press)
+                if (platform::SceneObject* o = find_by_path(e, file_.texts[last->text]))
+                    input_.press = o->handle();
+        }
+        view::apply_input(e, state::of(e), input_, input_result_);
+    }
+    if (has_ops) {
+        const StepOps& s = file_.steps[next_ops_++];
+        for (uint32_t i = 0; i < s.count; ++i) {
+            const Op& op = file_.ops[s.first + i];
+            if (op.kind == OpKind::Input) last_input_ = &op;
+            if (!apply(op)) return false;
+        }
     }
     e.run_frame(file_.header.dt);
     if (next_ == 0) cash_mark_ = e.prefs().get(state::keys::Cash);  // after the menu wrote its defaults

@@ -10,6 +10,7 @@
 
 #include "content/game.h"
 #include "replay/replay_file.h"
+#include "view/input.h"
 
 namespace commando::replay {
 
@@ -43,6 +44,7 @@ class Playback {
 
   private:
     bool apply(const Op& op);
+    bool take_input(const Op& op);
     void check(const Checkpoint& c);
     void observe();
     void fail(std::string what);
@@ -58,6 +60,11 @@ class Playback {
     std::vector<char> present_;
     std::vector<char> seen_;
     std::vector<DigestEntry> digest_;
+    // a front end's input, held from the step it was recorded in until the next one
+    bool inputs_ = false;
+    view::PlayerInput input_;
+    view::InputResult input_result_;
+    const Op* last_input_ = nullptr;
     // the outcome watcher
     std::vector<MissionOutcome> missions_;
     platform::ObjHandle try_of_;  // the game controller of the try being watched

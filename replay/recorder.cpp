@@ -7,9 +7,12 @@
 #include <sstream>
 
 #include "content/content_dir.h"
+#include "platform/ads/sim_primary.h"
+#include "platform/ads/sim_secondary.h"
 #include "platform/kit/shooter_player.h"
 #include "platform/kit/weapon_set.h"
 #include "platform/press.h"
+#include "platform/services.h"
 #include "replay/digest.h"
 #include "replay/object_path.h"
 #include "state/game_state.h"
@@ -145,6 +148,41 @@ void Recorder::note(OpKind kind, int32_t arg, std::string_view text) {
     texts_.emplace_back(text);
 }
 
+void Recorder::input(const view::PlayerInput& in) {
+    if (!open_) return;
+    InputValues v{in.move_x, in.move_z, in.yaw_delta, in.pitch_delta, in.buttons, 0};
+    press_.clear();
+    if (in.has_press())
+        if (platform::SceneObject* o = e_.resolve(in.press)) press_ = object_path(*o);
+    v.press = press_.empty() ? 0 : 1;
+    uint8_t mask = 0;
+    if (!have_input_) {
+        mask = kAllInput;
+    } else {
+        if (!same(v.move_x, last_input_.move_x)) mask |= kInMoveX;
+        if (!same(v.move_z, last_input_.move_z)) mask |= kInMoveZ;
+        if (!same(v.yaw_delta, last_input_.yaw_delta)) mask |= kInYaw;
+        if (!same(v.pitch_delta, last_input_.pitch_delta)) mask |= kInPitch;
+        if (v.buttons != last_input_.buttons) mask |= kInButtons;
+        if (press_ != last_press_) mask |= kInPress;
+    }
+    // what the input did to the controls is the input's: the next diff starts from here
+    if (platform::kit::ShooterPlayer* p = player_of(e_)) {
+        known_player_ = p->object().handle();
+        known_ = controls_of(*p);
+    }
+    if (!mask) return;
+    have_input_ = true;
+    last_input_ = v;
+    last_press_ = press_;
+    Op op;
+    op.kind = OpKind::Input;
+    op.mask = mask;
+    op.in = v;
+    ops_.push_back(op);
+    texts_.push_back(press_);
+}
+
 void Recorder::before_step() {
     if (!open_) return;
     flush_controls();
@@ -223,6 +261,16 @@ bool switch_weapon(platform::Engine& e, platform::kit::WeaponSet& set, int32_t i
 void back(platform::Engine& e) {
     note(e, OpKind::Back);
     e.app().press_back_key();
+}
+
+bool close_ad(platform::Engine& e) {
+    note(e, OpKind::AdClose);
+    return e.services().sim_primary().close_interstitials();
+}
+
+bool skip_ad(platform::Engine& e) {
+    note(e, OpKind::AdSkip);
+    return e.services().sim_secondary().skip_video();
 }
 
 void load_scene(platform::Engine& e, int build_index) {

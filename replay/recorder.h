@@ -11,6 +11,7 @@
 
 #include "platform/engine.h"
 #include "replay/replay_file.h"
+#include "view/input.h"
 
 namespace commando::platform::kit {
 class ShooterPlayer;
@@ -40,6 +41,10 @@ class Recorder {
     // What the hands call before they act.
     void note(OpKind kind, int32_t arg = 0, std::string_view text = {});
 
+    // A front end's input for the coming step, told once it has been applied (view::apply_input):
+    // written when it differs from the one before; playback applies it again in each step until then.
+    void input(const view::PlayerInput& in);
+
     void before_step();
     void after_step();
     // Writes a last checkpoint (unless the last step had one) and the end mark.
@@ -63,6 +68,9 @@ class Recorder {
     platform::ObjHandle known_player_;
     Controls known_;
     std::vector<DigestEntry> digest_;
+    bool have_input_ = false;
+    InputValues last_input_;
+    std::string last_press_, press_;
 };
 
 // The engine's recorder, or null.
@@ -77,6 +85,8 @@ void reload(platform::Engine& e, platform::kit::ShooterPlayer& p);
 void next_weapon(platform::Engine& e, platform::kit::ShooterPlayer& p);
 bool switch_weapon(platform::Engine& e, platform::kit::WeaponSet& set, int32_t index);
 void back(platform::Engine& e);
+bool close_ad(platform::Engine& e);
+bool skip_ad(platform::Engine& e);
 void load_scene(platform::Engine& e, int build_index);
 }  // namespace hands
 

@@ -19,11 +19,14 @@ namespace {
 constexpr uint8_t kHeaderBlock = 'H';
 constexpr uint8_t kStepsBlock = 'S';
 constexpr uint8_t kEndBlock = 'E';
-// What an entry of a steps block holds: the low two bits of its head.
+// What an entry of a steps block holds: the low three bits of its head.
 constexpr uint64_t kOpsEntry = 0;  // a count, then each op with its kind
 constexpr uint64_t kCheckpointEntry = 1;
-constexpr uint64_t kControlsEntry = 2;  // one controls op: its mask and values
-constexpr uint64_t kSameMaskEntry = 3;  // one controls op with the mask of the one before: values
+constexpr uint64_t kControlsEntry = 2;       // one controls op: its mask and values
+constexpr uint64_t kSameMaskEntry = 3;       // one controls op with the mask of the one before: values
+constexpr uint64_t kInputEntry = 4;          // one input op: its mask and values
+constexpr uint64_t kSameInputMaskEntry = 5;  // one input op with the mask of the one before: values
+constexpr int kHeadShift = 3;
 
 // Limits that keep a hostile file from asking for absurd memory.
 constexpr std::size_t kMaxName = 256;
@@ -181,15 +184,37 @@ void ReplayWriter::flush_block(uint8_t type) {
 void ReplayWriter::ops(uint64_t step, const Op* ops, std::size_t count, const std::string* texts) {
     if (count == 0) return;
     // Most steps only turn the aim: such a step is its head, at most a mask, and the changed values.
-    const bool lone = count == 1 && ops[0].kind == OpKind::Controls;
-    const uint64_t tag = !lone ? kOpsEntry : ops[0].mask == last_mask_ ? kSameMaskEntry : kControlsEntry;
-    block_.varint(((step - last_step_) << 2) | tag);
+    const bool lone = count == 1 && (ops[0].kind == OpKind::Controls || ops[0].kind == OpKind::Input);
+    uint64_t tag = kOpsEntry;
+    if (lone && ops[0].kind == OpKind::Controls)
+        tag = ops[0].mask == last_mask_ ? kSameMaskEntry : kControlsEntry;
+    else if (lone)
+        tag = ops[0].mask == last_in_mask_ ? kSameInputMaskEntry : kInputEntry;
+    block_.varint(((step - last_step_) << kHeadShift) | tag);
     last_step_ = step;
     if (!lone) block_.varint(count);
     for (std::size_t i = 0; i < count; ++i) {
         const Op& op = ops[i];
         if (!lone) block_.u8(static_cast<uint8_t>(op.kind));
         switch (op.kind) {
+            case OpKind::Input: {
+                if (tag != kSameInputMaskEntry) block_.u8(op.mask);
+                last_in_mask_ = op.mask;
+                const InputValues& v = op.in;
+                if (op.mask & kInMoveX) put_float(block_, prev_in_.move_x, v.move_x);
+                if (op.mask & kInMoveZ) put_float(block_, prev_in_.move_z, v.move_z);
+                if (op.mask & kInYaw) put_float(block_, prev_in_.yaw_delta, v.yaw_delta);
+                if (op.mask & kInPitch) put_float(block_, prev_in_.pitch_delta, v.pitch_delta);
+                if (op.mask & kInButtons) block_.varint(v.buttons);
+                if (op.mask & kInPress) {
+                    if (texts[i].empty())
+                        block_.varint(0);
+                    else
+                        text(texts[i]);
+                }
+                prev_in_ = v;
+                break;
+            }
             case OpKind::Controls: {
                 if (tag != kSameMaskEntry) block_.u8(op.mask);
                 last_mask_ = op.mask;
@@ -209,16 +234,7 @@ void ReplayWriter::ops(uint64_t step, const Op* ops, std::size_t count, const st
                 block_.svarint(op.arg);
                 break;
             case OpKind::Press: {
-                const std::string& t = texts[i];
-                auto it = text_ids_.find(t);
-                if (it != text_ids_.end()) {
-                    block_.varint(it->second);
-                } else {
-                    const auto id = static_cast<uint32_t>(text_ids_.size());
-                    text_ids_.emplace(t, id);
-                    block_.varint(id);
-                    block_.str(t.substr(0, kMaxText));
-                }
+                text(texts[i]);
                 break;
             }
             default:
@@ -227,8 +243,21 @@ void ReplayWriter::ops(uint64_t step, const Op* ops, std::size_t count, const st
     }
 }
 
+// A path by number, 1 up: a number one past the highest so far brings the path with it.
+void ReplayWriter::text(const std::string& t) {
+    auto it = text_ids_.find(t);
+    if (it != text_ids_.end()) {
+        block_.varint(it->second + 1);
+        return;
+    }
+    const auto id = static_cast<uint32_t>(text_ids_.size());
+    text_ids_.emplace(t, id);
+    block_.varint(id + 1);
+    block_.str(t.substr(0, kMaxText));
+}
+
 void ReplayWriter::checkpoint(uint64_t step, uint64_t hash, const std::vector<DigestEntry>& digest) {
-    block_.varint(((step - last_step_) << 2) | kCheckpointEntry);
+    block_.varint(((step - last_step_) << kHeadShift) | kCheckpointEntry);
     last_step_ = step;
     block_.fixed(hash, 8);
     // which fields this digest holds, by id
@@ -302,6 +331,8 @@ struct Decoder {
     bool any_step = false;
     Controls prev;
     uint8_t last_mask = 0;
+    uint8_t last_in_mask = 0;
+    InputValues prev_in;
     std::set<std::string, std::less<>> field_names, text_set;  // each defined once
     bool any_entry = false;
     std::vector<uint64_t> values;
@@ -333,7 +364,20 @@ struct Decoder {
         return true;
     }
 
-    // `kind` 0: the op's kind comes first; `mask` 0: a controls op's mask comes next.
+    // A path's number (0: none); the first use of a number brings its path.
+    bool text(ByteReader& r, uint32_t& id) {
+        uint64_t n = r.varint();
+        if (!r.ok() || n > f.texts.size() + 1) return false;
+        if (n == f.texts.size() + 1) {
+            if (f.texts.size() >= kMaxTexts) return false;
+            f.texts.emplace_back(r.str(kMaxText));
+            if (!r.ok() || !text_set.insert(f.texts.back()).second) return false;
+        }
+        id = static_cast<uint32_t>(n);
+        return true;
+    }
+
+    // `kind` 0: the op's kind comes first; `mask` 0: a controls or input op's mask comes next.
     bool op(ByteReader& r, Op& op, uint8_t kind, uint8_t mask) {
         uint8_t k = kind ? kind : r.u8();
         if (!r.ok() || k == 0 || k > kLastOp) return false;
@@ -370,15 +414,30 @@ struct Decoder {
                 return r.ok();
             }
             case OpKind::Press: {
-                uint64_t id = r.varint();
-                if (!r.ok() || id > f.texts.size()) return false;
-                if (id == f.texts.size()) {
-                    if (f.texts.size() >= kMaxTexts) return false;
-                    f.texts.emplace_back(r.str(kMaxText));
-                    if (!r.ok() || !text_set.insert(f.texts.back()).second) return false;
+                uint32_t id = 0;
+                if (!text(r, id) || id == 0) return false;
+                op.text = id - 1;
+                return true;
+            }
+            case OpKind::Input: {
+                op.mask = mask ? mask : r.u8();
+                if (op.mask == 0 || (op.mask & ~kAllInput)) return false;
+                last_in_mask = op.mask;
+                InputValues& v = prev_in;
+                if (op.mask & kInMoveX) v.move_x = get_float(r, v.move_x);
+                if (op.mask & kInMoveZ) v.move_z = get_float(r, v.move_z);
+                if (op.mask & kInYaw) v.yaw_delta = get_float(r, v.yaw_delta);
+                if (op.mask & kInPitch) v.pitch_delta = get_float(r, v.pitch_delta);
+                if (op.mask & kInButtons) {
+                    uint64_t b = r.varint();
+                    if (b > 0xffff) return false;
+                    v.buttons = static_cast<uint16_t>(b);
                 }
-                op.text = static_cast<uint32_t>(id);
-                return r.ok();
+                if ((op.mask & kInPress) && !text(r, v.press)) return false;
+                op.in = v;
+                op.text = v.press ? v.press - 1 : 0;
+                return r.ok() && std::isfinite(v.move_x) && std::isfinite(v.move_z) &&
+                       std::isfinite(v.yaw_delta) && std::isfinite(v.pitch_delta);
             }
             default:
                 return true;
@@ -396,19 +455,27 @@ struct Decoder {
         ByteReader r(payload);
         while (r.ok() && !r.at_end()) {
             uint64_t head = r.varint();
-            if (!r.ok() || !advance(r, head >> 2)) return false;
+            if (!r.ok() || !advance(r, head >> kHeadShift)) return false;
             any_entry = true;
-            const uint64_t tag = head & 3;
+            const uint64_t tag = head & ((1u << kHeadShift) - 1);
+            if (tag > kSameInputMaskEntry) return false;
             if (tag != kCheckpointEntry) {
                 if (!f.steps.empty() && f.steps.back().step >= step) return false;  // one entry a step
                 if (tag == kSameMaskEntry && last_mask == 0) return false;
+                if (tag == kSameInputMaskEntry && last_in_mask == 0) return false;
                 uint64_t n = tag == kOpsEntry ? r.varint() : 1;
                 if (!r.ok() || n == 0 || n > r.left()) return false;
                 StepOps s{step, static_cast<uint32_t>(f.ops.size()), static_cast<uint32_t>(n)};
+                uint8_t kind = 0, mask = 0;
+                if (tag == kControlsEntry || tag == kSameMaskEntry)
+                    kind = static_cast<uint8_t>(OpKind::Controls);
+                if (tag == kInputEntry || tag == kSameInputMaskEntry)
+                    kind = static_cast<uint8_t>(OpKind::Input);
+                if (tag == kSameMaskEntry) mask = last_mask;
+                if (tag == kSameInputMaskEntry) mask = last_in_mask;
                 for (uint64_t i = 0; i < n; ++i) {
                     Op o;
-                    const uint8_t kind = tag == kOpsEntry ? 0 : static_cast<uint8_t>(OpKind::Controls);
-                    if (!op(r, o, kind, tag == kSameMaskEntry ? last_mask : 0)) return false;
+                    if (!op(r, o, kind, mask)) return false;
                     f.ops.push_back(o);
                 }
                 f.steps.push_back(s);
@@ -554,7 +621,9 @@ std::string encode_replay(const ReplayFile& f) {
             const StepOps& st = f.steps[s++];
             texts.assign(st.count, std::string());
             for (uint32_t i = 0; i < st.count; ++i)
-                if (f.ops[st.first + i].kind == OpKind::Press) texts[i] = f.texts[f.ops[st.first + i].text];
+                if (f.ops[st.first + i].kind == OpKind::Press ||
+                    (f.ops[st.first + i].kind == OpKind::Input && f.ops[st.first + i].in.press))
+                    texts[i] = f.texts[f.ops[st.first + i].text];
             w.ops(st.step, &f.ops[st.first], st.count, texts.data());
             continue;
         }

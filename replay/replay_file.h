@@ -34,8 +34,9 @@ enum class OpKind : uint8_t {
     LoadScene,     // arg: build index (the session's first scene)
     AdClose,       // the player closes the interstitial on screen
     AdSkip,        // the player skips the rewarded video playing
+    Input,         // a front end's input for this step and the steps after, until the next one
 };
-inline constexpr uint8_t kLastOp = static_cast<uint8_t>(OpKind::AdSkip);
+inline constexpr uint8_t kLastOp = static_cast<uint8_t>(OpKind::Input);
 
 enum ControlBits : uint8_t {
     kMoveX = 1,
@@ -47,6 +48,25 @@ enum ControlBits : uint8_t {
     kFireHeld = 64,
 };
 inline constexpr uint8_t kAllControls = 127;
+
+// The fields of an Input op that differ from the previous Input op's.
+enum InputBits : uint8_t {
+    kInMoveX = 1,
+    kInMoveZ = 2,
+    kInYaw = 4,
+    kInPitch = 8,
+    kInButtons = 16,
+    kInPress = 32,
+};
+inline constexpr uint8_t kAllInput = 63;
+
+// A front end's input: the sticks, the turn of the aim this step, the buttons, the widget pressed.
+struct InputValues {
+    float move_x = 0, move_z = 0, yaw_delta = 0, pitch_delta = 0;
+    uint16_t buttons = 0;
+    uint32_t press = 0;  // 0: none, else 1 + index into ReplayFile::texts
+    bool operator==(const InputValues&) const = default;
+};
 
 struct Controls {
     float move[3] = {0, 0, 0};
@@ -62,6 +82,7 @@ struct Op {
     Controls c;
     int32_t arg = 0;
     uint32_t text = 0;  // index into ReplayFile::texts
+    InputValues in;     // Input (its `press` read with `text`)
 };
 
 struct StepOps {
@@ -137,7 +158,8 @@ class ReplayWriter {
     // To memory only (tests, and the rotating copy's sizing); bytes() holds the file.
     void open_memory(const Header& header);
 
-    // The ops of one step; steps come in increasing order.
+    // The ops of one step; steps come in increasing order. `texts[i]`: the path of a Press op, or of
+    // an Input op's press (empty: none).
     void ops(uint64_t step, const Op* ops, std::size_t count, const std::string* texts);
     void checkpoint(uint64_t step, uint64_t hash, const std::vector<DigestEntry>& digest);
     // Writes the end mark; false when a write failed at any point.
@@ -148,6 +170,7 @@ class ReplayWriter {
 
   private:
     void flush_block(uint8_t type);
+    void text(const std::string& t);
     void emit(std::string_view bytes);
 
     std::FILE* out_ = nullptr;
@@ -164,6 +187,8 @@ class ReplayWriter {
     uint64_t last_step_ = 0;
     Controls prev_;
     uint8_t last_mask_ = 0;
+    uint8_t last_in_mask_ = 0;
+    InputValues prev_in_;
     std::map<std::string, uint32_t, std::less<>> text_ids_;
     std::map<std::string, uint32_t, std::less<>> field_ids_;
     std::vector<FieldValue> values_;

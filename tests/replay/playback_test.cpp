@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "apps/autoplay.h"
+#include "platform/press.h"
 #include "platform/sqlite_prefs.h"
+#include "replay/digest.h"
 #include "replay/playback.h"
+#include "replay/recorder.h"
 #include "replay/replay_file.h"
+#include "state/game_state.h"
+#include "view/input.h"
 
 namespace commando {
 namespace {
@@ -148,6 +153,54 @@ TEST(Playback, AFieldThatDiffersIsNamedWithBothValues) {
     play_to_end(p);
     const std::string want = "step " + std::to_string(f.checkpoints[0].step + 1) + ": pref Cash ";
     EXPECT_EQ(p.desync().substr(0, want.size()), want) << p.desync();
+}
+
+// A front end's loop: apply the step's input, tell the recorder, run the step.
+TEST(Playback, AFrontEndsInputsPlayBackToTheSameState) {
+    content::Game game;
+    platform::Engine& e = game.engine();
+    replay::Recorder rec(e);
+    rec.open_memory(replay::session_header(e, "test", "play", "classic", 1, 1.0 / 60));
+    replay::hands::load_scene(e, 1);  // mission 0
+    view::InputResult result;
+    int pressed = 0;
+    for (int step = 0; step < 900; ++step) {
+        view::PlayerInput in;
+        if (step > 60) {
+            in.move_z = step % 200 < 120 ? 1.0f : -0.5f;
+            in.move_x = step % 90 < 30 ? 0.75f : 0.0f;
+            in.yaw_delta = (step / 40) % 2 ? 1.5f : -0.75f;  // held for 40 steps, then the other way
+            in.pitch_delta = step % 50 == 0 ? 0.5f : 0.0f;
+            if (step % 120 < 45) in.buttons |= view::buttons::Fire;
+            if (step % 100 == 7) in.buttons |= view::buttons::Use | view::buttons::Reload;
+        }
+        if (step == 40 || step == 41) {  // the mission panel's button, two steps running
+            std::string error;
+            if (platform::SceneObject* o = platform::pressable(e, "btnSkip", error)) in.press = o->handle();
+        }
+        view::apply_input(e, state::of(e), in, result);
+        pressed += result.pressed;
+        rec.input(in);
+        rec.before_step();
+        e.run_frame(1.0 / 60);
+        rec.after_step();
+    }
+    std::string error;
+    ASSERT_TRUE(rec.finish(error)) << error;
+    EXPECT_EQ(pressed, 1);  // the second press found the panel gone
+    auto f = replay::read_replay(rec.writer().bytes(), error);
+    ASSERT_TRUE(f) << error;
+    replay::Playback p(*f);
+    play_to_end(p);
+    EXPECT_EQ(p.desync(), "");
+    EXPECT_EQ(p.checkpoints_checked(), 15u);
+    std::vector<replay::DigestEntry> want, got;
+    replay::state_digest(e, want);
+    replay::state_digest(p.game().engine(), got);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(got[i].name == want[i].name && got[i].value == want[i].value) << want[i].name;
+    EXPECT_NE(e.scene_index(), 0);
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ FieldValue i64(int64_t v) {
     return {FieldKind::Int, static_cast<uint64_t>(v)};
 }
 
+Op op_of(OpKind kind, int32_t arg = 0) {
+    Op op;
+    op.kind = kind;
+    op.arg = arg;
+    return op;
+}
+
 Header sample_header() {
     Header h;
     h.game_version = "9.8.7";
@@ -49,9 +56,9 @@ std::string sample_bytes() {
     c.yaw = -0.0f;
     c.pitch = std::numeric_limits<float>::denorm_min();
     c.sprint = true;
-    std::vector<Op> step0 = {{OpKind::LoadScene, 0, {}, 0, 0}, controls(kAllControls, c)};
+    std::vector<Op> step0 = {op_of(OpKind::LoadScene), controls(kAllControls, c)};
     w.ops(0, step0.data(), step0.size(), std::vector<std::string>(2).data());
-    Op press{OpKind::Press, 0, {}, 0, 0};
+    Op press = op_of(OpKind::Press);
     std::vector<std::string> texts = {"Canvas/Store/btn\\#Buy#2"};
     w.ops(1, &press, 1, texts.data());
     w.checkpoint(2, 11, {{"scene", i64(0)}, {"pref Cash", i64(-5)}, {"ShooterPlayer.hitPoints", f32(100)}});
@@ -59,10 +66,14 @@ std::string sample_bytes() {
     Op turn = controls(kYaw, c);
     w.ops(3, &turn, 1, texts.data());
     w.ops(4, &turn, 1, texts.data());  // the same mask again: its short form
-    std::vector<Op> step7 = {{OpKind::Fire, 0, {}, 0, 0},          {OpKind::Use, 0, {}, 0, 0},
-                             {OpKind::Reload, 0, {}, 0, 0},        {OpKind::NextWeapon, 0, {}, 0, 0},
-                             {OpKind::SwitchWeapon, 0, {}, -3, 0}, {OpKind::Back, 0, {}, 0, 0},
-                             {OpKind::Press, 0, {}, 0, 0},         {OpKind::Press, 0, {}, 0, 0}};
+    std::vector<Op> step7 = {op_of(OpKind::Fire),
+                             op_of(OpKind::Use),
+                             op_of(OpKind::Reload),
+                             op_of(OpKind::NextWeapon),
+                             op_of(OpKind::SwitchWeapon, -3),
+                             op_of(OpKind::Back),
+                             op_of(OpKind::Press),
+                             op_of(OpKind::Press)};
     std::vector<std::string> t7(step7.size());
     t7[6] = "Canvas/Store/btn\\#Buy#2";
     t7[7] = "Canvas/levelsPanel/btnLevel0";
@@ -71,6 +82,15 @@ std::string sample_bytes() {
                  {{"scene", i64(1)},
                   {"ShooterPlayer.hitPoints", f32(-0.5f)},
                   {"gamecontroler.ispause", {FieldKind::Bool, 1}}});
+    Op in = op_of(OpKind::Input);
+    in.mask = kAllInput;
+    in.in = {0.5f, -1.0f, 2.25f, -0.125f, 0x8001, 1};
+    std::vector<std::string> pressed = {"Canvas/levelsPanel/btnLevel0"};
+    w.ops(9, &in, 1, pressed.data());
+    in.mask = kInYaw | kInPress;
+    in.in.yaw_delta = -3.5f;
+    pressed[0].clear();
+    w.ops(10, &in, 1, pressed.data());
     std::string error;
     EXPECT_TRUE(w.finish(12, error)) << error;
     return w.bytes();
@@ -92,7 +112,20 @@ TEST(ReplayFile, ReadsBackWhatWasWrittenAndWritesItAgainByteForByte) {
     EXPECT_EQ(f->header.save, h.save);
     EXPECT_EQ(f->total_steps, 12u);
 
-    ASSERT_EQ(f->steps.size(), 5u);
+    ASSERT_EQ(f->steps.size(), 7u);
+    const Op& in9 = f->ops[f->steps[5].first];
+    EXPECT_EQ(in9.kind, OpKind::Input);
+    EXPECT_EQ(in9.in.move_x, 0.5f);
+    EXPECT_EQ(in9.in.move_z, -1.0f);
+    EXPECT_EQ(in9.in.pitch_delta, -0.125f);
+    EXPECT_EQ(in9.in.buttons, 0x8001);
+    ASSERT_NE(in9.in.press, 0u);
+    EXPECT_EQ(f->texts[in9.text], "Canvas/levelsPanel/btnLevel0");
+    const Op& in10 = f->ops[f->steps[6].first];
+    EXPECT_EQ(in10.mask, kInYaw | kInPress);
+    EXPECT_EQ(in10.in.yaw_delta, -3.5f);
+    EXPECT_EQ(in10.in.move_x, 0.5f);  // held from the input before
+    EXPECT_EQ(in10.in.press, 0u);
     EXPECT_EQ(f->steps[0].step, 0u);
     EXPECT_EQ(f->steps[4].step, 7u);
     const Op& all = f->ops[f->steps[0].first + 1];
