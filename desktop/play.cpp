@@ -295,7 +295,7 @@ int Window::play_interactive() {
     go.prefs = store.get();
     content::Game game(go);
     const bool open_links = !o_.lockstep;
-    game.engine().trace().set_sink([&](platform::Channel ch, std::string_view text) {
+    game.engine().log().set_sink([&](platform::Channel ch, std::string_view text) {
         out_ << platform::channel_prefix(ch) << ' ' << text << '\n';
         if (open_links && ch == platform::Channel::Os && text.rfind("open https://", 0) == 0)
             SDL_OpenURL(std::string(text.substr(5)).c_str());
@@ -354,7 +354,7 @@ int Window::play_interactive() {
         log_frame(ms_since(frame_start), step_ms, view_ms_, draw_ms, present_ms, steps);
         if (o_.frames > 0 && ++after >= o_.frames) break;
     }
-    game.engine().trace().set_sink(nullptr);
+    game.engine().log().set_sink(nullptr);
     return 0;
 }
 
