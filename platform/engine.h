@@ -10,6 +10,12 @@
 //   4. delayed calls and routine waits that are due, in the order they fell due; work scheduled
 //      during this step runs in a later frame at the earliest;
 //   5. end of frame: objects marked for destruction are removed; preference changes are committed.
+//
+// Lifetime (see platform/scene_object.h for what that means for a held pointer): a scene's objects
+// and behaviours are freed when the next scene load takes effect, at the start of a frame, after their
+// on_disable()/on_destroy(); objects destroyed during play are released then too, their memory kept
+// until the unload. Their routines and delayed calls end with them. Extensions (ext<T>()) and
+// persistent objects live until the engine ends.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,14 @@
 // Scene objects: name, tag, layer, own and effective activity, parent, position and components.
+//
+// Lifetime. The engine owns every object. An object's memory lives until the scene that made it
+// unloads (a persistent object's, until the engine ends), even after destroy(): destroy() only marks
+// it, and at the end of the frame it stops taking part in play and alive() turns false. So:
+//   - a SceneObject* (or a component pointer such as TextLabel*) that a behaviour holds to an object
+//     of its own scene may always be dereferenced while that scene is loaded, but test alive() first
+//     when the object may have been destroyed (the helpers in platform/ui.h do);
+//   - nothing may hold a SceneObject* or Behaviour* across a scene load: a persistent object, the
+//     game's state and anything outside the engine hold an ObjHandle (engine.resolve() gives null once
+//     the object is gone) or a BehaviourRef (the state's `instance` slots), never the pointer.
 #pragma once
 
 #include <memory>
