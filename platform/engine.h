@@ -13,9 +13,9 @@
 //
 // Lifetime (see platform/scene_object.h for what that means for a held pointer): a scene's objects
 // and behaviours are freed when the next scene load takes effect, at the start of a frame, after their
-// on_disable()/on_destroy(); objects destroyed during play are released then too, their memory kept
-// until the unload. Their routines and delayed calls end with them. Extensions (ext<T>()) and
-// persistent objects live until the engine ends.
+// on_disable()/on_destroy(). An object destroyed during play leaves play at the end of that frame; its
+// memory goes with the rest of its scene. Routines and delayed calls end with their object.
+// Extensions (ext<T>()) and persistent objects live until the engine ends.
 #pragma once
 
 #include <cstdint>
