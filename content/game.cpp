@@ -26,9 +26,13 @@ Game::Game(GameOptions options)
     : options_(std::move(options)),
       prefs_(pick_store(options_, own_prefs_)),
       engine_(*prefs_, options_.seed) {
-    state::of(engine_);  // made first: the lookup the frame uses most finds it first
-    mission::install_kit_hooks(engine_);
-    if (options_.register_content) register_scenes(engine_, options_.frontend);
+    set_up_game(engine_, options_);
+}
+
+void set_up_game(platform::Engine& engine, const GameOptions& options) {
+    state::of(engine);  // made first: the lookup the frame uses most finds it first
+    mission::install_kit_hooks(engine);
+    if (options.register_content) register_scenes(engine, options.frontend);
 }
 
 const std::vector<const platform::ClassInfo*>& Game::classes() {

@@ -22,6 +22,11 @@ struct GameOptions {
     bool register_content = true;
 };
 
+// What a game does to its engine: makes the game's state, installs the game's rules in the shooter kit
+// and, unless `register_content` is off, registers the scenes. A test rig that owns its engine calls
+// it; Game does it in its constructor.
+void set_up_game(platform::Engine& engine, const GameOptions& options);
+
 class Game {
   public:
     explicit Game(GameOptions options = {});

@@ -16,28 +16,20 @@
 #include "mission/kit_actions.h"
 #include "platform/engine.h"
 #include "state/game_state.h"
+#include "tests/support/game_rig.h"
 
 namespace commando::testing_campaign {
 
 using platform::SceneObject;
 
-inline constexpr double kDt = 1.0 / 60;
+inline constexpr double kDt = testing::kFrameTime;
 
-class CampaignRun {
+class CampaignRun : public testing::GameRig {
   public:
-    explicit CampaignRun(content::Frontend f = content::Frontend::Classic) : game_(options(f)) {
-        engine().log().set_capture(true);
-    }
+    explicit CampaignRun(content::Frontend f = content::Frontend::Classic) : GameRig(options(f)) {}
 
-    platform::Engine& engine() { return game_.engine(); }
-    platform::PrefStore& prefs() { return game_.prefs(); }
-    state::GameState& st() { return game_.state(); }
-    const state::GamecontrolerStatics& flags() { return game_.state().gamecontroler; }
+    const state::GamecontrolerStatics& flags() { return st().gamecontroler; }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine().run_frame(kDt);
-    }
     // The smallest whole number of frames that lasts at least `s` seconds.
     void wait(double s) {
         const double until = engine().clock().unscaled_time() + s - 1e-9;
@@ -81,9 +73,6 @@ class CampaignRun {
         return o != nullptr;
     }
 
-    // A player's tap on the button or toggle named `name`; false when it is not on screen.
-    bool press(std::string_view name) { return platform::press(engine(), name); }
-
     // The console's `call CLASS.OP`: the first behaviour of the class in scene order.
     bool call(std::string_view cls, std::string_view op) {
         for (SceneObject* o : engine().objects())
@@ -115,26 +104,12 @@ class CampaignRun {
         return nullptr;
     }
 
-    int logged(std::string_view text) {
-        int n = 0;
-        for (const auto& l : engine().log().captured())
-            if (l.channel == platform::Channel::Info && l.text == text) ++n;
-        return n;
-    }
-    std::vector<std::string> errors() {
-        std::vector<std::string> out;
-        for (const auto& l : engine().log().captured())
-            if (l.channel == platform::Channel::Error) out.push_back(l.text);
-        return out;
-    }
-
   private:
     static content::GameOptions options(content::Frontend f) {
         content::GameOptions o;
         o.frontend = f;
         return o;
     }
-    content::Game game_;
 };
 
 }  // namespace commando::testing_campaign

@@ -102,7 +102,7 @@ TEST(Briefing, StartHalfwayStopsTheSoundAndLoadsTheMission) {
     MenuRun run;
     open_briefing(run, 4);
     run.frames(60);
-    run.clear_trace();
+    run.clear_log();
     ASSERT_TRUE(run.press("btnBattle"));
     EXPECT_FALSE(typing_sound(run));
     EXPECT_EQ(run.text("txtStory").size(), 61u);
@@ -123,7 +123,7 @@ TEST(Briefing, Typing1TypesItsOwnTextAndAsksForAnInterstitialBeforeTheMission) {
     EXPECT_EQ(run.text("txtStory"), text);
     run.frames(1);
     EXPECT_FALSE(typing_sound(run));
-    run.clear_trace();
+    run.clear_log();
     ASSERT_TRUE(run.press("btnBattle"));
     EXPECT_EQ(run.lines(Ch::Ad), std::vector<std::string>{"interstitial show"});
     run.frames(1);

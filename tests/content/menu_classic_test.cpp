@@ -98,7 +98,7 @@ TEST(ClassicMenu, ExitThenNoAsksForAnInterstitialOnEachPress) {
     MenuRun run;
     run.prefs().set("home", 1);
     run.open_menu();
-    run.clear_trace();
+    run.clear_log();
     ASSERT_TRUE(run.press("btnExit"));
     EXPECT_TRUE(run.shown("Exit"));
     EXPECT_FALSE(run.shown("Mian"));
@@ -180,7 +180,7 @@ TEST(ClassicMenu, AMissionButtonRecordsTheMissionAndOpensTheStore) {
     run.prefs().set("next", 1);
     run.open_menu();
     run.frames(1);
-    run.clear_trace();
+    run.clear_log();
     ASSERT_TRUE(run.press("btnLevel12"));
     EXPECT_EQ(run.pref("Load_Things"), "12");
     EXPECT_EQ(run.lines(Ch::Ad), std::vector<std::string>{"show bannerViewRectangle"});
@@ -194,7 +194,7 @@ TEST(ClassicMenu, LevelBackReturnsToTheMainPanelWithoutAds) {
     MenuRun run;
     run.prefs().set("next", 1);
     run.open_menu();
-    run.clear_trace();
+    run.clear_log();
     ASSERT_TRUE(run.press("btnLevelBack"));
     EXPECT_TRUE(run.shown("Mian"));
     EXPECT_FALSE(run.shown("levelsPanel"));

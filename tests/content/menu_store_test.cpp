@@ -105,7 +105,7 @@ TEST(GunStore, BuyingWithTheWholeBalanceOwnsAndEquipsTheGun) {
     open_store(run);
     ASSERT_TRUE(run.press("btnNext"));
     run.frames(1);
-    run.clear_trace();
+    run.clear_log();
     ASSERT_TRUE(run.press("btnBuy"));
     EXPECT_EQ(run.pref("Cash"), "0");
     EXPECT_EQ(run.text("TotalCoins"), "0");
@@ -138,14 +138,14 @@ TEST(GunStore, GunSelectionPreviewsWithoutMovingTheShownGun) {
 TEST(GunStore, AWatchedVideoPaysAHundredCoins) {
     MenuRun run;
     open_store(run);
-    run.clear_trace();
+    run.clear_log();
     ASSERT_TRUE(run.press("btnReward"));
     EXPECT_EQ(run.lines(Ch::Event), std::vector<std::string>{"kelto_rewardedbtncash"});
     EXPECT_EQ(run.count(Ch::Ad, "secondary show rewardedVideo"), 1);
     run.frames(3);
     EXPECT_EQ(run.pref("Cash"), "600");
     EXPECT_EQ(run.text("TotalCoins"), "600");
-    EXPECT_FALSE(run.state().StoreControler.coins);
+    EXPECT_FALSE(run.st().StoreControler.coins);
     EXPECT_FALSE(run.shown("LowInternet"));
 }
 
@@ -157,8 +157,8 @@ TEST(GunStore, NoVideoShowsTheLowInternetNoticeUntilClosed) {
     ASSERT_TRUE(platform::ads_command(run.engine().services(), unready, error)) << error;
     ASSERT_TRUE(run.press("btnReward"));
     run.frames(1);
-    EXPECT_FALSE(run.state().StoreControler.poor);
-    EXPECT_FALSE(run.state().StoreControler.coins);
+    EXPECT_FALSE(run.st().StoreControler.poor);
+    EXPECT_FALSE(run.st().StoreControler.coins);
     EXPECT_TRUE(run.shown("LowInternet"));
     EXPECT_EQ(run.pref("Cash"), "500");
     ASSERT_TRUE(run.press("btnCancelLow"));
@@ -167,17 +167,17 @@ TEST(GunStore, NoVideoShowsTheLowInternetNoticeUntilClosed) {
 
 TEST(GunStore, StartClearsTheVideoFlagsLeftFromBefore) {
     MenuRun run;
-    run.state().StoreControler.coins = true;
-    run.state().StoreControler.poor = true;
+    run.st().StoreControler.coins = true;
+    run.st().StoreControler.poor = true;
     open_store(run);
-    EXPECT_FALSE(run.state().StoreControler.coins);
+    EXPECT_FALSE(run.st().StoreControler.coins);
     EXPECT_FALSE(run.shown("LowInternet"));
 }
 
 TEST(GunStore, BackHidesTheRectangleAndReturnsToTheList) {
     MenuRun run;
     open_store(run);
-    run.clear_trace();
+    run.clear_log();
     ASSERT_TRUE(run.press("btnStoreBack"));
     EXPECT_EQ(run.lines(Ch::Ad), std::vector<std::string>{"hide bannerViewRectangle"});
     EXPECT_EQ(run.lines(Ch::Event), std::vector<std::string>{"kelto_storebackbtn"});

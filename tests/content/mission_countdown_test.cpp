@@ -145,7 +145,7 @@ struct TargetPhase : ::testing::Test {
         t = run.scene.target_phase;
         ASSERT_TRUE(t->started());
         ASSERT_EQ(run.scene.sniper_weapon->bulletsLeft, 5);
-        run.clear_trace();
+        run.clear_log();
     }
     // One shot, one counted hit, as the hit hook counts.
     void hit() {

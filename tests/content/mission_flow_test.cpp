@@ -15,7 +15,7 @@ TEST(MissionFlow, FirstDescriptionTwoSecondsAfterTheLastKillThenOneHealthOffer) 
     run.frames(1);  // the game controller starts desc1show
     run.frames(frames_for(2.0) - 1);
     EXPECT_FALSE(MissionRun::shown(s.desc1_panel));
-    run.clear_trace();
+    run.clear_log();
     run.frames(1);
     ASSERT_TRUE(MissionRun::shown(s.desc1_panel));
     EXPECT_EQ(run.scale(), 0.0f);
@@ -135,7 +135,7 @@ TEST(MissionFlow, PauseFreezesAndHidesUntilResume) {
     run.flags().target = true;
     run.frames(1);
     s.target_counter->set_active(true);
-    run.clear_trace();
+    run.clear_log();
     ASSERT_TRUE(run.press("btnPause"));
     EXPECT_EQ(run.lines(Channel::Ad).size(), 3u) << "rectangle, wide banner, an interstitial";
     EXPECT_TRUE(run.flags().ispause);
@@ -164,7 +164,7 @@ TEST(MissionFlow, PauseButtonDoesNothingWhileTheMissionPanelIsUp) {
     run.load(1);
     run.frames(2);
     ASSERT_TRUE(MissionRun::shown(run.scene.mission_panel));
-    run.clear_trace();
+    run.clear_log();
     run.scene.game->pausebutton();
     run.frames(2);
     EXPECT_FALSE(run.flags().ispause);

@@ -20,6 +20,7 @@
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "state/game_state.h"
+#include "tests/support/game_rig.h"
 
 namespace commando::testing_mission {
 
@@ -33,13 +34,12 @@ inline int frames_for(double seconds) {
     return static_cast<int>(std::lround(seconds / kDt));
 }
 
-class MissionRun {
+class MissionRun : public testing::GameRig {
   public:
     // Scene `build_index` is built from the template, under `name` (default: the game's own name).
     explicit MissionRun(int build_index, std::string name = {},
                         std::optional<content::MissionTemplateOptions> template_options = std::nullopt)
-        : game_(no_content()), build_index_(build_index) {
-        engine().log().set_capture(true);
+        : GameRig(no_content(), kDt), build_index_(build_index) {
         // Scene 0 holds the persistent ad facade, as the menu does.
         engine().register_scene(0, "Menu", [](platform::Engine& e) {
             e.add<monetisation::AllAdsFunctions>(e.create("AdsFacade"));
@@ -53,10 +53,7 @@ class MissionRun {
         });
     }
 
-    platform::Engine& engine() { return game_.engine(); }
-    platform::PrefStore& prefs() { return game_.prefs(); }
-    state::GameState& st() { return game_.state(); }
-    state::GamecontrolerStatics& flags() { return game_.state().gamecontroler; }
+    state::GamecontrolerStatics& flags() { return st().gamecontroler; }
     int build_index() const { return build_index_; }
 
     // The ad facade with its views and interstitial set up, as the bootstrap leaves it.
@@ -97,35 +94,10 @@ class MissionRun {
     // Every enemy of the phase dies, as the kill hook counts them.
     void kill_all() { scene.mission->Die_enemy = scene.mission->total_enemy; }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine().run_frame(kDt);
-    }
-    void seconds(double s) { frames(frames_for(s)); }
-
-    // A player's tap: the bound operations of the named button or toggle that is on screen.
-    bool press(std::string_view name) { return platform::press(engine(), name); }
-
     void ads(std::vector<std::string> words) {
         std::string error;
         ASSERT_TRUE(platform::ads_command(engine().services(), words, error)) << error;
     }
-
-    // Lines of one channel written since the last clear_trace().
-    int count(Channel channel, std::string_view text) {
-        int n = 0;
-        for (const auto& l : engine().log().captured())
-            if (l.channel == channel && l.text == text) ++n;
-        return n;
-    }
-    int logged(std::string_view text) { return count(Channel::Info, text); }
-    std::vector<std::string> lines(Channel channel) {
-        std::vector<std::string> out;
-        for (const auto& l : engine().log().captured())
-            if (l.channel == channel) out.push_back(l.text);
-        return out;
-    }
-    void clear_trace() { engine().log().clear_captured(); }
 
     float scale() { return engine().clock().time_scale(); }
     static bool shown(const SceneObject* o) { return o && o->active_in_hierarchy(); }
@@ -138,7 +110,6 @@ class MissionRun {
         o.register_content = false;
         return o;
     }
-    content::Game game_;
     int build_index_;
 };
 

@@ -39,7 +39,7 @@ TEST(MissionOutcome, ClearUnlocksAndPaysTheScene) {
         if (c.level) run.prefs().set("Level", *c.level);
         if (c.cash) run.prefs().set("Cash", *c.cash);
         run.play(c.scene - 1);
-        run.clear_trace();
+        run.clear_log();
         run.flags().item_picked = true;
         const int frames = frames_until_clear(run);
         EXPECT_EQ(frames, 1 + frames_for(3.0) + 1) << c.scene;
@@ -76,7 +76,7 @@ TEST(MissionOutcome, LossAndWinInTheSameFrameEndAsAGameOver) {
     MissionRun run(5);
     run.open_ads();
     run.play(4);
-    run.clear_trace();
+    run.clear_log();
     run.flags().looselvl = true;
     run.flags().item_picked = true;
     int frames = 0;
@@ -139,7 +139,7 @@ TEST(MissionOutcome, RepeatedWinRequestsJoinOnlyAtTheSameGameTime) {
     MissionRun run(21);  // mission 20: two requests and one log line every frame
     run.play(20);
     run.prefs().set("Level", 20);
-    run.clear_trace();
+    run.clear_log();
     run.flags().item_picked = true;
     run.frames(1);
     EXPECT_EQ(run.logged("zorun win"), 1);
