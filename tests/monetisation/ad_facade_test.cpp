@@ -7,7 +7,7 @@
 #include "rig.h"
 
 using namespace commando;
-using commando::testing::Rig;
+using commando::testing::AdRig;
 using platform::ads::AdPosition;
 using Mode = platform::ads::SimPrimaryNetwork::LoadMode;
 
@@ -19,47 +19,47 @@ long count(const std::vector<std::string>& lines, const std::string& line) {
 
 class AdFacade : public ::testing::Test {
   protected:
-    Rig rig;
+    AdRig rig;
 };
 
 TEST_F(AdFacade, FirstFacadeSurvivesLoadsAndDuplicatesRemoveThemselves) {
-    rig.load(Rig::kFacadeOnly);
+    rig.load(AdRig::kFacadeOnly);
     monetisation::AllAdsFunctions* first = &rig.ads();
-    rig.load(Rig::kFacadeOnly);  // the scene's own facade is a duplicate now
-    rig.load(Rig::kEmpty);
+    rig.load(AdRig::kFacadeOnly);  // the scene's own facade is a duplicate now
+    rig.load(AdRig::kEmpty);
     EXPECT_EQ(&rig.ads(), first);
     int facades = 0;
-    for (platform::SceneObject* o : rig.engine.objects())
+    for (platform::SceneObject* o : rig.engine().objects())
         facades += o->get<monetisation::AllAdsFunctions>() != nullptr;
     EXPECT_EQ(facades, 1);
 }
 
 TEST_F(AdFacade, InstanceFindsAnActiveFacadeWhenTheSlotIsEmpty) {
-    rig.load(Rig::kFacadeOnly);
-    rig.state.AllAdsFunctions._instance.reset();
-    monetisation::AllAdsFunctions* found = monetisation::AllAdsFunctions::Instance(rig.engine);
+    rig.load(AdRig::kFacadeOnly);
+    rig.st().AllAdsFunctions._instance.reset();
+    monetisation::AllAdsFunctions* found = monetisation::AllAdsFunctions::Instance(rig.engine());
     ASSERT_NE(found, nullptr);
-    rig.load(Rig::kEmpty);  // it was marked to survive when found
-    EXPECT_EQ(monetisation::AllAdsFunctions::Instance(rig.engine), found);
+    rig.load(AdRig::kEmpty);  // it was marked to survive when found
+    EXPECT_EQ(monetisation::AllAdsFunctions::Instance(rig.engine()), found);
 }
 
 TEST_F(AdFacade, NoFacadeAnywhereMeansNoAds) {
-    rig.load(Rig::kEmpty);
-    EXPECT_EQ(monetisation::AllAdsFunctions::Instance(rig.engine), nullptr);
-    monetisation::hide_all_ads(rig.engine);  // nothing to hide, nothing breaks
+    rig.load(AdRig::kEmpty);
+    EXPECT_EQ(monetisation::AllAdsFunctions::Instance(rig.engine()), nullptr);
+    monetisation::hide_all_ads(rig.engine());  // nothing to hide, nothing breaks
     EXPECT_TRUE(rig.ad_lines().empty());
 }
 
 TEST_F(AdFacade, ViewCornersAreReadWhenEachViewIsMade) {
-    rig.load(Rig::kFacadeOnly);
+    rig.load(AdRig::kFacadeOnly);
     auto& ads = rig.ads();
     ads.initAdmobRectangle("r");  // BannerAtLeft still false: top right
-    rig.state.AllAdsFunctions.BannerAtLeft = true;
+    rig.st().AllAdsFunctions.BannerAtLeft = true;
     ads.initAdmobBannerNative("n");
     ads.initAdmobNativeDescription("d");
     ads.initAdmobBanner("b");
     ads.initAdmobBannerCustom("c");
-    rig.state.AllAdsFunctions.BannerAtLeft = false;  // moves nothing already made
+    rig.st().AllAdsFunctions.BannerAtLeft = false;  // moves nothing already made
     ads.showRectangle();
     ads.showNative();
 
@@ -85,7 +85,7 @@ TEST_F(AdFacade, ViewCornersAreReadWhenEachViewIsMade) {
 }
 
 TEST_F(AdFacade, ShowAndHideBeforeSetUpDoNothing) {
-    rig.load(Rig::kFacadeOnly);
+    rig.load(AdRig::kFacadeOnly);
     auto& ads = rig.ads();
     ads.showBanner();
     ads.showRectangle();
@@ -94,16 +94,16 @@ TEST_F(AdFacade, ShowAndHideBeforeSetUpDoNothing) {
     ads.showbaraBanner();
     ads.ShowInterstitail();
     ads.showInterstetialUnity();
-    monetisation::hide_all_ads(rig.engine);
+    monetisation::hide_all_ads(rig.engine());
     EXPECT_FALSE(ads.pending_interstitial_show());
     // Only the secondary network's default placement can answer without set-up.
     EXPECT_EQ(rig.ad_lines(), std::vector<std::string>{"secondary show default"});
 }
 
 TEST_F(AdFacade, HideAllAdsInItsOrder) {
-    rig.load(Rig::kMenu);
-    rig.clear();
-    monetisation::hide_all_ads(rig.engine);
+    rig.load(AdRig::kMenu);
+    rig.clear_log();
+    monetisation::hide_all_ads(rig.engine());
     EXPECT_EQ(rig.ad_lines(), (std::vector<std::string>{"hide bannerView", "hide nativeDescription",
                                                         "hide bannerViewRectangle", "hide bannerSmartCustom",
                                                         "hide bannerNative"}));
@@ -113,9 +113,9 @@ TEST_F(AdFacade, HideAllAdsInItsOrder) {
 
 TEST_F(AdFacade, PendingShowIsServedByTheNextLoadExactlyOnce) {
     rig.primary().set_load_mode(Mode::Loading);
-    rig.load(Rig::kMenu);
+    rig.load(AdRig::kMenu);
     auto& ads = rig.ads();
-    rig.clear();
+    rig.clear_log();
     ads.ShowInterstitail();
     EXPECT_TRUE(ads.pending_interstitial_show());
     EXPECT_EQ(rig.ad_lines(), std::vector<std::string>{"interstitial load"}) << "nothing shows at once";
@@ -124,15 +124,15 @@ TEST_F(AdFacade, PendingShowIsServedByTheNextLoadExactlyOnce) {
     EXPECT_FALSE(ads.pending_interstitial_show());
     EXPECT_EQ(count(rig.ad_lines(), "interstitial show"), 1);
     EXPECT_FALSE(rig.ads_cmd({"load"})) << "no load is pending any more";
-    rig.frame(3);
+    rig.frames(3);
     EXPECT_EQ(count(rig.ad_lines(), "interstitial show"), 1);
 }
 
 TEST_F(AdFacade, HideBeforeTheLoadCompletesKeepsTheAdForLater) {
     rig.primary().set_load_mode(Mode::Loading);
-    rig.load(Rig::kMenu);
+    rig.load(AdRig::kMenu);
     auto& ads = rig.ads();
-    rig.clear();
+    rig.clear_log();
     ads.ShowInterstitail();
     ads.HideAdmobInterstitial();
     ASSERT_TRUE(rig.ads_cmd({"load"}));
@@ -143,28 +143,28 @@ TEST_F(AdFacade, HideBeforeTheLoadCompletesKeepsTheAdForLater) {
 
 TEST_F(AdFacade, FailedLoadKeepsThePendingShowForTheNextSuccessfulOne) {
     rig.primary().set_load_mode(Mode::Failing);
-    rig.load(Rig::kMenu);
+    rig.load(AdRig::kMenu);
     auto& ads = rig.ads();
     ads.ShowInterstitail();
     EXPECT_TRUE(ads.pending_interstitial_show());
     rig.primary().set_load_mode(Mode::Ready);
-    rig.clear();
+    rig.clear_log();
     ads.ShowInterstitail();
     EXPECT_EQ(rig.ad_lines(), (std::vector<std::string>{"interstitial load", "interstitial show"}));
     EXPECT_FALSE(ads.pending_interstitial_show());
 }
 
 TEST_F(AdFacade, ClosingLogsAndLoadsAgainFromTheNetworkThread) {
-    rig.load(Rig::kMenu);  // ready: the first load completed at once
+    rig.load(AdRig::kMenu);  // ready: the first load completed at once
     std::optional<std::thread::id> closed_on, shown_on;
-    rig.engine.log().set_sink([&](platform::Channel c, std::string_view text) {
+    rig.engine().log().set_sink([&](platform::Channel c, std::string_view text) {
         if (c == platform::Channel::Info && text == "interstitial closed.")
             closed_on = std::this_thread::get_id();
         if (c == platform::Channel::Ad && text == "interstitial show") shown_on = std::this_thread::get_id();
     });
     auto& ads = rig.ads();
     EXPECT_FALSE(rig.ads_cmd({"close"})) << "nothing on screen yet";
-    rig.clear();
+    rig.clear_log();
     ads.ShowInterstitail();
     ASSERT_TRUE(rig.ads_cmd({"close"}));
     EXPECT_EQ(rig.all_lines(), (std::vector<std::string>{"ad interstitial show", "log interstitial closed.",
@@ -182,15 +182,15 @@ TEST_F(AdFacade, ClosingLogsAndLoadsAgainFromTheNetworkThread) {
     ASSERT_TRUE(rig.ads_cmd({"load"}));
     EXPECT_EQ(*shown_on, rig.primary().notification_thread());
     EXPECT_NE(*shown_on, std::this_thread::get_id());
-    rig.engine.log().set_sink(nullptr);
+    rig.engine().log().set_sink(nullptr);
 }
 
 TEST_F(AdFacade, CombinedInterstitials) {
     rig.primary().set_load_mode(Mode::Loading);
-    rig.load(Rig::kMenu);
+    rig.load(AdRig::kMenu);
     auto& ads = rig.ads();
     rig.secondary().set_default_ready(false);
-    rig.clear();
+    rig.clear_log();
 
     ads.showInterstetialUnity();  // neither ready: nothing, and nothing left pending
     EXPECT_TRUE(rig.ad_lines().empty());
@@ -202,12 +202,12 @@ TEST_F(AdFacade, CombinedInterstitials) {
     EXPECT_EQ(rig.ad_lines(), (std::vector<std::string>{"secondary show default", "secondary show default"}));
 
     rig.secondary().set_default_ready(false);
-    rig.clear();
+    rig.clear_log();
     ads.showUnityInterstital();  // falls back to the primary, which leaves a pending show
     EXPECT_TRUE(ads.pending_interstitial_show());
     EXPECT_EQ(rig.ad_lines(), std::vector<std::string>{"interstitial load"});
     ASSERT_TRUE(rig.ads_cmd({"load"}));
-    rig.clear();
+    rig.clear_log();
     rig.secondary().set_default_ready(true);
     ads.ShowInterstitail();
     ads.ShowInterstitail();  // nothing loaded once shown: pending again, and another load
@@ -235,25 +235,25 @@ class RewardedVideo : public ::testing::TestWithParam<RewardCase> {};
 
 TEST_P(RewardedVideo, SettlesTheRequest) {
     const RewardCase& c = GetParam();
-    Rig rig;
-    rig.load(Rig::kMenu);
+    AdRig rig;
+    rig.load(AdRig::kMenu);
     ASSERT_TRUE(rig.ads_cmd({"rewarded", c.result}));
-    auto& s = rig.state;
+    auto& s = rig.st();
     s.StoreControler.coins = c.coins;
     s.gamecontroler.helth = c.helth;
-    if (c.cash) rig.prefs.set("Cash", *c.cash);
-    rig.clear();
+    if (c.cash) rig.prefs().set("Cash", *c.cash);
+    rig.clear_log();
     rig.ads().ShowRewardedAd();
-    rig.frame();
+    rig.frames();
     EXPECT_EQ(s.StoreControler.coins, c.coins_after);
     EXPECT_EQ(s.StoreControler.poor, c.poor);
     EXPECT_EQ(s.gamecontroler.helth, c.helth_after);
     EXPECT_EQ(s.gamecontroler.poorInternet, c.poorInternet);
     EXPECT_EQ(s.gamecontroler.given, c.given);
     EXPECT_EQ(s.ShooterPlayer.AddHealth, c.AddHealth);
-    EXPECT_EQ(rig.prefs.has("Cash"), c.cash_after.has_value());
+    EXPECT_EQ(rig.prefs().has("Cash"), c.cash_after.has_value());
     if (c.cash_after) {
-        EXPECT_EQ(rig.prefs.get("Cash"), *c.cash_after);
+        EXPECT_EQ(rig.prefs().get("Cash"), *c.cash_after);
     }
     EXPECT_EQ(rig.all_lines(), c.lines);
 }
@@ -390,17 +390,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdFacade, RewardArrivesOnTheGameThreadAfterTheVideoPlaysInUnscaledTime) {
-    rig.load(Rig::kMenu);
+    rig.load(AdRig::kMenu);
     ASSERT_TRUE(rig.ads_cmd({"video", "0.5"}));
-    rig.state.StoreControler.coins = true;
-    rig.engine.clock().set_time_scale(0);  // the video plays while the game is frozen
+    rig.st().StoreControler.coins = true;
+    rig.engine().clock().set_time_scale(0);  // the video plays while the game is frozen
     rig.ads().ShowRewardedAd();
-    EXPECT_TRUE(rig.state.StoreControler.coins) << "no result before the video has played";
-    rig.frame(29);
-    EXPECT_TRUE(rig.state.StoreControler.coins);
-    rig.frame();  // 30 frames of 1/60 s
-    EXPECT_FALSE(rig.state.StoreControler.coins);
-    EXPECT_EQ(rig.prefs.get("Cash"), 100);
+    EXPECT_TRUE(rig.st().StoreControler.coins) << "no result before the video has played";
+    rig.frames(29);
+    EXPECT_TRUE(rig.st().StoreControler.coins);
+    rig.frames();  // 30 frames of 1/60 s
+    EXPECT_FALSE(rig.st().StoreControler.coins);
+    EXPECT_EQ(rig.prefs().get("Cash"), 100);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include "rig.h"
 
 using namespace commando;
-using commando::testing::Rig;
+using commando::testing::AdRig;
 using monetisation::FireBaseAnalytics;
 
 namespace {
 
-std::vector<std::string> events_of(Rig& rig) {
+std::vector<std::string> events_of(AdRig& rig) {
     return rig.lines(platform::Channel::Event);
 }
 
@@ -45,12 +45,12 @@ TEST(AnalyticsEvents, ButtonNames) {
         {"kelto_playbtn", ""},
         {"", ""},
     };
-    Rig rig;
-    rig.load(Rig::kMenu);
-    auto* analytics = FireBaseAnalytics::instance(rig.engine);
+    AdRig rig;
+    rig.load(AdRig::kMenu);
+    auto* analytics = FireBaseAnalytics::instance(rig.engine());
     ASSERT_NE(analytics, nullptr);
     for (const Case& c : cases) {
-        rig.clear();
+        rig.clear_log();
         analytics->Button_Click(c.name);
         const auto sent = events_of(rig);
         if (*c.event)
@@ -76,11 +76,11 @@ TEST(AnalyticsEvents, LevelButtons) {
         cases.emplace_back(n, "kelto_levelbtn" + std::to_string(n));
     for (int n : {17, 18, 19, 21, 22, 23, 24, 25})
         cases.emplace_back(n, "level_" + std::to_string(n));
-    Rig rig;
-    rig.load(Rig::kMenu);
+    AdRig rig;
+    rig.load(AdRig::kMenu);
     for (const auto& [level, event] : cases) {
-        rig.clear();
-        FireBaseAnalytics::instance(rig.engine)->levelsbuttons(level);
+        rig.clear_log();
+        FireBaseAnalytics::instance(rig.engine())->levelsbuttons(level);
         const auto sent = events_of(rig);
         if (!event.empty())
             EXPECT_EQ(sent, std::vector<std::string>{event}) << level;
@@ -90,15 +90,15 @@ TEST(AnalyticsEvents, LevelButtons) {
 }
 
 TEST(AnalyticsEvents, MissionOutcomesByBuildIndex) {
-    Rig rig;
+    AdRig rig;
     for (int i = 0; i <= 36; ++i)
-        rig.engine.register_scene(
+        rig.engine().register_scene(
             i, "Level", [](platform::Engine& e) { e.add<FireBaseAnalytics>(e.create("FireBaseAnalytics")); });
     for (int scene : {0, 1, 7, 35, 36}) {
         rig.load(scene);
-        rig.clear();
-        FireBaseAnalytics::instance(rig.engine)->levelcompleted();
-        FireBaseAnalytics::instance(rig.engine)->levelloosed();
+        rig.clear_log();
+        FireBaseAnalytics::instance(rig.engine())->levelcompleted();
+        FireBaseAnalytics::instance(rig.engine())->levelloosed();
         const auto sent = events_of(rig);
         if (scene >= 1 && scene <= 35)
             EXPECT_EQ(sent, (std::vector<std::string>{"kelto_completelvl" + std::to_string(scene),
@@ -109,17 +109,17 @@ TEST(AnalyticsEvents, MissionOutcomesByBuildIndex) {
 }
 
 TEST(AnalyticsEvents, InstanceIsTheLastCreatedAndSendingNeedsNoObject) {
-    Rig rig;
-    rig.engine.register_scene(3, "Two", [](platform::Engine& e) {
+    AdRig rig;
+    rig.engine().register_scene(3, "Two", [](platform::Engine& e) {
         e.add<FireBaseAnalytics>(e.create("First"));
         e.add<FireBaseAnalytics>(e.create("Second"));
     });
     rig.load(3);
-    EXPECT_EQ(&FireBaseAnalytics::instance(rig.engine)->object(), rig.engine.find_by_name("Second"));
-    rig.load(Rig::kEmpty);
-    EXPECT_EQ(FireBaseAnalytics::instance(rig.engine), nullptr);
-    rig.clear();
-    FireBaseAnalytics::level_button(rig.engine, 14);
+    EXPECT_EQ(&FireBaseAnalytics::instance(rig.engine())->object(), rig.engine().find_by_name("Second"));
+    rig.load(AdRig::kEmpty);
+    EXPECT_EQ(FireBaseAnalytics::instance(rig.engine()), nullptr);
+    rig.clear_log();
+    FireBaseAnalytics::level_button(rig.engine(), 14);
     EXPECT_EQ(events_of(rig), std::vector<std::string>{"kelto__levelbtn14"});
 }
 

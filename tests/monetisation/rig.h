@@ -1,5 +1,5 @@
-// A bare game for the monetisation tests: prefs, shared state and an engine, with the trace
-// captured, and a menu-like scene that holds the facade, the bootstrap and the analytics object.
+// The monetisation tests' rig: the common rig (save, state, engine, log) plus a menu-like scene that
+// holds the facade, the bootstrap and the analytics object, and the ad networks' stand-ins at hand.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@
 #include "platform/messaging_sim.h"
 #include "platform/services.h"
 #include "state/game_state.h"
+#include "tests/support/rig.h"
 
 namespace commando::testing {
 
@@ -23,62 +24,44 @@ inline monetisation::AdIdentifiers test_ids() {
             "unit-square-d", "unit-wide",   "unit-inter", "game-1"};
 }
 
-struct Rig {
-    static constexpr double dt = 1.0 / 60;
+struct AdRig : Rig {
     static constexpr int kMenu = 0;  // facade, bootstrap, analytics
     static constexpr int kFacadeOnly = 1;
     static constexpr int kEmpty = 2;
 
-    platform::MemoryPrefStore prefs;
-    platform::Engine engine{prefs};
-    state::GameState& state = state::of(engine);
-
-    Rig() {
-        engine.log().set_capture(true);
-        engine.register_scene(kMenu, "Menu", [](platform::Engine& e) {
+    AdRig() {
+        engine().register_scene(kMenu, "Menu", [](platform::Engine& e) {
             e.add<monetisation::AllAdsFunctions>(e.create("AdsManager"));
             e.add<monetisation::AllAdsInitialize>(e.create("AdsInitializer"), test_ids());
             e.add<monetisation::FireBaseAnalytics>(e.create("FireBaseAnalytics"));
         });
-        engine.register_scene(kFacadeOnly, "Facade", [](platform::Engine& e) {
+        engine().register_scene(kFacadeOnly, "Facade", [](platform::Engine& e) {
             e.add<monetisation::AllAdsFunctions>(e.create("Ads"));
         });
-        engine.register_scene(kEmpty, "Empty", [](platform::Engine& e) { e.create("Nothing"); });
+        engine().register_scene(kEmpty, "Empty", [](platform::Engine& e) { e.create("Nothing"); });
     }
 
-    void frame(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            engine.run_frame(dt);
-    }
     void load(int scene) {
-        engine.load_scene(scene);
-        frame();
+        engine().load_scene(scene);
+        frames();
     }
 
-    monetisation::AllAdsFunctions& ads() { return *monetisation::AllAdsFunctions::Instance(engine); }
-    platform::ads::SimPrimaryNetwork& primary() { return engine.services().sim_primary(); }
-    platform::ads::SimSecondaryNetwork& secondary() { return engine.services().sim_secondary(); }
+    monetisation::AllAdsFunctions& ads() { return *monetisation::AllAdsFunctions::Instance(engine()); }
+    platform::ads::SimPrimaryNetwork& primary() { return engine().services().sim_primary(); }
+    platform::ads::SimSecondaryNetwork& secondary() { return engine().services().sim_secondary(); }
 
-    // Lines of one channel since the last clear.
-    std::vector<std::string> lines(platform::Channel c) {
-        std::vector<std::string> out;
-        for (const auto& l : engine.log().captured())
-            if (l.channel == c) out.push_back(l.text);
-        return out;
-    }
     std::vector<std::string> ad_lines() { return lines(platform::Channel::Ad); }
     // Every line as the console prints it ("ad ...", "log ...").
     std::vector<std::string> all_lines() {
         std::vector<std::string> out;
-        for (const auto& l : engine.log().captured())
+        for (const auto& l : engine().log().captured())
             out.push_back(std::string(platform::channel_prefix(l.channel)) + " " + l.text);
         return out;
     }
-    void clear() { engine.log().clear_captured(); }
 
     bool ads_cmd(std::vector<std::string> words) {
         std::string error;
-        return platform::ads_command(engine.services(), words, error);
+        return platform::ads_command(engine().services(), words, error);
     }
 };
 
