@@ -22,7 +22,7 @@ class AutoFire : public MissionKitTest {
 
 TEST_F(AutoFire, FiresAtFleshOnlyWhenAutoIsExactlyOne) {
     for (int32_t value : {0, 2, 1}) {
-        prefs.set(state::keys::Auto, value);
+        prefs().set(state::keys::Auto, value);
         load_facing(20, false);
         seconds(1);
         if (value == 1) {
@@ -35,21 +35,21 @@ TEST_F(AutoFire, FiresAtFleshOnlyWhenAutoIsExactlyOne) {
 }
 
 TEST_F(AutoFire, AWallInFrontOfTheEnemyFiresNothing) {
-    prefs.set(state::keys::Auto, 1);
+    prefs().set(state::keys::Auto, 1);
     load_facing(20, true);
     seconds(1);
     EXPECT_EQ(shots(), 0);
 }
 
 TEST_F(AutoFire, AnEnemyWithinReachIsNotFiredAt) {
-    prefs.set(state::keys::Auto, 1);
+    prefs().set(state::keys::Auto, 1);
     load_facing(2.5f, false);
     seconds(1);
     EXPECT_EQ(shots(), 0);
 }
 
 TEST_F(AutoFire, ForcedAimDecidesWhatTheRayHits) {
-    prefs.set(state::keys::Auto, 1);
+    prefs().set(state::keys::Auto, 1);
     load_facing(20, true);
     ASSERT_TRUE(kit({"aim", "enemy"}));
     seconds(1);

@@ -29,6 +29,7 @@
 #include "platform/kit/weapon_set.h"
 #include "platform/minimap.h"
 #include "state/game_state.h"
+#include "tests/support/rig.h"
 
 namespace mission_kit_test {
 
@@ -89,103 +90,76 @@ inline std::vector<WeaponSpec> mission_weapons() {
     return v;
 }
 
-class MissionKitTest : public ::testing::Test {
+class MissionKitTest : public ::testing::Test, public commando::testing::Rig {
   protected:
-    static constexpr double dt = 1.0 / 60;
-    MemoryPrefStore prefs;
-    Engine engine{prefs, 1};
-    state::GameState& gs = state::of(engine);
     MissionScene s;
 
-    MissionKitTest() {
-        mission::install_kit_hooks(engine);
-        engine.log().set_capture(true);
-    }
+    MissionKitTest() { mission::install_kit_hooks(engine()); }
 
     // Builds the scene of the mission, loads it and runs its first frame.
     void load(const MissionOptions& o = {}) {
-        prefs.set(state::keys::Load_Things, o.mission);
-        engine.register_scene(o.mission + 1, "Level " + std::to_string(o.mission + 1), [this, o](Engine& e) {
-            s = MissionScene{};
-            SceneObject* player_obj = nullptr;
-            s.rig = build_player(e, {}, 0, mission_weapons());
-            player_obj = s.rig.object;
-            if (o.controller) {
-                s.gc = &e.add<gamecontroler>(e.create("GameController"));
-                s.gc->player = player_obj;
-            }
-            SceneObject& group = e.create("Enemies");
-            group.set_active(false);
-            for (int i = 0; i < o.enemies; ++i)
-                s.enemies.push_back(&build_enemy(e, "Enemy" + std::to_string(i),
-                                                 Vec3{-20.0f + 5.0f * static_cast<float>(i), 0, 40}, o.enemy,
-                                                 &group));
-            SceneObject& objective = e.create("Objective");
-            objective.set_active(false);
-            s.objective = &objective;
-            if (o.target_phase) {
-                SceneObject& t = e.create("Targets", &objective);
-                s.tg = &e.add<targets>(t);
-                for (int i = 0; i < o.dummies; ++i) {
-                    s.dummies.push_back(&build_dummy(e, "Dummy" + std::to_string(i),
-                                                     Vec3{10.0f + 2.0f * static_cast<float>(i), 0, 10},
-                                                     &objective));
-                    s.tg->target.push_back(&s.dummies.back()->object());
+        prefs().set(state::keys::Load_Things, o.mission);
+        engine().register_scene(
+            o.mission + 1, "Level " + std::to_string(o.mission + 1), [this, o](Engine& e) {
+                s = MissionScene{};
+                SceneObject* player_obj = nullptr;
+                s.rig = build_player(e, {}, 0, mission_weapons());
+                player_obj = s.rig.object;
+                if (o.controller) {
+                    s.gc = &e.add<gamecontroler>(e.create("GameController"));
+                    s.gc->player = player_obj;
                 }
-                s.tg->gun = &s.rig.weapons[Sniper]->object();
-                s.sniper_pickup = &build_pickup(e, "SniperGun", {0, 0, 6}, Sniper, 5, &objective);
-            }
-            if (o.mission_control) {
-                s.mc = &e.add<Mission_control>(e.create("MissionControl"));
-                s.mc->Enemies.assign(35, nullptr);
-                s.mc->missions.assign(35, nullptr);
-                if (o.mission >= 0 && o.mission < 35) {
-                    s.mc->Enemies[o.mission] = &group;
-                    s.mc->missions[o.mission] = &objective;
+                SceneObject& group = e.create("Enemies");
+                group.set_active(false);
+                for (int i = 0; i < o.enemies; ++i)
+                    s.enemies.push_back(&build_enemy(e, "Enemy" + std::to_string(i),
+                                                     Vec3{-20.0f + 5.0f * static_cast<float>(i), 0, 40},
+                                                     o.enemy, &group));
+                SceneObject& objective = e.create("Objective");
+                objective.set_active(false);
+                s.objective = &objective;
+                if (o.target_phase) {
+                    SceneObject& t = e.create("Targets", &objective);
+                    s.tg = &e.add<targets>(t);
+                    for (int i = 0; i < o.dummies; ++i) {
+                        s.dummies.push_back(&build_dummy(e, "Dummy" + std::to_string(i),
+                                                         Vec3{10.0f + 2.0f * static_cast<float>(i), 0, 10},
+                                                         &objective));
+                        s.tg->target.push_back(&s.dummies.back()->object());
+                    }
+                    s.tg->gun = &s.rig.weapons[Sniper]->object();
+                    s.sniper_pickup = &build_pickup(e, "SniperGun", {0, 0, 6}, Sniper, 5, &objective);
                 }
-            } else {
-                group.set_active(true);
-            }
-            SceneObject& wm = e.create("WeaponManager");
-            s.weapon_manager = &e.add<mission::WeaponManager>(wm);
-            for (int i = Mp4; i <= Shotgun; ++i)
-                s.weapon_manager->weapons.push_back(&s.rig.weapons[i]->object());
-            if (o.extra) o.extra(e);
-        });
-        engine.load_scene(o.mission + 1);
-        engine.run_frame(dt);
+                if (o.mission_control) {
+                    s.mc = &e.add<Mission_control>(e.create("MissionControl"));
+                    s.mc->Enemies.assign(35, nullptr);
+                    s.mc->missions.assign(35, nullptr);
+                    if (o.mission >= 0 && o.mission < 35) {
+                        s.mc->Enemies[o.mission] = &group;
+                        s.mc->missions[o.mission] = &objective;
+                    }
+                } else {
+                    group.set_active(true);
+                }
+                SceneObject& wm = e.create("WeaponManager");
+                s.weapon_manager = &e.add<mission::WeaponManager>(wm);
+                for (int i = Mp4; i <= Shotgun; ++i)
+                    s.weapon_manager->weapons.push_back(&s.rig.weapons[i]->object());
+                if (o.extra) o.extra(e);
+            });
+        engine().load_scene(o.mission + 1);
+        frames(1);
     }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine.run_frame(dt);
-    }
-    void seconds(double secs) { frames(static_cast<int>(secs / dt + 0.5)); }
 
     ShooterPlayer& player() { return *s.rig.player; }
 
     bool kit(std::vector<std::string> words, std::string* error_out = nullptr) {
         std::string error;
         bool ok = mission::kit_action(
-            engine, words, [this] { engine.run_frame(dt); }, error);
+            engine(), words, [this] { frames(1); }, error);
         if (error_out) *error_out = error;
         return ok;
     }
-
-    std::vector<std::string> lines(Channel c) {
-        std::vector<std::string> out;
-        for (auto& l : engine.log().captured())
-            if (l.channel == c) out.push_back(l.text);
-        return out;
-    }
-    size_t logged(const std::string& text) {
-        size_t n = 0;
-        for (auto& l : lines(Channel::Info))
-            n += l == text;
-        return n;
-    }
-    std::vector<std::string> errors() { return lines(Channel::Error); }
-    void clear_log() { engine.log().clear_captured(); }
 };
 
 }  // namespace mission_kit_test

@@ -9,8 +9,8 @@ TEST_P(LowHealthAt, FortyOrBelowWarnsOnce) {
     const auto [damage, warns] = GetParam();
     load();
     player().take_damage(damage);
-    EXPECT_EQ(gs.gamecontroler.LowHealth, warns);
-    EXPECT_EQ(gs.ShooterPlayer.low, warns);
+    EXPECT_EQ(st().gamecontroler.LowHealth, warns);
+    EXPECT_EQ(st().ShooterPlayer.low, warns);
     EXPECT_EQ(logged("health is low"), warns ? 1u : 0u);
     player().take_damage(1.0f);
     EXPECT_EQ(logged("health is low"), 1u) << "below 40 now, and warned once";
@@ -24,29 +24,29 @@ TEST_F(MissionKitTest, OneWarningPerMissionEvenAfterARewardAndNewDamage) {
     load();
     player().take_damage(70);
     ASSERT_EQ(logged("health is low"), 1u);
-    gs.ShooterPlayer.AddHealth = true;
+    st().ShooterPlayer.AddHealth = true;
     frames(1);
     EXPECT_FLOAT_EQ(player().hitPoints, 180);
-    gs.gamecontroler.LowHealth = false;
+    st().gamecontroler.LowHealth = false;
     player().take_damage(170);
     EXPECT_EQ(logged("health is low"), 1u);
-    EXPECT_FALSE(gs.gamecontroler.LowHealth);
+    EXPECT_FALSE(st().gamecontroler.LowHealth);
 
     // A new mission scene allows one again.
-    engine.load_scene(engine.scene_index());
+    engine().load_scene(engine().scene_index());
     frames(1);
-    EXPECT_FALSE(gs.ShooterPlayer.low);
+    EXPECT_FALSE(st().ShooterPlayer.low);
     player().take_damage(65);
     EXPECT_EQ(logged("health is low"), 2u);
 }
 
 TEST_F(MissionKitTest, RewardWhileFrozenAddsOnTheNextFrameBeyondTheMaximum) {
     load();
-    engine.clock().set_time_scale(0);
+    engine().clock().set_time_scale(0);
     frames(1);
-    gs.ShooterPlayer.AddHealth = true;
+    st().ShooterPlayer.AddHealth = true;
     frames(1);
-    EXPECT_FALSE(gs.ShooterPlayer.AddHealth);
+    EXPECT_FALSE(st().ShooterPlayer.AddHealth);
     EXPECT_FLOAT_EQ(player().hitPoints, 250);
     frames(1);
     EXPECT_FLOAT_EQ(player().hitPoints, 250) << "once per raise";
@@ -58,7 +58,7 @@ TEST_F(MissionKitTest, DamageBelowOneChangesNothing) {
     player().take_damage(10);
     EXPECT_FLOAT_EQ(player().hitPoints, 0.5f);
     EXPECT_EQ(logged("health is low"), 0u);
-    EXPECT_FALSE(gs.gamecontroler.LowHealth);
+    EXPECT_FALSE(st().gamecontroler.LowHealth);
 }
 
 TEST_F(MissionKitTest, OneHitToBelowOneWarnsThenStartsTheFailRoutineWhichTheHealthPanelHolds) {
@@ -67,38 +67,38 @@ TEST_F(MissionKitTest, OneHitToBelowOneWarnsThenStartsTheFailRoutineWhichTheHeal
     player().take_damage(99.5f);
     EXPECT_TRUE(player().dead());
     EXPECT_EQ(lines(Channel::Info), (std::vector<std::string>{"health is low", "player die "}));
-    EXPECT_TRUE(gs.gamecontroler.LowHealth);
+    EXPECT_TRUE(st().gamecontroler.LowHealth);
     EXPECT_EQ(s.gc->pending_die_waits(), 1);
 
     frames(1);  // the controller freezes the game for the health panel
-    EXPECT_EQ(engine.clock().time_scale(), 0.0f);
+    EXPECT_EQ(engine().clock().time_scale(), 0.0f);
     seconds(10);
-    EXPECT_FALSE(gs.gamecontroler.isgameover) << "the frozen clock holds the routine";
+    EXPECT_FALSE(st().gamecontroler.isgameover) << "the frozen clock holds the routine";
     s.gc->SkipReward();
     seconds(1.9);
-    EXPECT_FALSE(gs.gamecontroler.isgameover);
+    EXPECT_FALSE(st().gamecontroler.isgameover);
     seconds(0.2);
-    EXPECT_TRUE(gs.gamecontroler.isgameover);
+    EXPECT_TRUE(st().gamecontroler.isgameover);
 }
 
 // The fail routine is the controller's: a pause right after the death deactivates the player's
 // object, which would end a routine of his, and the mission would never end.
 TEST_F(MissionKitTest, PauseRightAfterTheDeathStillEndsTheMission) {
     load();
-    gs.ShooterPlayer.low = true;  // warned already: no health panel freezes the game
+    st().ShooterPlayer.low = true;  // warned already: no health panel freezes the game
     player().take_damage(100);
     ASSERT_EQ(s.gc->pending_die_waits(), 1);
     seconds(0.5);
-    gs.gamecontroler.ispause = true;
+    st().gamecontroler.ispause = true;
     frames(1);
     EXPECT_FALSE(player().object().active_self()) << "the pause deactivates the player";
     seconds(5);
     EXPECT_EQ(s.gc->pending_die_waits(), 1);
     s.gc->resumegame();
     seconds(1.4);
-    EXPECT_FALSE(gs.gamecontroler.isgameover);
+    EXPECT_FALSE(st().gamecontroler.isgameover);
     seconds(0.2);
-    EXPECT_TRUE(gs.gamecontroler.isgameover);
+    EXPECT_TRUE(st().gamecontroler.isgameover);
 }
 
 TEST_F(MissionKitTest, DeathWithoutAControllerLogsAnErrorAndGoesOn) {

@@ -14,10 +14,10 @@ TEST_F(MissionKitTest, RagdollKillsCountUntilDiedThenOnlyForTheTargets) {
     EXPECT_EQ(s.mc->Die_enemy, 2) << "one kill per enemy";
 
     // The enemy phase ends by other means; the target phase is on.
-    gs.Mission_control.died = true;
+    st().Mission_control.died = true;
     s.objective->set_active(true);
-    gs.gamecontroler.target = true;
-    ASSERT_EQ(gs.targets.instance.get(engine), s.tg);
+    st().gamecontroler.target = true;
+    ASSERT_EQ(st().targets.instance.get(engine()), s.tg);
     frames(1);
     s.enemies[2]->take_damage(100);
     EXPECT_EQ(s.mc->Die_enemy, 2);
@@ -29,7 +29,7 @@ TEST_F(MissionKitTest, ReplacementModelDeathCountsNowhereButOnDieFiresOnce) {
     MissionOptions o;
     o.enemy.ragdoll_bodies = 1;
     load(o);
-    gs.gamecontroler.target = true;
+    st().gamecontroler.target = true;
     int fired = 0;
     s.enemies[0]->onDie.add([&] { ++fired; });
     s.enemies[0]->take_damage(100);
@@ -45,7 +45,7 @@ TEST_F(MissionKitTest, KillWithoutTheCountersLogsErrors) {
     MissionOptions o;
     o.mission_control = false;
     load(o);
-    gs.gamecontroler.target = true;  // and no targets instance yet
+    st().gamecontroler.target = true;  // and no targets instance yet
     s.enemies[0]->take_damage(100);
     EXPECT_EQ(logged("die"), 1u);
     EXPECT_EQ(errors().size(), 2u);

@@ -12,9 +12,9 @@ TEST_P(SniperPickup, EverySuccessfulPickupStartsTheTargetPhase) {
     s.objective->set_active(true);
     frames(1);
     ASSERT_TRUE(kit({"pickup"}));
-    EXPECT_TRUE(gs.gamecontroler.target);
-    EXPECT_FALSE(gs.gamecontroler.gun);
-    EXPECT_TRUE(gs.gamecontroler.des2);
+    EXPECT_TRUE(st().gamecontroler.target);
+    EXPECT_FALSE(st().gamecontroler.gun);
+    EXPECT_TRUE(st().gamecontroler.des2);
     EXPECT_EQ(logged("pickup removed"), 1u);
     EXPECT_EQ(logged("testing"), 0u);
     EXPECT_TRUE(s.rig.weapons[Sniper]->owned);
@@ -22,18 +22,18 @@ TEST_P(SniperPickup, EverySuccessfulPickupStartsTheTargetPhase) {
     frames(1);
 
     // Ammunition for an owned weapon that is not full is a successful pickup too; full is refused.
-    gs.gamecontroler.target = false;
-    gs.gamecontroler.des2 = false;
+    st().gamecontroler.target = false;
+    st().gamecontroler.des2 = false;
     WeaponPickup* ammo = nullptr;
-    engine.build([&] { ammo = &build_pickup(engine, "Ammo", {0, 0, -6}, Pistol, 5); });
+    engine().build([&] { ammo = &build_pickup(engine(), "Ammo", {0, 0, -6}, Pistol, 5); });
     ammo->vanishOnUse = false;
     ShooterWeapon& pistol = *s.rig.weapons[Pistol];
     pistol.reserveAmmo = pistol.maxAmmo - pistol.bulletsLeft - 3;
     ASSERT_TRUE(ammo->use(player()));
-    EXPECT_TRUE(gs.gamecontroler.target);
-    gs.gamecontroler.target = false;
+    EXPECT_TRUE(st().gamecontroler.target);
+    st().gamecontroler.target = false;
     ASSERT_FALSE(ammo->use(player()));
-    EXPECT_FALSE(gs.gamecontroler.target) << "a refused pickup starts nothing";
+    EXPECT_FALSE(st().gamecontroler.target) << "a refused pickup starts nothing";
     EXPECT_EQ(logged("pickup removed"), 2u);
 }
 
@@ -54,8 +54,8 @@ TEST_P(MissionPick, RaisesItemPickedOnlyInTheItemMissions) {
     load(o);
     clear_log();
     ASSERT_TRUE(kit({"pickup"}));
-    EXPECT_EQ(gs.gamecontroler.item_picked, raises);
-    EXPECT_EQ(gs.gamecontroler.target, !raises) << "missions 0-19 start the target phase for any pickup";
+    EXPECT_EQ(st().gamecontroler.item_picked, raises);
+    EXPECT_EQ(st().gamecontroler.target, !raises) << "missions 0-19 start the target phase for any pickup";
     EXPECT_EQ(lines(Channel::Info), (std::vector<std::string>{"testing", "pickup removed"}));
 }
 

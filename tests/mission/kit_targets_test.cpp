@@ -6,7 +6,7 @@ namespace {
 class DummyHits : public MissionKitTest {
   protected:
     void SetUp() override {
-        prefs.set(state::keys::Weapon, Shotgun);
+        prefs().set(state::keys::Weapon, Shotgun);
         MissionOptions o;
         o.extra = [](Engine&) {};
         load(o);
@@ -18,7 +18,7 @@ class DummyHits : public MissionKitTest {
 };
 
 TEST_F(DummyHits, OneBlastOnTwoDummiesCountsOnceAndTheyTakeNoDamage) {
-    gs.gamecontroler.target = true;
+    st().gamecontroler.target = true;
     ASSERT_TRUE(kit({"hit", "2"}));
     EXPECT_EQ(s.tg->Die_enemy, 1);
     EXPECT_EQ(logged("dummt kill"), 1u);
@@ -34,7 +34,7 @@ TEST_F(DummyHits, OneBlastOnTwoDummiesCountsOnceAndTheyTakeNoDamage) {
 }
 
 TEST_F(DummyHits, ADummyShotBeforeTheTargetPhaseNeitherCountsNorTakesDamage) {
-    ASSERT_FALSE(gs.gamecontroler.target);
+    ASSERT_FALSE(st().gamecontroler.target);
     ASSERT_TRUE(kit({"hit", "1"}));
     EXPECT_EQ(s.tg->Die_enemy, 0);
     EXPECT_FLOAT_EQ(s.dummies[0]->hitPoints, 50);
@@ -43,11 +43,11 @@ TEST_F(DummyHits, ADummyShotBeforeTheTargetPhaseNeitherCountsNorTakesDamage) {
 }
 
 TEST_F(DummyHits, HitWaitsForTheWeaponAndFailsWhenItCannotFire) {
-    gs.gamecontroler.target = true;
+    st().gamecontroler.target = true;
     ASSERT_TRUE(kit({"hit"}));
-    const long long before = engine.clock().frame_count();
+    const long long before = engine().clock().frame_count();
     ASSERT_TRUE(kit({"hit"}));
-    EXPECT_GE(engine.clock().frame_count() - before, 14) << "frames ran until the rate of fire allowed";
+    EXPECT_GE(engine().clock().frame_count() - before, 14) << "frames ran until the rate of fire allowed";
     EXPECT_EQ(s.tg->Die_enemy, 2);
 
     ShooterWeapon& w = *s.rig.weapons[Shotgun];

@@ -15,15 +15,16 @@ class StartingWeapon : public MissionKitTest, public ::testing::WithParamInterfa
 
 TEST_P(StartingWeapon, ReadsWeaponAndFallsBackToTheFirst) {
     const StartCase c = GetParam();
-    if (c.set) prefs.set(state::keys::Weapon, c.weapon);
+    if (c.set) prefs().set(state::keys::Weapon, c.weapon);
     MissionOptions o;
     if (c.ak47_owned_in_scene) o.extra = [this](Engine&) { s.rig.weapons[Ak47]->owned = true; };
     load(o);
     EXPECT_EQ(s.rig.set->current_index(), c.expected);
-    EXPECT_EQ(gs.ShooterWeapon.instance.get(engine), s.rig.weapons[c.expected]) << "the weapon created last";
+    EXPECT_EQ(st().ShooterWeapon.instance.get(engine()), s.rig.weapons[c.expected])
+        << "the weapon created last";
     EXPECT_EQ(logged(std::to_string(c.set ? c.weapon : 0)), 1u) << "the value, as a decimal line";
     EXPECT_EQ(errors().size(), c.error ? 1u : 0u);
-    EXPECT_EQ(gs.ShooterPlayer.instance.get(engine), s.rig.player) << "set when the player starts";
+    EXPECT_EQ(st().ShooterPlayer.instance.get(engine()), s.rig.player) << "set when the player starts";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hooks, StartingWeapon,
@@ -34,17 +35,17 @@ INSTANTIATE_TEST_SUITE_P(Hooks, StartingWeapon,
                                            StartCase{true, -2, true, Pistol, true}));
 
 TEST_F(MissionKitTest, WeaponManagerGivesBoughtGunsAfterTheStartingChoice) {
-    prefs.set(state::keys::Weapon, Mp4);
-    prefs.set(state::keys::Mp4, 1);
-    prefs.set(state::keys::Mp5, 2);
-    prefs.set(state::keys::Shootgun, 1);
+    prefs().set(state::keys::Weapon, Mp4);
+    prefs().set(state::keys::Mp4, 1);
+    prefs().set(state::keys::Mp5, 2);
+    prefs().set(state::keys::Shootgun, 1);
     load();
     EXPECT_EQ(s.rig.set->current_index(), Pistol) << "the scene's owned flags decide the start";
     EXPECT_TRUE(s.rig.weapons[Mp4]->owned);
     EXPECT_FALSE(s.rig.weapons[Mp5]->owned) << "2 is not bought";
     EXPECT_FALSE(s.rig.weapons[Ak47]->owned);
     EXPECT_TRUE(s.rig.weapons[Shotgun]->owned);
-    prefs.set(state::keys::Mp4, 0);
+    prefs().set(state::keys::Mp4, 0);
     frames(1);
     EXPECT_TRUE(s.rig.weapons[Mp4]->owned) << "it never takes a gun away";
     EXPECT_TRUE(errors().empty());

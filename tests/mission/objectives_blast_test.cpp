@@ -31,21 +31,21 @@ TEST_F(BlastObjective, AnExplosiveDestroyedBeforeTheObjectiveShowsStillCompletes
     load_blast(0, 99);
     ASSERT_TRUE(kit({"explode"}));
     seconds(2.5);
-    EXPECT_TRUE(gs.ItemBlast.isdestroy);
-    EXPECT_FALSE(gs.gamecontroler.item_picked);
+    EXPECT_TRUE(st().ItemBlast.isdestroy);
+    EXPECT_FALSE(st().gamecontroler.item_picked);
     s.objective->set_active(true);
     frames(2);
-    EXPECT_TRUE(gs.gamecontroler.item_picked);
+    EXPECT_TRUE(st().gamecontroler.item_picked);
     EXPECT_FALSE(s.objective->alive());
 }
 
 TEST_F(BlastObjective, AFlagLeftFromAnEarlierMissionDoesNotComplete) {
-    gs.ItemBlast.isdestroy = true;
+    st().ItemBlast.isdestroy = true;
     load_blast(0, 99);
-    EXPECT_FALSE(gs.ItemBlast.isdestroy) << "lowered when the mission scene starts";
+    EXPECT_FALSE(st().ItemBlast.isdestroy) << "lowered when the mission scene starts";
     s.objective->set_active(true);
     frames(2);
-    EXPECT_FALSE(gs.gamecontroler.item_picked);
+    EXPECT_FALSE(st().gamecontroler.item_picked);
 }
 
 TEST_F(BlastObjective, APooledExplosiveNeverRaisesIsdestroy) {
@@ -53,32 +53,32 @@ TEST_F(BlastObjective, APooledExplosiveNeverRaisesIsdestroy) {
     s.objective->set_active(true);
     ASSERT_TRUE(kit({"explode"}));
     seconds(4);
-    EXPECT_FALSE(gs.ItemBlast.isdestroy);
-    EXPECT_FALSE(gs.gamecontroler.item_picked);
+    EXPECT_FALSE(st().ItemBlast.isdestroy);
+    EXPECT_FALSE(st().gamecontroler.item_picked);
     EXPECT_FALSE(explosive->object().active_self()) << "back in its pool";
 }
 
 TEST_F(BlastObjective, ThreeMinesCompleteOnTheThirdCounted) {
     load_blast(4, 3);
-    gs.ItemBlast.MinBlast = 7;
+    st().ItemBlast.MinBlast = 7;
     s.objective->set_active(true);
     frames(1);
-    EXPECT_EQ(gs.ItemBlast.MinBlast, 0) << "reset when the objective starts";
+    EXPECT_EQ(st().ItemBlast.MinBlast, 0) << "reset when the objective starts";
     ASSERT_TRUE(kit({"mine", "2"}));
     seconds(2);
-    EXPECT_EQ(gs.ItemBlast.MinBlast, 2);
-    EXPECT_FALSE(gs.gamecontroler.item_picked);
+    EXPECT_EQ(st().ItemBlast.MinBlast, 2);
+    EXPECT_FALSE(st().gamecontroler.item_picked);
     EXPECT_FALSE(mines[0]->object().alive());
     EXPECT_TRUE(mines[0]->object().get<MinimapMarker>()->removed());
     ASSERT_TRUE(kit({"mine"}));
     int guard = 0;
-    while (gs.ItemBlast.MinBlast < 3 && ++guard < 200) {
-        EXPECT_FALSE(gs.gamecontroler.item_picked);
+    while (st().ItemBlast.MinBlast < 3 && ++guard < 200) {
+        EXPECT_FALSE(st().gamecontroler.item_picked);
         frames(1);
     }
-    ASSERT_EQ(gs.ItemBlast.MinBlast, 3);
+    ASSERT_EQ(st().ItemBlast.MinBlast, 3);
     frames(1);
-    EXPECT_TRUE(gs.gamecontroler.item_picked);
+    EXPECT_TRUE(st().gamecontroler.item_picked);
 }
 
 TEST_F(BlastObjective, EachMineCountsOnce) {
@@ -88,7 +88,7 @@ TEST_F(BlastObjective, EachMineCountsOnce) {
     mines[0]->NotMineBlast = false;  // as if already counted
     ASSERT_TRUE(kit({"mine"}));
     seconds(2);
-    EXPECT_EQ(gs.ItemBlast.MinBlast, 0);
+    EXPECT_EQ(st().ItemBlast.MinBlast, 0);
 }
 
 TEST_F(MissionKitTest, TwoMetalEntriesRaiseItemPickedOnce2sAfterTheFirst) {
@@ -115,26 +115,26 @@ TEST_F(MissionKitTest, TwoMetalEntriesRaiseItemPickedOnce2sAfterTheFirst) {
             ASSERT_TRUE(kit({"metal"}));
         }
         frames(1);
-        if (gs.gamecontroler.item_picked) {
+        if (st().gamecontroler.item_picked) {
             if (raised_at < 0) raised_at = f;
             ++raises;
-            gs.gamecontroler.item_picked = false;  // to see a second raise
+            st().gamecontroler.item_picked = false;  // to see a second raise
         }
     }
     EXPECT_NEAR(raised_at, 120, 1);
     EXPECT_EQ(raises, 1) << "the call still pending went with the object";
-    EXPECT_EQ(engine.find_by_name("Spaceship"), nullptr);
+    EXPECT_EQ(engine().find_by_name("Spaceship"), nullptr);
     (void)blast;
     (void)metal;
 
     // Another tag does nothing.
-    gs.gamecontroler.item_picked = false;
-    engine.load_scene(engine.scene_index());
+    st().gamecontroler.item_picked = false;
+    engine().load_scene(engine().scene_index());
     frames(1);
-    SceneObject* rock = engine.find_by_name("Rock");
-    world_of(engine).place(*rock, {0, 0, 50});
+    SceneObject* rock = engine().find_by_name("Rock");
+    world_of(engine()).place(*rock, {0, 0, 50});
     seconds(3);
-    EXPECT_FALSE(gs.gamecontroler.item_picked);
+    EXPECT_FALSE(st().gamecontroler.item_picked);
 }
 
 }  // namespace

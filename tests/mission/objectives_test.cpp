@@ -43,7 +43,7 @@ TEST_F(Proximity, ButtonShowsStrictlyWithinThreeUnitsOfAnActiveObjectiveAndStays
     stand_at(50);
     EXPECT_TRUE(goal->btnDo->active_self()) << "once shown it stays";
     goal->DoButton();
-    EXPECT_TRUE(gs.gamecontroler.isgmeclear);
+    EXPECT_TRUE(st().gamecontroler.isgmeclear);
 }
 
 TEST_F(Proximity, ConsoleWalksThePlayerToTheObjective) {
@@ -76,13 +76,13 @@ TEST_F(MissionKitTest, HackingReachesTheGoal2sLaterAndAPauseDelaysIt) {
     EXPECT_TRUE(h->a->active_self());
     EXPECT_TRUE(h->object().animator->enabled);
     seconds(1);
-    engine.clock().set_time_scale(0);
+    engine().clock().set_time_scale(0);
     seconds(3);
-    engine.clock().set_time_scale(1);
+    engine().clock().set_time_scale(1);
     seconds(0.9);
-    EXPECT_FALSE(gs.gamecontroler.item_picked);
+    EXPECT_FALSE(st().gamecontroler.item_picked);
     seconds(0.2);
-    EXPECT_TRUE(gs.gamecontroler.item_picked);
+    EXPECT_TRUE(st().gamecontroler.item_picked);
 }
 
 TEST_F(MissionKitTest, AnimationDisabledStopsTheAnimatorAndRemovesTheObject) {
@@ -97,9 +97,9 @@ TEST_F(MissionKitTest, AnimationDisabledStopsTheAnimatorAndRemovesTheObject) {
     a->disabledanimator();
     EXPECT_FALSE(a->object().animator->enabled);
     seconds(0.75);
-    EXPECT_NE(engine.find_by_name("Door"), nullptr);
+    EXPECT_NE(engine().find_by_name("Door"), nullptr);
     seconds(0.1);
-    EXPECT_EQ(engine.find_by_name("Door"), nullptr);
+    EXPECT_EQ(engine().find_by_name("Door"), nullptr);
 }
 
 TEST_F(MissionKitTest, HitbulletLogsTheOtherTagThenName) {
@@ -152,7 +152,7 @@ TEST_F(MissionKitTest, ActionsWithoutContentFailWithAMessage) {
     const int32_t bullets = s.rig.weapons[Pistol]->bulletsLeft;
     ASSERT_TRUE(kit({"fire", "3"}));
     EXPECT_EQ(s.rig.weapons[Pistol]->bulletsLeft, bullets - 3);
-    EXPECT_EQ(world_of(engine).impacts, 0) << "the shots hit nothing";
+    EXPECT_EQ(world_of(engine()).impacts, 0) << "the shots hit nothing";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/kit/shooter_weapon.h"
 #include "platform/kit/weapon_pickup.h"
 #include "platform/kit/weapon_set.h"
+#include "tests/support/rig.h"
 
 namespace kit_test {
 
@@ -68,25 +69,17 @@ struct RecordingHooks : KitHooks {
     }
 };
 
-class KitTest : public ::testing::Test {
+class KitTest : public ::testing::Test, public commando::testing::Rig {
   protected:
-    static constexpr double dt = 1.0 / 60;
-    MemoryPrefStore prefs;
-    Engine engine{prefs, 1};
     RecordingHooks hooks;
 
-    void use_hooks() { world_of(engine).hooks = &hooks; }
+    void use_hooks() { world_of(engine()).hooks = &hooks; }
 
     void load(const std::function<void(Engine&)>& build) {
-        engine.register_scene(1, "Kit", build);
-        engine.load_scene(1);
-        engine.run_frame(dt);
+        engine().register_scene(1, "Kit", build);
+        engine().load_scene(1);
+        frames(1);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine.run_frame(dt);
-    }
-    void seconds(double s) { frames(static_cast<int>(s / dt + 0.5)); }
 
     static std::vector<WeaponSpec> rifle_only() {
         WeaponSpec rifle;

@@ -25,10 +25,10 @@ TEST_F(KitTest, ExplosiveBlastsAroundThenIsDestroyedOnceItsSoundHasStopped) {
 
     // The 1.5 s sound: a 0.2 s check after it finds it over.
     seconds(1.45);
-    EXPECT_NE(engine.resolve(h), nullptr);
+    EXPECT_NE(engine().resolve(h), nullptr);
     EXPECT_TRUE(hooks.calls.empty() || hooks.calls.back() != "explosive_destroyed Barrel");
     seconds(0.45);
-    EXPECT_EQ(engine.resolve(h), nullptr);
+    EXPECT_EQ(engine().resolve(h), nullptr);
     EXPECT_EQ(hooks.count("explosive_destroyed Barrel"), 1u);
 }
 
@@ -38,10 +38,10 @@ TEST_F(KitTest, PooledExplosiveGoesBackToItsPoolAndPausedAudioHoldsTheRoutine) {
     load([&](Engine& e) { x = &build_explosive(e, "Pooled", {0, 0, 0}, true); });
     hooks.calls.clear();
     x->apply_damage(100);
-    engine.set_paused_audio(true);
+    engine().set_paused_audio(true);
     seconds(5);
     EXPECT_TRUE(x->object().active_self()) << "the sound has not finished";
-    engine.set_paused_audio(false);
+    engine().set_paused_audio(false);
     seconds(2);
     EXPECT_TRUE(x->object().alive());
     EXPECT_FALSE(x->object().active_self());
@@ -60,7 +60,7 @@ TEST_F(KitTest, MinesGoOffByBlastAndAreRemovedAfterTheirSound) {
         b = &build_mine(e, "B", {2, 0, 0});
         c = &build_mine(e, "C", {20, 0, 0});
     });
-    EXPECT_EQ(engine.ext<Minimap>().markers().size(), 3u);
+    EXPECT_EQ(engine().ext<Minimap>().markers().size(), 3u);
     hooks.calls.clear();
     a->apply_damage(1);
     EXPECT_TRUE(b->exploded) << "set off by the blast";
@@ -103,7 +103,7 @@ TEST_F(KitTest, PickupGivesAWeaponOrAmmunitionOrRefuses) {
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"pickup_first alive=1", "pickup_last alive=0"}))
         << "it vanishes between the two hook points";
     frames(1);
-    EXPECT_EQ(engine.find_by_name("Laptop"), nullptr);
+    EXPECT_EQ(engine().find_by_name("Laptop"), nullptr);
 }
 
 TEST_F(KitTest, TriggersHearEntriesOnly) {
@@ -125,7 +125,7 @@ TEST_F(KitTest, TriggersHearEntriesOnly) {
         v = &e.add<Volume>(t);
         rock = &e.create("Rock");
     });
-    KitWorld& w = world_of(engine);
+    KitWorld& w = world_of(engine());
     w.place(*rock, {10, 0, 0});
     w.place(*rock, {10.5f, 0, 0});
     EXPECT_EQ(v->entered, std::vector<std::string>{"Rock"});
@@ -141,10 +141,10 @@ TEST_F(KitTest, MinimapMarkerRemovedAtOnce) {
     load([&](Engine& e) { p = &build_pickup(e, "Gun", {}, 0, 0); });
     auto* m = p->object().get<MinimapMarker>();
     ASSERT_NE(m, nullptr);
-    ASSERT_EQ(engine.ext<Minimap>().markers().size(), 1u);
+    ASSERT_EQ(engine().ext<Minimap>().markers().size(), 1u);
     m->remove();
     EXPECT_TRUE(m->removed());
-    EXPECT_TRUE(engine.ext<Minimap>().markers().empty());
+    EXPECT_TRUE(engine().ext<Minimap>().markers().empty());
 }
 
 }  // namespace

@@ -34,11 +34,11 @@ TEST_F(KitTest, WeaponFiresAtItsRateAndReloadsFromTheReserve) {
     EXPECT_EQ(w.reserveAmmo, 20);
     EXPECT_TRUE(w.ammo_full());
 
-    engine.clock().set_time_scale(0);
+    engine().clock().set_time_scale(0);
     frames(20);
     EXPECT_FALSE(w.ready());
     EXPECT_STREQ(w.blocker(), "the game is frozen");
-    engine.clock().set_time_scale(1);
+    engine().clock().set_time_scale(1);
 
     w.bulletsLeft = 0;
     w.reserveAmmo = 0;
@@ -62,7 +62,7 @@ TEST_F(KitTest, ShotHitsByLayerAndBreakablesGoToTheHook) {
     // No hooks: the kit damages the dummy.
     ASSERT_TRUE(w.fire());
     EXPECT_FLOAT_EQ(dummy->hitPoints, 25);
-    EXPECT_EQ(world_of(engine).impacts, 1);
+    EXPECT_EQ(world_of(engine()).impacts, 1);
 
     // With hooks: the hook instead of the damage.
     use_hooks();
@@ -70,7 +70,7 @@ TEST_F(KitTest, ShotHitsByLayerAndBreakablesGoToTheHook) {
     ASSERT_TRUE(w.fire());
     EXPECT_FLOAT_EQ(dummy->hitPoints, 25);
     EXPECT_EQ(hooks.count("breakable_hit Dummy"), 1u);
-    EXPECT_EQ(world_of(engine).impacts, 2) << "impact effects in every case";
+    EXPECT_EQ(world_of(engine()).impacts, 2) << "impact effects in every case";
 
     // Behind the dummy, the enemy.
     dummy->object().set_active(false);
@@ -124,7 +124,7 @@ class WeaponSetStart : public KitTest, public ::testing::WithParamInterface<Star
 
 TEST_P(WeaponSetStart, PicksTheStartingWeaponByIndexIfOwnedElseTheFirst) {
     const StartCase c = GetParam();
-    engine.log().set_capture(true);
+    engine().log().set_capture(true);
     use_hooks();
     hooks.start_index = c.index;
     std::vector<WeaponSpec> specs;
@@ -143,7 +143,7 @@ TEST_P(WeaponSetStart, PicksTheStartingWeaponByIndexIfOwnedElseTheFirst) {
                                       "weapon_created " + rig.weapons[c.expected]->displayName};
     EXPECT_EQ(hooks.calls, expected);
     bool error = false;
-    for (auto& l : engine.log().captured())
+    for (auto& l : engine().log().captured())
         error |= l.channel == Channel::Error;
     EXPECT_EQ(error, c.error);
 }
