@@ -94,4 +94,39 @@ TEST(MissionData, MissingFileIsRefused) {
     EXPECT_EQ(error, "/nonexistent/mission_00.toml: no such mission file");
 }
 
+// The format's documentation shows files the checker takes: its whole example, and each objective
+// example in place of that one's objective.
+TEST(MissionData, TheDocumentedExamplesAreSound) {
+    const std::string doc =
+        read((fs::path(COMMANDO_TEST_DATA).parent_path() / "docs" / "content.md").string());
+    std::vector<std::string> blocks;
+    for (std::size_t at = doc.find("```toml\n"); at != std::string::npos; at = doc.find("```toml\n", at)) {
+        at += 8;
+        const std::size_t end = doc.find("```", at);
+        ASSERT_NE(end, std::string::npos);
+        blocks.push_back(doc.substr(at, end - at));
+        at = end + 3;
+    }
+    ASSERT_GE(blocks.size(), 3u);
+    const std::string& whole = blocks[0];
+    std::string error;
+    auto m = parse_mission_data(whole, "content.md", 5, expected_enemy_count(5), error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->enemies.count, 8);
+    const std::string before_objective = whole.substr(0, whole.find("[objective]"));
+    for (std::size_t i = 1; i < blocks.size(); ++i) {
+        // an item mission: mission 25's index and enemy count
+        std::string text = before_objective + blocks[i];
+        text.replace(text.find("index = 5"), 9, "index = 25");
+        const int n = expected_enemy_count(25);
+        std::string spawns;
+        for (int k = 0; k < n; ++k)
+            spawns += "[" + std::to_string(k - n / 2) + ".0, 0.0, 10.0], ";
+        const auto s0 = text.find("spawns = ["), s1 = text.find("]\n", text.find("\n]", s0));
+        text.replace(s0, s1 - s0 + 1, "spawns = [" + spawns + "]");
+        text.replace(text.find("count = 8"), 9, "count = " + std::to_string(n));
+        EXPECT_TRUE(parse_mission_data(text, "content.md", 25, n, error)) << error << "\n" << text;
+    }
+}
+
 }  // namespace
