@@ -1,4 +1,4 @@
-// Runs every scenario script under tests/scenarios; each must exit 0 (every expect held).
+// Runs every scenario script under tests/scenarios and examples/; each must exit 0 (every expect held).
 // A script may start with a line "# options: --frontend alternate --seed 3 --dt 0.02".
 // Where NAME.out lies beside NAME.scn, the script's standard output must be that file, byte for byte
 // (the log, analytics and ad lines in the order they happen).
@@ -17,10 +17,12 @@ namespace {
 
 std::vector<std::string> scenario_files() {
     std::vector<std::string> files;
-    fs::path root = fs::path(COMMANDO_TEST_DATA) / "scenarios";
-    if (fs::exists(root))
-        for (auto& e : fs::recursive_directory_iterator(root))
-            if (e.is_regular_file() && e.path().extension() == ".scn") files.push_back(e.path().string());
+    // the scenarios, and the examples shown to people, so that those cannot go stale
+    for (fs::path root : {fs::path(COMMANDO_TEST_DATA) / "scenarios",
+                          fs::path(COMMANDO_TEST_DATA).parent_path() / "examples"})
+        if (fs::exists(root))
+            for (auto& e : fs::recursive_directory_iterator(root))
+                if (e.is_regular_file() && e.path().extension() == ".scn") files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     return files;
 }
