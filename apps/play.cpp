@@ -1,4 +1,5 @@
 #include "apps/play.h"
+#include "apps/preflight.h"
 
 #include <cerrno>
 #include <cstring>
@@ -61,7 +62,8 @@ CommandRun setup_play(CLI::App& sub) {
         "do, hack), R to reload, Q or the wheel for the next weapon, Escape to go back or pause.\n"
         "A script may use two more lines: 'screenshot NAME' and 'click NAME' (moves the pointer to the\n"
         "widget NAME and clicks it through the window system; the step after it runs).\n"
-        "Exit status: 0 done, 1 no window could be had (no display or no OpenGL 3.3) or an expect failed,\n"
+        "Exit status: 0 done, 1 no window could be had (no display or no OpenGL 3.3), a content file is\n"
+        "faulty or missing (PATH:LINE:COLUMN: what, before the first frame) or an expect failed,\n"
         "2 bad usage, an unusable save or a malformed script.");
     return [st](std::ostream& out, std::ostream& err) {
         st->po.frontend =
@@ -76,6 +78,7 @@ CommandRun setup_play(CLI::App& sub) {
                 return 2;
             }
         }
+        if (!content_ready(err)) return 1;
         return desktop::run_play(st->po, out, err);
     };
 }

@@ -1,4 +1,5 @@
 #include "apps/replay_cmd.h"
+#include "apps/preflight.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -51,10 +52,14 @@ CommandRun setup_replay(CLI::App& sub) {
     sub.footer(
         "Plays on an in-memory copy of the save the recording started from; the player's save is never "
         "opened.\n"
-        "Exit status: 0 every checkpoint equal, 1 the state differed (the first step and field are named)\n"
-        "or standard output could not be written, 2 bad usage or a refused file (not a replay, another\n"
+        "Exit status: 0 every checkpoint equal, 1 the state differed (the first step and field are named),\n"
+        "a content file is faulty or missing, or standard output could not be written, 2 bad usage or a "
+        "refused file (not a replay, another\n"
         "format version, damaged, truncated, recorded with other content).");
-    return [o](std::ostream& out, std::ostream& err) { return run_replay(*o, out, err); };
+    return [o](std::ostream& out, std::ostream& err) {
+        if (!content_ready(err)) return 1;
+        return run_replay(*o, out, err);
+    };
 }
 
 int run_replay(const ReplayOptions& o, std::ostream& out, std::ostream& err) {

@@ -53,7 +53,8 @@ class ContentCopy : public ::testing::Test {
     fs::path dir;
 };
 
-// Whatever the fault, autoplay names it as the checker does and plays nothing: no table, exit 1.
+// Whatever the fault, every command that plays names it as the checker does and plays nothing: no
+// table, no window, exit 1.
 TEST_F(ContentCopy, AFaultyFileStopsAutoplayBeforeTheFirstFrame) {
     struct Case {
         int mission;
@@ -67,7 +68,8 @@ TEST_F(ContentCopy, AFaultyFileStopsAutoplayBeforeTheFirstFrame) {
     for (const auto& c : cases) {
         SetUp();
         edit(c.mission, c.from, c.to);
-        for (const char* args : {"autoplay --quiet", "autoplay --quiet --missions 0", "content check"}) {
+        for (const char* args : {"autoplay --quiet", "autoplay --quiet --missions 0", "content check", "play",
+                                 "replay no-such.replay"}) {
             Shell r = commando(args);
             EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
             EXPECT_EQ(r.err.rfind(mission(c.mission).string() + ":", 0), 0u) << args << "\n" << r.err;
