@@ -54,7 +54,7 @@ TEST(ClassicMenu, ColdStartShowsTheSplashForTwoSecondsThenTheMainPanel) {
 
 struct StartCase {
     const char* name;
-    bool next, home;
+    bool next = false, home = false;  // the keys set before the menu opens
     const char* first_panel;
     const char *next_after, *home_after;
 };
@@ -78,9 +78,22 @@ TEST_P(StartPaths, TheReturnKeysPickTheFirstScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClassicMenu, StartPaths,
-                         ::testing::Values(StartCase{"home", false, true, "Mian", "absent", "0"},
-                                           StartCase{"next", true, false, "levelsPanel", "0", "absent"},
-                                           StartCase{"next_and_home", true, true, "levelsPanel", "0", "1"}),
+                         ::testing::Values(StartCase{.name = "home",
+                                                     .home = true,
+                                                     .first_panel = "Mian",
+                                                     .next_after = "absent",
+                                                     .home_after = "0"},
+                                           StartCase{.name = "next",
+                                                     .next = true,
+                                                     .first_panel = "levelsPanel",
+                                                     .next_after = "0",
+                                                     .home_after = "absent"},
+                                           StartCase{.name = "next_and_home",
+                                                     .next = true,
+                                                     .home = true,
+                                                     .first_panel = "levelsPanel",
+                                                     .next_after = "0",
+                                                     .home_after = "1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClassicMenu, AHomeLeftBesideNextOpensTheMainPanelOnTheFollowingLoad) {

@@ -4,11 +4,11 @@ namespace mission_kit_test {
 namespace {
 
 struct StartCase {
-    bool set;
-    int32_t weapon;
-    bool ak47_owned_in_scene;
+    bool set = false;  // "Weapon" holds `weapon`
+    int32_t weapon = 0;
+    bool ak47_owned_in_scene = false;
     int32_t expected;
-    bool error;
+    bool error = false;
 };
 
 class StartingWeapon : public MissionKitTest, public ::testing::WithParamInterface<StartCase> {};
@@ -27,12 +27,15 @@ TEST_P(StartingWeapon, ReadsWeaponAndFallsBackToTheFirst) {
     EXPECT_EQ(st().ShooterPlayer.instance.get(engine()), s.rig.player) << "set when the player starts";
 }
 
-INSTANTIATE_TEST_SUITE_P(Hooks, StartingWeapon,
-                         ::testing::Values(StartCase{false, 0, false, Pistol, false},
-                                           StartCase{true, Ak47, true, Ak47, false},
-                                           StartCase{true, Ak47, false, Pistol, false},
-                                           StartCase{true, 7, true, Pistol, true},
-                                           StartCase{true, -2, true, Pistol, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Hooks, StartingWeapon,
+    ::testing::Values(
+        StartCase{.weapon = 0, .expected = Pistol},
+        StartCase{.set = true, .weapon = Ak47, .ak47_owned_in_scene = true, .expected = Ak47},
+        StartCase{.set = true, .weapon = Ak47, .expected = Pistol},
+        StartCase{.set = true, .weapon = 7, .ak47_owned_in_scene = true, .expected = Pistol, .error = true},
+        StartCase{
+            .set = true, .weapon = -2, .ak47_owned_in_scene = true, .expected = Pistol, .error = true}));
 
 TEST_F(MissionKitTest, WeaponManagerGivesBoughtGunsAfterTheStartingChoice) {
     prefs().set(state::keys::Weapon, Mp4);
