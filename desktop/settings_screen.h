@@ -1,0 +1,63 @@
+// The settings screen: every setting and binding, drawn with Dear ImGui over the game (the game's own
+// panels are left as they are), driven by mouse, keyboard or controller. Each change applies at once and
+// is saved; display changes reach the window here. Also the captions and the focus mark, drawn over
+// everything.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "desktop/captions.h"
+#include "desktop/input_mapper.h"
+#include "desktop/palette.h"
+#include "desktop/settings.h"
+
+namespace commando::desktop {
+
+class SettingsScreen {
+  public:
+    explicit SettingsScreen(SettingsStore& store) : store_(store) {}
+
+    bool open() const { return open_; }
+    void show();
+    void close();
+
+    // While open: takes pointer events for the screen and, while waiting for a binding, the next key,
+    // button or stick push. True when the event was the screen's (the game must not see it).
+    bool event(const SDL_Event& e);
+    // Gives ImGui the pointer and the menu side of the controls (so a remapped key or the d-pad moves the
+    // screen's focus) while open. Call before ImGui::NewFrame.
+    void before_frame(const InputMapper& held);
+    // Draws the screen (between ImGui::NewFrame and ImGui::Render) for a window of `width` x `height`,
+    // closing it on cancel. Window mode, size and vsync changes go to `window`.
+    void draw(SDL_Window* window, const InputMapper& held, float width, float height);
+
+  private:
+    void apply_display(SDL_Window* window);
+    void saved(bool discrete);
+    void bindings();
+
+    SettingsStore& store_;
+    bool open_ = false;
+    bool just_opened_ = false;
+    bool display_dirty_ = false;
+    // The binding being waited for: the action and slot, or -1.
+    int capture_action_ = -1;
+    int capture_slot_ = 0;
+    float mouse_x_ = 0, mouse_y_ = 0;
+    bool mouse_down_ = false;
+    float wheel_ = 0;
+    bool cancel_armed_ = false;  // cancel went down: the screen closes when it comes up
+};
+
+// The captions, bottom centre, each on a backing, scaled with the interface.
+void draw_captions(const Captions& captions, const Settings& s, float width, float height);
+// The crosshair in the chosen style at the window's centre; on a target it changes colour and grows a
+// ring, so the change reads without colour.
+void draw_crosshair(const Settings& s, bool on_target, float width, float height);
+// A ring round the focused widget's window rectangle, in the palette's focus colour and with corner
+// ticks, so it reads without its colour.
+void draw_focus_mark(float x, float y, float w, float h, const Settings& s);
+
+}  // namespace commando::desktop
