@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "desktop/controls.h"
 #include "desktop/cubes.h"
 #include "desktop/gl.h"
+#include "desktop/player_controls.h"
 #include "desktop/screens.h"
 #include "desktop/sound.h"
 #include "desktop/world.h"
@@ -93,6 +95,8 @@ class Window {
     double view_ms_ = 0;
     std::unique_ptr<std::ofstream> timing_;
     long long drawn_ = 0;
+    PlayerControls player_{err_};  // settings, bindings, controllers, captions
+    bool devices_ = false;         // a script feeds device input: its events are the player's
 };
 
 bool Window::open() {
@@ -106,10 +110,15 @@ bool Window::open() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    player_.init();
+    // The settings file's window, unless the command line asked for one (or the run is a test's).
+    const Settings& st = player_.settings();
+    const bool as_set = !o_.lockstep && o_.width == 1280 && o_.height == 720 && !o_.fullscreen && o_.vsync;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("commando", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.width,
-                               o_.height, flags);
+    if (as_set ? st.fullscreen : o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ =
+        SDL_CreateWindow("commando", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         as_set ? st.window_width : o_.width, as_set ? st.window_height : o_.height, flags);
     if (!window_) {
         err_ << "commando play: cannot open a window with OpenGL (" << SDL_GetError() << ").\n"
              << kNoWindowAdvice << '\n';
@@ -123,7 +132,7 @@ bool Window::open() {
             << kNoWindowAdvice << '\n';
         return false;
     }
-    SDL_GL_SetSwapInterval(o_.vsync && !o_.lockstep ? 1 : 0);
+    SDL_GL_SetSwapInterval((as_set ? st.vsync : o_.vsync) && !o_.lockstep ? 1 : 0);
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
 
     std::string error;
@@ -151,6 +160,8 @@ bool Window::open() {
     view_options_.layout = &*layout_;
     view_options_.alternate_frontend = o_.frontend == content::Frontend::Alternate;
     screens_.set_layout(&*layout_);
+    screens_.set_settings(&player_.settings());
+    world_.set_settings(&player_.settings());
 
     std::string why;
     if (!sound_.open(why)) err_ << "commando play: no sound device (" << why << "); playing silent.\n";
@@ -197,12 +208,13 @@ void Window::after_step() {
     world_.after_read(view_);
     sound_.set_paused(view_.audio_paused);
     for (const view::Sound& s : view_.sounds)
-        sound_.play(s.clip, s.positional ? 0.8f : 0.6f);
+        sound_.play(s.clip, (s.positional ? 0.8f : 0.6f) * player_.volume(s.positional));
+    player_.after_step(view_, static_cast<float>(kStep));
 }
 
 void Window::update_capture() {
-    const bool want =
-        view_.camera.present && !Screens::panel_up(view_) && focused_ && !view_.player.dead && !o_.lockstep;
+    const bool want = view_.camera.present && !Screens::panel_up(view_) && focused_ && !view_.player.dead &&
+                      !o_.lockstep && !player_.screen_open();
     if (want != controls_.captured) {
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
         controls_.captured = want;
@@ -233,7 +245,7 @@ void Window::pump(bool scripted) {
                 held_ = false;
             }
         }
-        if (!scripted) map_event(e, controls_);
+        if ((!scripted || devices_) && !player_.event(e, controls_.captured)) map_event(e, controls_);
     }
 }
 
@@ -258,10 +270,12 @@ void Window::draw(float alpha, double world_time) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
     io.DeltaTime = static_cast<float>(kStep);
+    player_.before_frame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     screens_.draw(view_, static_cast<float>(width_), static_cast<float>(height_), view_.unscaled_time,
                   controls_.captured, store_, height_);
+    player_.draw(window_, view_, static_cast<float>(width_), static_cast<float>(height_));
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -331,6 +345,7 @@ int Window::play_interactive() {
             if (i == 0) {
                 next_input(controls_, view_, screens_, static_cast<float>(width_),
                            static_cast<float>(height_), input_);
+                player_.next_input(view_, static_cast<float>(kStep), input_);
             } else {
                 // Later steps of one drawn frame keep what is held; one-shot presses went with the first.
                 input_.buttons &= view::buttons::Held;
@@ -423,6 +438,38 @@ int Window::play_script() {
                                   bind(game);
                                   pump(true);
                                   return click(name);
+                              }});
+    // Device input as a person's arrives ("input down key:W", "input pad plug", ...), and "input frames
+    // N": N steps whose input comes from the devices through the bindings, as in play.
+    hooks.commands.push_back({"input", [this](content::Game& game, const std::string& argument) {
+                                  bind(game);
+                                  devices_ = true;
+                                  std::vector<std::string_view> words;
+                                  for (std::size_t i = 0; i < argument.size();) {
+                                      const std::size_t j = std::min(argument.find(' ', i), argument.size());
+                                      if (j > i) words.emplace_back(argument.data() + i, j - i);
+                                      i = j + 1;
+                                  }
+                                  if (words.size() == 2 && words[0] == "frames") {
+                                      const long long n = std::atoll(std::string(words[1]).c_str());
+                                      if (n <= 0 || n > 1000000)
+                                          return std::string("'input frames' takes a count");
+                                      for (long long k = 0; k < n; ++k) {
+                                          pump(true);
+                                          next_input(controls_, view_, screens_, static_cast<float>(width_),
+                                                     static_cast<float>(height_), input_);
+                                          player_.next_input(view_, static_cast<float>(kStep), input_);
+                                          view::apply_input(game.engine(), game.state(), input_, result_);
+                                          game.engine().run_frame(kStep);
+                                          after_step();
+                                          draw(1.0f, view_.time);
+                                          present();
+                                      }
+                                      return std::string();
+                                  }
+                                  std::string e = player_.script(words);
+                                  if (e.empty()) pump(true);
+                                  return e;
                               }});
     hooks.after_frame = [this](content::Game& game) {
         auto frame_start = Clock::now();

@@ -11,6 +11,8 @@
 #include "content/layout.h"
 #include "desktop/cubes.h"
 #include "desktop/gl.h"
+#include "desktop/palette.h"
+#include "desktop/settings_screen.h"
 #include "desktop/world.h"
 
 namespace commando::desktop {
@@ -313,7 +315,17 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     }
     if (w.kind == view::WidgetKind::Slider) {
         float k = w.max > w.min ? std::clamp((w.value - w.min) / (w.max - w.min), 0.0f, 1.0f) : 0.0f;
-        dl->AddRectFilled(p0, ImVec2(a.x + a.w * k, a.y + a.h), rgba(st.text), 3 * scale);
+        unsigned fill = rgba(st.text);
+        if (settings_ && w.name == "HealthSlider") {
+            // The health bar's level in the palette's colour; below a quarter it also gets an outline
+            // (slowly blinking unless flashes are reduced), so the danger reads without the colour.
+            const Role r = health_role(k, 1.0f);
+            const Rgba c = colour(settings_->palette, r);
+            fill = rgba(c.r, c.g, c.b);
+            if (r == Role::health_danger && (settings_->reduce_flashes || std::fmod(time, 0.8) < 0.4))
+                dl->AddRect(p0, p1, rgba(c.r, c.g, c.b), 3 * scale, 0, 3 * scale);
+        }
+        dl->AddRectFilled(p0, ImVec2(a.x + a.w * k, a.y + a.h), fill, 3 * scale);
     }
     if (w.kind == view::WidgetKind::Toggle) {
         Area box{a.x + 6 * scale, a.y + (a.h - 24 * scale) / 2, 24 * scale, 24 * scale};
@@ -347,7 +359,9 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
     if (!view.camera.present) return;
     const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
     const ImVec2 c(width / 2, height / 2);
-    if (!panel_up(view) && view.player.present && !view.player.dead) {
+    if (settings_ && !panel_up(view) && view.player.present && !view.player.dead) {
+        draw_crosshair(*settings_, view.player.aim_on_target, width, height);
+    } else if (!panel_up(view) && view.player.present && !view.player.dead) {
         // The crosshair: it closes in red while the aim rests on something.
         unsigned col = view.player.aim_on_target ? rgba(255, 80, 60) : rgba(255, 255, 255, 220);
         float gap = (view.player.aim_on_target ? 4 : 7) * scale, len = 10 * scale, th = 2 * scale;
@@ -385,25 +399,43 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
     for (const view::Actor& a : view.actors) {
         if (a.kind != view::Kind::Enemy || !a.active || !a.alive) continue;
         ImVec2 p;
-        if (to_map(a.position, p)) dl->AddCircleFilled(p, 3.5f * scale, rgba(230, 60, 50), 8);
+        if (!to_map(a.position, p)) continue;
+        if (settings_) {
+            // By shape as well as colour: a triangle, a star for one that sees the player.
+            const Role r = a.sees_player ? Role::enemy_alert : Role::enemy;
+            draw_marker(dl, marker_shape(r), p.x, p.y, 4.5f * scale, colour(settings_->palette, r));
+        } else {
+            dl->AddCircleFilled(p, 3.5f * scale, rgba(230, 60, 50), 8);
+        }
     }
     for (const view::MapMarker& mk : view.minimap) {
         ImVec2 p;
         bool inside = to_map(mk.position, p);
         unsigned col = mk.icon.find("enemy") != std::string::npos ? rgba(230, 60, 50) : rgba(255, 215, 60);
+        if (settings_) {
+            const Role r = mk.icon.find("enemy") != std::string::npos ? Role::enemy : Role::objective;
+            const Rgba c = colour(settings_->palette, r);
+            // Off the map's edge a marker keeps its shape, hollowed.
+            draw_marker(dl, marker_shape(r), p.x, p.y, (inside ? 5.0f : 3.5f) * scale, c);
+            continue;
+        }
         if (inside)
             dl->AddRectFilled(ImVec2(p.x - 4 * scale, p.y - 4 * scale),
                               ImVec2(p.x + 4 * scale, p.y + 4 * scale), col);
         else
             dl->AddCircle(p, 4 * scale, col, 8, 2 * scale);
     }
+    Rgba me{120, 220, 255, 255};
+    if (settings_) me = colour(settings_->palette, Role::player);
     dl->AddTriangleFilled(ImVec2(mc.x, mc.y - 7 * scale), ImVec2(mc.x - 5 * scale, mc.y + 5 * scale),
-                          ImVec2(mc.x + 5 * scale, mc.y + 5 * scale), rgba(120, 220, 255));
+                          ImVec2(mc.x + 5 * scale, mc.y + 5 * scale), rgba(me.r, me.g, me.b));
     dl->PopClipRect();
     // A red edge while health is low.
     if (view.player.present && view.player.max_hit_points > 0 && !view.player.dead &&
         view.player.hit_points < 0.3f * view.player.max_hit_points) {
-        unsigned red = rgba(200, 0, 0, 90), none = rgba(200, 0, 0, 0);
+        Rgba edge{200, 0, 0, 90};
+        if (settings_) edge = colour(settings_->palette, Role::health_danger);
+        unsigned red = rgba(edge.r, edge.g, edge.b, 90), none = rgba(edge.r, edge.g, edge.b, 0);
         float e = 60 * scale;
         dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(width, e), red, red, none, none);
         dl->AddRectFilledMultiColor(ImVec2(0, height - e), ImVec2(width, height), none, none, red, red);

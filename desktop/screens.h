@@ -20,6 +20,7 @@ class Layout;
 namespace commando::desktop {
 
 class Cubes;
+struct Settings;
 
 // What a point of the window would press.
 struct Hit {
@@ -48,6 +49,8 @@ class Screens {
     void shutdown();
     // The styles the widgets name.
     void set_layout(const content::Layout* layout) { layout_ = layout; }
+    // The player's palette, crosshair and scale for the HUD; null keeps the built-in looks.
+    void set_settings(const Settings* settings) { settings_ = settings; }
 
     // Queues the 2D layer for a window of `width` x `height` pixels; `store_gun` draws the store's gun
     // model inside its rectangle. Call between ImGui::NewFrame and ImGui::Render.
@@ -76,6 +79,7 @@ class Screens {
     static constexpr int kGunCalls = 4;
     std::array<GunCall, kGunCalls> gun_calls_{};
     const content::Layout* layout_ = nullptr;
+    const Settings* settings_ = nullptr;
     int store_gun_calls_ = 0;
     ImFont* small_ = nullptr;  // baked at the sizes most text is drawn
     ImFont* large_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "desktop/controller.h"
@@ -387,6 +388,50 @@ void draw_crosshair(const Settings& s, bool on_target, float width, float height
             break;
     }
     if (on_target) dl->AddCircle(ImVec2(cx, cy), r * 1.6f, c, 24, t);
+}
+
+void draw_marker(ImDrawList* dl, MarkerShape shape, float x, float y, float r, Rgba c) {
+    const ImU32 fill = im(c), edge = IM_COL32(0, 0, 0, 200);
+    const float t = std::max(1.0f, r * 0.3f);
+    switch (shape) {
+        case MarkerShape::circle:
+            dl->AddCircleFilled(ImVec2(x, y), r, fill, 12);
+            dl->AddCircle(ImVec2(x, y), r, edge, 12, 1);
+            break;
+        case MarkerShape::triangle: {
+            const ImVec2 a(x, y - r), b(x - r, y + r * 0.8f), d(x + r, y + r * 0.8f);
+            dl->AddTriangleFilled(a, b, d, fill);
+            dl->AddTriangle(a, b, d, edge, 1);
+            break;
+        }
+        case MarkerShape::square:
+            dl->AddRectFilled(ImVec2(x - r * 0.8f, y - r * 0.8f), ImVec2(x + r * 0.8f, y + r * 0.8f), fill);
+            dl->AddRect(ImVec2(x - r * 0.8f, y - r * 0.8f), ImVec2(x + r * 0.8f, y + r * 0.8f), edge);
+            break;
+        case MarkerShape::diamond: {
+            const ImVec2 p[4] = {ImVec2(x, y - r), ImVec2(x + r, y), ImVec2(x, y + r), ImVec2(x - r, y)};
+            dl->AddConvexPolyFilled(p, 4, fill);
+            dl->AddPolyline(p, 4, edge, ImDrawFlags_Closed, 1);
+            break;
+        }
+        case MarkerShape::cross:
+            dl->AddLine(ImVec2(x - r, y - r), ImVec2(x + r, y + r), fill, t * 1.5f);
+            dl->AddLine(ImVec2(x - r, y + r), ImVec2(x + r, y - r), fill, t * 1.5f);
+            break;
+        case MarkerShape::star: {
+            ImVec2 p[10];
+            for (int i = 0; i < 10; ++i) {
+                const float a = -1.5707963f + static_cast<float>(i) * 0.6283185f,
+                            k = i % 2 ? r * 0.45f : r * 1.15f;
+                p[i] = ImVec2(x + std::cos(a) * k, y + std::sin(a) * k);
+            }
+            // A star is not convex: a fan of triangles from its centre.
+            for (int i = 0; i < 10; ++i)
+                dl->AddTriangleFilled(ImVec2(x, y), p[i], p[(i + 1) % 10], fill);
+            dl->AddPolyline(p, 10, edge, ImDrawFlags_Closed, 1);
+            break;
+        }
+    }
 }
 
 void draw_focus_mark(float x, float y, float w, float h, const Settings& s) {

@@ -13,6 +13,8 @@
 #include "desktop/palette.h"
 #include "desktop/settings.h"
 
+struct ImDrawList;
+
 namespace commando::desktop {
 
 class SettingsScreen {
@@ -56,6 +58,9 @@ void draw_captions(const Captions& captions, const Settings& s, float width, flo
 // The crosshair in the chosen style at the window's centre; on a target it changes colour and grows a
 // ring, so the change reads without colour.
 void draw_crosshair(const Settings& s, bool on_target, float width, float height);
+// A marker of `shape` centred at (x, y), `r` its half size, filled in `c` with a dark outline so it reads
+// on any ground.
+void draw_marker(ImDrawList* dl, MarkerShape shape, float x, float y, float r, Rgba c);
 // A ring round the focused widget's window rectangle, in the palette's focus colour and with corner
 // ticks, so it reads without its colour.
 void draw_focus_mark(float x, float y, float w, float h, const Settings& s);

@@ -1,5 +1,7 @@
 #include "desktop/world.h"
 
+#include "desktop/settings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -245,7 +247,8 @@ mat4 World::view_proj(const view::SceneView& view, float alpha, float aspect, ve
     }
     if (glm::length(f) < 1e-6f) f = vec3(0, 0, 1);
     eye = e;
-    mat4 proj = glm::perspective(glm::radians(65.0f), aspect, 0.05f, 400.0f);
+    const float fov = settings_ ? settings_->field_of_view : 65.0f;
+    mat4 proj = glm::perspective(glm::radians(fov), aspect, 0.05f, 400.0f);
     // The game's world is left-handed: mirror x so its right is the screen's right.
     return proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) *
            glm::lookAt(e, e + glm::normalize(f), vec3(0, 1, 0));
@@ -288,8 +291,11 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
         mat4 g = glm::translate(root, aim > 0 ? vec3(0.2f, 1.42f, 0.5f) : vec3(0.33f, 0.9f, 0.12f));
         if (aim == 0) g = glm::rotate(g, 1.2f, vec3(1, 0, 0));
         build_gun_model(3, g, c);
-        if (t && time - t->shot_time < 0.06 && aim > 0)
-            part(c, root, {0.2f, 1.47f, 1.2f}, {0.12f, 0.12f, 0.16f}, {1.0f, 0.85f, 0.3f, 1});
+        if (t && time - t->shot_time < 0.06 && aim > 0) {
+            const bool dim = settings_ && settings_->reduce_flashes;
+            part(c, root, {0.2f, 1.47f, 1.2f}, {0.12f, 0.12f, 0.16f},
+                 dim ? vec4{0.6f, 0.45f, 0.2f, 0.6f} : vec4{1.0f, 0.85f, 0.3f, 1});
+        }
     }
 }
 
@@ -367,8 +373,10 @@ void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double ti
     const view::PlayerView& pl = view.player;
     if (!pl.present || pl.dead || pl.weapon_index < 0) return;
     float kick = static_cast<float>(std::max(0.0, 1.0 - (time - gun_shot_time_) / 0.12));
+    const bool steady = settings_ && settings_->reduce_shake;
+    if (steady) kick *= 0.25f;
     float lower = (pl.reloading ? 0.12f : 0) + (pl.switching ? 0.2f : 0);
-    float sway = pl.sprinting ? 0.02f * static_cast<float>(std::sin(time * 12)) : 0;
+    float sway = pl.sprinting && !steady ? 0.02f * static_cast<float>(std::sin(time * 12)) : 0;
     mat4 m = glm::translate(mat4(1.0f), eye) * basis(fwd);
     m = glm::translate(m, vec3(0.2f + sway, -0.2f - lower, 0.38f - 0.06f * kick));
     m = glm::rotate(m, -0.18f * kick - (pl.reloading ? 0.5f : 0), vec3(1, 0, 0));
@@ -427,8 +435,13 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
                 if (age > 0.6f) break;
                 float r = std::max(b.radius, 1.0f) * ease(age / 0.35f);
                 float fade = 1 - age / 0.6f;
-                c.add_box(b.point, vec3(r * 0.8f), {1.0f, 0.55f + 0.3f * fade, 0.1f, 0.75f * fade});
-                c.add_box(b.point, vec3(r * 0.45f), {1.0f, 0.9f, 0.4f, 0.9f * fade});
+                if (settings_ && settings_->reduce_flashes) {
+                    // A dull cloud instead of a bright fireball.
+                    c.add_box(b.point, vec3(r * 0.8f), {0.5f, 0.35f, 0.2f, 0.45f * fade});
+                } else {
+                    c.add_box(b.point, vec3(r * 0.8f), {1.0f, 0.55f + 0.3f * fade, 0.1f, 0.75f * fade});
+                    c.add_box(b.point, vec3(r * 0.45f), {1.0f, 0.9f, 0.4f, 0.9f * fade});
+                }
                 for (int i = 0; i < 8; ++i) {
                     float a = static_cast<float>(i) * 0.785398f;
                     vec3 p =

@@ -15,6 +15,8 @@
 
 namespace commando::desktop {
 
+struct Settings;
+
 class World {
   public:
     // Gun shapes by weapon name: the kit's guns and the mission's sniper gun.
@@ -35,8 +37,11 @@ class World {
     static void build_store_gun(int index, double time, Cubes& cubes, glm::mat4& view_proj, float aspect);
 
     const Lighting& lighting() const { return lighting_; }
+    // The player's field of view and comfort options; null keeps the built-in ones.
+    void set_settings(const Settings* settings) { settings_ = settings; }
 
   private:
+    const Settings* settings_ = nullptr;
     struct Track {
         uint32_t gen = UINT32_MAX;
         glm::vec3 pos{0};

@@ -1,0 +1,111 @@
+#include "desktop/player_controls.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <ostream>
+
+#include "desktop/palette.h"
+#include "desktop/screens.h"
+
+namespace commando::desktop {
+
+PlayerControls::PlayerControls(std::ostream& err)
+    : err_(err), store_(SettingsStore::from_environment()), mapper_(store_.settings()), screen_(store_) {
+    for (const std::string& m : store_.messages())
+        err_ << "commando play: " << m << '\n';
+}
+
+void PlayerControls::init() {
+    std::string error;
+    if (!pads_.init(error)) err_ << "commando play: " << error << "; keyboard and mouse only.\n";
+}
+
+bool PlayerControls::event(const SDL_Event& e, bool captured) {
+    if (screen_.event(e)) return true;
+    bool released = false;
+    if (pads_.handle(e, released)) {
+        if (released) mapper_.handle(InputEvent{InputEvent::Kind::pad_removed});
+        return true;
+    }
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && button_shown_ && !captured) {
+        const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+        if (x >= button_x_ && y >= button_y_ && x < button_x_ + button_w_ && y < button_y_ + button_h_) {
+            screen_.show();
+            return true;
+        }
+    }
+    if (!captured && (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN)) {
+        // The pointer is in use: the keys' focus mark steps aside, and a free pointer does not look.
+        if (menu_up_) focus_.pointer_moved();
+        if (e.type == SDL_MOUSEMOTION) return false;
+    }
+    InputEvent events[2];
+    const int n = input_events(e, events);
+    for (int i = 0; i < n; ++i)
+        mapper_.handle(events[i]);
+    return false;
+}
+
+void PlayerControls::next_input(const view::SceneView& v, float dt, view::PlayerInput& in) {
+    const StepControls c = mapper_.step(dt);
+    menu_up_ = menu_live(v);
+    if (c.was_pressed(Action::settings)) {
+        if (screen_.open())
+            screen_.close();
+        else if (menu_up_)
+            screen_.show();
+    }
+    if (screen_.open()) {
+        in = view::PlayerInput{};
+        return;
+    }
+    const view::ObjHandle click = in.press;
+    const std::uint16_t ads = in.buttons & (view::buttons::CloseAd | view::buttons::SkipAd);
+    in = player_input(v, c, focus_);
+    if (click.slot != UINT32_MAX) in.press = click;
+    in.buttons |= ads;
+}
+
+void PlayerControls::after_step(const view::SceneView& v, float dt) {
+    captions_.step(v, dt);
+}
+
+float PlayerControls::volume(bool positional) const {
+    const Settings& s = store_.settings();
+    return static_cast<float>(s.master_volume) / 100.0f *
+           static_cast<float>(positional ? s.effects_volume : s.interface_volume) / 100.0f;
+}
+
+void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, float width, float height) {
+    const Settings& s = store_.settings();
+    const float scale = static_cast<float>(s.interface_scale) / 100.0f;
+    if (!screen_.open())
+        if (const view::Widget* w = focus_.marked(v)) {
+            const Area a = Screens::place(*w, width, height);
+            draw_focus_mark(a.x, a.y, a.w, a.h, s);
+        }
+    button_shown_ = menu_live(v) && !screen_.open();
+    if (button_shown_) {
+        // Bottom left, clear of the game's own buttons.
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        const char* label = "Settings  [F1]";
+        const float size = 20 * scale, pad = 10 * scale;
+        const ImVec2 t = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, label);
+        button_w_ = t.x + 2 * pad;
+        button_h_ = t.y + pad;
+        button_x_ = 12 * scale;
+        button_y_ = height - button_h_ - 12 * scale;
+        const Rgba back = colour(s.palette, Role::hud_panel), text = colour(s.palette, Role::hud_text);
+        dl->AddRectFilled(ImVec2(button_x_, button_y_), ImVec2(button_x_ + button_w_, button_y_ + button_h_),
+                          IM_COL32(back.r, back.g, back.b, 200), 6 * scale);
+        dl->AddRect(ImVec2(button_x_, button_y_), ImVec2(button_x_ + button_w_, button_y_ + button_h_),
+                    IM_COL32(text.r, text.g, text.b, 160), 6 * scale, 0, 1.5f * scale);
+        dl->AddText(ImGui::GetFont(), size, ImVec2(button_x_ + pad, button_y_ + pad / 2),
+                    IM_COL32(text.r, text.g, text.b, text.a), label);
+    }
+    draw_captions(captions_, s, width, height);
+    screen_.draw(window, mapper_, width, height);
+}
+
+}  // namespace commando::desktop

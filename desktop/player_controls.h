@@ -1,0 +1,73 @@
+// What the window's loop asks of the player's side of the front end, in one place: the settings and
+// their screen, devices (keyboard, mouse, controllers with hot-plug) through the bindings into each
+// step's input, the menu focus, captions, and device input for window scripts.
+#pragma once
+
+#include <SDL.h>
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/captions.h"
+#include "desktop/controller.h"
+#include "desktop/input_mapper.h"
+#include "desktop/menu_focus.h"
+#include "desktop/settings.h"
+#include "desktop/settings_screen.h"
+#include "view/input.h"
+#include "view/scene_view.h"
+
+namespace commando::desktop {
+
+class PlayerControls {
+  public:
+    // Reads the settings file ($XDG_CONFIG_HOME/commando/settings.toml); its faults go to `err`.
+    explicit PlayerControls(std::ostream& err);
+
+    // After SDL has started: the controllers. A failure is reported and play goes on without them.
+    void init();
+    const Settings& settings() const { return store_.settings(); }
+    bool screen_open() const { return screen_.open(); }
+
+    // One window event. True when it was taken here (the settings screen's, a controller coming or
+    // going, the settings button) and the loop's own handling must skip it. `captured`: the pointer is
+    // held for mouse look, so its motion turns the view.
+    bool event(const SDL_Event& e, bool captured);
+    // The next step's input from the devices, with the pointer's click press (found by the loop) kept.
+    // Nothing reaches the game while the settings screen is up.
+    void next_input(const view::SceneView& v, float dt, view::PlayerInput& in);
+    // After each step: captions for the sounds it started.
+    void after_step(const view::SceneView& v, float dt);
+    // Percent of full loudness for a sound, by the volume settings.
+    float volume(bool positional) const;
+
+    // Before ImGui::NewFrame.
+    void before_frame() { screen_.before_frame(mapper_); }
+    // Between ImGui::NewFrame and ImGui::Render, after the game's screens: the focus mark, the
+    // settings button, captions and the settings screen.
+    void draw(SDL_Window* window, const view::SceneView& v, float width, float height);
+
+    // A window script's "input ..." line (see ScriptDevices), and its check before the first frame.
+    std::string script(const std::vector<std::string_view>& words) { return devices_.run(words); }
+    static std::string check_script(const std::vector<std::string_view>& words) {
+        return ScriptDevices::check(words);
+    }
+
+  private:
+    std::ostream& err_;
+    SettingsStore store_;
+    InputMapper mapper_;
+    Controllers pads_;
+    MenuFocus focus_;
+    Captions captions_;
+    SettingsScreen screen_;
+    ScriptDevices devices_;
+    bool menu_up_ = false;  // the last view had a menu or panel up
+    // The settings button over menus and panels, in window pixels (empty until drawn).
+    float button_x_ = 0, button_y_ = 0, button_w_ = 0, button_h_ = 0;
+    bool button_shown_ = false;
+};
+
+}  // namespace commando::desktop
