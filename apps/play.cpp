@@ -55,6 +55,10 @@ CommandRun setup_play(CLI::App& sub) {
     sub.add_option("--screenshot", st->po.screenshot_dir,
                    "where the script's 'screenshot NAME' writes NAME.png")
         ->type_name("DIR");
+    sub.add_option("--record", st->po.record_path,
+                   "record the session as a replay at FILE (default: among the last five sessions, in "
+                   "$XDG_STATE_HOME/commando/replays)")
+        ->type_name("FILE");
     sub.add_option("--timing", st->po.timing_file, "write each frame's times (milliseconds) to FILE")
         ->type_name("FILE");
     sub.footer(

@@ -25,6 +25,7 @@
 #include "desktop/world.h"
 #include "desktop/xclick.h"
 #include "platform/sqlite_prefs.h"
+#include "replay/recorder.h"
 #include "view/input.h"
 #include "view/scene_view.h"
 
@@ -314,8 +315,14 @@ int Window::play_interactive() {
         if (open_links && ch == platform::Channel::Os && text.rfind("open https://", 0) == 0)
             SDL_OpenURL(std::string(text.substr(5)).c_str());
     });
-    game.engine().load_scene(0);
+    replay::Recorder recorder(game.engine());
+    replay::record_session(recorder, game.engine(), o_.record_path, "play",
+                           o_.frontend == content::Frontend::Alternate ? "alternate" : "classic", o_.seed,
+                           kStep, err_);
+    replay::hands::load_scene(game.engine(), 0);
+    recorder.before_step();
     game.engine().run_frame(kStep);
+    recorder.after_step();
     bind(game);
 
     double acc = 0;
@@ -353,7 +360,10 @@ int Window::play_interactive() {
                 input_.yaw_delta = input_.pitch_delta = 0;
             }
             view::apply_input(game.engine(), game.state(), input_, result_);
+            recorder.input(input_);
+            recorder.before_step();
             game.engine().run_frame(kStep);
+            recorder.after_step();
             after_step();
         }
         const double step_ms = ms_since(t) - view_ms_;
@@ -370,6 +380,7 @@ int Window::play_interactive() {
         if (o_.frames > 0 && ++after >= o_.frames) break;
     }
     game.engine().log().set_sink(nullptr);
+    if (!recorder.finish(error)) err_ << "warning: " << error << '\n';
     return 0;
 }
 

@@ -46,6 +46,8 @@ struct PlayOptions {
     std::string screenshot_dir;
     // Where the frame-time figures go, one line per drawn frame (the benchmark reads them).
     std::string timing_file;
+    // Where a played session is recorded as a replay; empty: a new file among the recent sessions.
+    std::string record_path;
 };
 
 // Opens the window and plays until the player quits, the script ends or the frames are run. Exit

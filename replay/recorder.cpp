@@ -4,6 +4,7 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "content/content_dir.h"
@@ -15,6 +16,7 @@
 #include "platform/services.h"
 #include "replay/digest.h"
 #include "replay/object_path.h"
+#include "replay/session_files.h"
 #include "state/game_state.h"
 
 namespace commando::replay {
@@ -85,6 +87,23 @@ Header session_header(platform::Engine& engine, std::string game_version, std::s
     h.content_hash = content_hash();
     h.save = engine.prefs().entries();
     return h;
+}
+
+void record_session(Recorder& recorder, platform::Engine& engine, const std::string& path,
+                    std::string recorder_name, std::string frontend, uint64_t seed, double dt,
+                    std::ostream& err) {
+    std::string error, file = path;
+    if (file.empty()) {
+        const std::string dir = session_dir(error);
+        if (dir.empty()) {
+            err << "warning: this session is not recorded: " << error << '\n';
+            return;
+        }
+        file = next_session_file(dir);
+    }
+    const Header h =
+        session_header(engine, COMMANDO_VERSION, std::move(recorder_name), std::move(frontend), seed, dt);
+    if (!recorder.open(file, h, error)) err << "warning: this session is not recorded: " << error << '\n';
 }
 
 Recorder* recorder_of(platform::Engine& engine) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ Header session_header(platform::Engine& engine, std::string game_version, std::s
 
 // The hash of the game's content files (every .toml under the content folder), by relative path.
 uint64_t content_hash();
+
+class Recorder;
+
+// Starts recording a front end's session: to `path`, or (empty) to a new file in the folder of recent
+// sessions. A failure is a warning on `err`: the game plays on unrecorded.
+void record_session(Recorder& recorder, platform::Engine& engine, const std::string& path,
+                    std::string recorder_name, std::string frontend, uint64_t seed, double dt,
+                    std::ostream& err);
 
 class Recorder {
   public:

@@ -1,0 +1,70 @@
+// A session played in the desktop window (lockstep, under Xvfb) is recorded on its own and replays
+// headless with every checkpoint equal; the folder of recent sessions keeps the last few.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "replay/session_files.h"
+#include "support/shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("commando-window-session-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(WindowSession, APlayedSessionIsRecordedAmongTheRecentOnesAndReplaysHeadless) {
+    if (shell("command -v xvfb-run").status != 0) GTEST_SKIP() << "no xvfb-run";
+    const std::string bin = COMMANDO_BINARY, save = (dir_ / "save.db").string();
+    ASSERT_EQ(shell(bin + " save --save '" + save + "' set Cash 1234").status, 0);
+    // (the system's GL and X libraries keep memory to the end: no leak report under a sanitizer build)
+    Shell play = shell("XDG_STATE_HOME='" + dir_.string() +
+                       "' ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "
+                       "xvfb-run -a -s '-screen 0 1280x720x24' " +
+                       bin + " play --save '" + save + "' --lockstep --frames 400");
+    ASSERT_EQ(play.status, 0) << play.err;
+    std::vector<fs::path> sessions;
+    for (const auto& e : fs::directory_iterator(dir_ / "commando" / "replays"))
+        sessions.push_back(e.path());
+    ASSERT_EQ(sessions.size(), 1u);
+    Shell rep = shell(bin + " replay '" + sessions[0].string() + "'");
+    EXPECT_EQ(rep.status, 0) << rep.err;
+    EXPECT_NE(rep.out.find("after 401 steps"), std::string::npos) << rep.out;  // the first, then one a frame
+    EXPECT_NE(rep.out.find("save Cash = 1234"), std::string::npos) << rep.out;
+    EXPECT_NE(rep.out.find("checkpoints: 7 equal"), std::string::npos) << rep.out;
+}
+
+TEST_F(WindowSession, TheFolderOfRecentSessionsKeepsTheNewestFive) {
+    for (int i = 0; i < 7; ++i)
+        std::ofstream(dir_ / ("session-2026010" + std::to_string(i) + "-000000.rpl")) << "x";
+    std::ofstream(dir_ / "mine.rpl") << "x";  // not the front end's: left alone
+    const std::string next = commando::replay::next_session_file(dir_.string());
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"mine.rpl", "session-20260103-000000.rpl",
+                                              "session-20260104-000000.rpl", "session-20260105-000000.rpl",
+                                              "session-20260106-000000.rpl"}));
+    EXPECT_EQ(fs::path(next).parent_path(), dir_);
+    EXPECT_EQ(fs::path(next).filename().string().rfind("session-", 0), 0u);
+    EXPECT_GT(fs::path(next).filename().string(), "session-20260106-000000.rpl");
+}
+
+}  // namespace
