@@ -221,7 +221,13 @@ const std::vector<std::string> kCommandNames = {
 // A wait longer than a game day is a mistake, not a scenario.
 constexpr long long kMaxWaitSeconds = 86400;
 
-std::string check_line(const std::vector<std::string>& w) {
+const ExtraCommand* find_extra(std::span<const ExtraCommand> extra, const std::string& name) {
+    for (const ExtraCommand& x : extra)
+        if (x.name == name) return &x;
+    return nullptr;
+}
+
+std::string check_line(const std::vector<std::string>& w, std::span<const ExtraCommand> extra) {
     const std::string& c = w[0];
     auto argc = w.size() - 1;
     auto need = [&](std::size_t lo, std::size_t hi) -> std::string {
@@ -293,6 +299,8 @@ std::string check_line(const std::vector<std::string>& w) {
     } else if (c == "kit" || c == "ads" || c == "messaging" || c == "analytics") {
         if (argc < 1) return "'" + c + "' takes an action";
         return check_action(w);
+    } else if (const ExtraCommand* x = find_extra(extra, c)) {
+        if (auto e = need(x->min_args, x->max_args); !e.empty()) return e;
     } else {
         return "unknown command '" + c + "'" + did_you_mean(c, kCommandNames);
     }
@@ -331,6 +339,7 @@ class Runner {
             if (ch == platform::Channel::Info || ch == platform::Channel::Error)
                 log_since_.emplace_back(text);
         });
+        if (options_.on_start) options_.on_start(*game_);
         int status = 0;
         for (const auto& line : lines) {
             line_ = line.number;
@@ -364,11 +373,23 @@ class Runner {
   private:
     platform::Engine& engine() { return game_->engine(); }
 
+    // The console's own commands come first: a caller cannot redefine them.
+    const ExtraCommand* extra_command(const std::string& c) const {
+        static const char* const own[] = {"load", "frame", "wait",      "call",      "press", "buttons",
+                                          "back", "get",   "set",       "pref",      "scene", "clock",
+                                          "kit",  "ads",   "messaging", "analytics", "expect"};
+        for (const char* o : own)
+            if (c == o) return nullptr;
+        return find_extra(options_.extra_commands, c);
+    }
+
     static Failure fail(std::string m) { return Failure{2, std::move(m)}; }
 
     void frames(long long n) {
-        for (long long i = 0; i < n; ++i)
+        for (long long i = 0; i < n; ++i) {
             engine().run_frame(options_.dt);
+            if (options_.after_frame) options_.after_frame(*game_);
+        }
     }
 
     Behaviour* find_behaviour(const std::string& cls, int k) {
@@ -620,6 +641,10 @@ class Runner {
             list_routines();
         } else if (c == "back") {
             engine().app().press_back_key();  // goes down in the next frame
+        } else if (const ExtraCommand* x = extra_command(c)) {
+            std::string message;
+            const int code = x->run ? x->run(*game_, line, message) : 0;
+            if (code != 0) return Failure{code == 1 ? 1 : 2, std::move(message)};
         } else if (c == "get") {
             std::string v;
             if (auto f = get_value(w[1], v)) return f;
@@ -724,6 +749,10 @@ class Runner {
 }  // namespace
 
 ParseResult parse_script(std::istream& in) {
+    return parse_script(in, {});
+}
+
+ParseResult parse_script(std::istream& in, std::span<const ExtraCommand> extra) {
     ParseResult r;
     std::string raw;
     int number = 0;
@@ -738,7 +767,7 @@ ParseResult parse_script(std::istream& in) {
             r.error = error;
             return r;
         }
-        if (std::string e = check_line(line.words); !e.empty()) {
+        if (std::string e = check_line(line.words, extra); !e.empty()) {
             r.error_line = number;
             r.error = e;
             return r;
@@ -750,7 +779,7 @@ ParseResult parse_script(std::istream& in) {
 
 int run_script(const ScriptOptions& options, std::istream& in, const std::string& file_label,
                std::ostream& out, std::ostream& err) {
-    ParseResult parsed = parse_script(in);
+    ParseResult parsed = parse_script(in, options.extra_commands);
     if (parsed.error_line) {
         err << file_label << ':' << parsed.error_line << ": " << parsed.error << '\n';
         return 2;

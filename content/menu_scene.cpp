@@ -301,6 +301,7 @@ void build_classic_menu(Engine& e, const MenuOptions& options) {
 
     // Briefing: the sound starts with the panel, before the briefing chooses its text.
     desc.audio.emplace();
+    desc.audio->clip = "typing";
     desc.audio->clip_seconds = kTypingSoundSeconds;
     e.add<PlayOnEnable>(desc);
     platform::Behaviour* briefing = nullptr;

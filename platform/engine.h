@@ -123,19 +123,31 @@ class Engine {
     // used most (the game's state) is made first.
     template <class T>
     T& ext() {
-        static const char key = 0;  // one address per T, the lookup key
         for (auto& e : exts_)
-            if (e.key == &key) return *static_cast<T*>(e.raw);
+            if (e.key == &ext_key<T>) return *static_cast<T*>(e.raw);
         auto p = std::make_unique<ExtHolder<T>>(*this);
         T& ref = p->value;
-        exts_.push_back(Ext{&key, std::unique_ptr<ExtBase>(std::move(p)), &ref});
+        exts_.push_back(Ext{&ext_key<T>, std::unique_ptr<ExtBase>(std::move(p)), &ref});
         return ref;
+    }
+
+    // The extension of type T if it has been made, else null; never makes one (for readers of a const
+    // engine, such as a front end's view).
+    template <class T>
+    T* find_ext() const {
+        for (auto& e : exts_)
+            if (e.key == &ext_key<T>) return static_cast<T*>(e.raw);
+        return nullptr;
     }
 
     // Called by WaitSeconds.
     void schedule_resume(uint32_t routine_slot, double seconds);
 
   private:
+    // One address per T, the extensions' lookup key.
+    template <class T>
+    static constexpr char ext_key = 0;
+
     friend class SceneObject;
     friend class Behaviour;
     struct Timer {

@@ -71,16 +71,21 @@ struct Animator {
 
 // Plays for a set duration in unscaled time; pausing all audio holds it.
 struct AudioSource {
+    // What it plays ("shot/Pistol", "enemy_shot", ...): a front end picks the sound by it.
+    std::string clip;
     double clip_seconds = 1.0;
     double position = 0;
     bool playing = false;
     bool has_played = false;  // it has been played at least once
     bool play_on_enable = false;
+    // Grows by one with each play, so a sound started again before it ended is seen as a new one.
+    uint32_t plays = 0;
 
     void play() {
         playing = true;
         has_played = true;
         position = 0;
+        ++plays;
     }
     void stop() { playing = false; }
     bool stopped_after_playing() const { return has_played && !playing; }

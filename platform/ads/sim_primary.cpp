@@ -172,6 +172,12 @@ bool SimPrimaryNetwork::close_interstitials() {
     return any;
 }
 
+bool SimPrimaryNetwork::interstitial_on_screen() const {
+    for (const auto& i : interstitials_)
+        if (i->on_screen_) return true;
+    return false;
+}
+
 const SimBannerView* SimPrimaryNetwork::banner(std::string_view label) const {
     for (auto it = banners_.rbegin(); it != banners_.rend(); ++it)
         if ((*it)->label() == label) return it->get();

@@ -111,6 +111,10 @@ class SimPrimaryNetwork final : public PrimaryAdNetwork {
     // The newest view created under `label`, or null.
     const SimBannerView* banner(std::string_view label) const;
     std::size_t banner_count() const { return banners_.size(); }
+    // Every view created, oldest first (a label made again has its newest view last).
+    const std::vector<std::unique_ptr<SimBannerView>>& banners() const { return banners_; }
+    // An interstitial is on screen, waiting for the player to close it.
+    bool interstitial_on_screen() const;
     std::size_t interstitial_count() const { return interstitials_.size(); }
     // The thread that delivers the interstitial notifications (default id until the first one).
     std::thread::id notification_thread() const { return worker_.id(); }

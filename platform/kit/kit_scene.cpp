@@ -1,5 +1,8 @@
 #include "platform/kit/kit_scene.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/engine.h"
 #include "platform/kit/breakable.h"
 #include "platform/kit/collider.h"
@@ -16,8 +19,9 @@
 namespace commando::platform::kit {
 
 namespace {
-AudioSource sound(double seconds) {
+AudioSource sound(std::string clip, double seconds) {
     AudioSource a;
+    a.clip = std::move(clip);
     a.clip_seconds = seconds;
     return a;
 }
@@ -30,7 +34,7 @@ PlayerRig build_player(Engine& e, Vec3 position, float yaw, std::span<const Weap
     o.set_tag("Player");
     o.set_layer(layers::Player);
     o.position = position;
-    o.audio = sound(1.0);
+    o.audio = sound("player_death", 1.0);
     rig.object = &o;
     rig.player = &e.add<ShooterPlayer>(o);
     rig.player->yaw = yaw;
@@ -41,7 +45,7 @@ PlayerRig build_player(Engine& e, Vec3 position, float yaw, std::span<const Weap
         wo.set_layer(layers::Player);
         wo.position = position;
         wo.set_active(false);
-        wo.audio = sound(0.2);
+        wo.audio = sound("shot/" + s.name, 0.2);
         ShooterWeapon& w = e.add<ShooterWeapon>(wo);
         w.displayName = s.name;
         w.bulletsLeft = s.bullets;
@@ -66,7 +70,7 @@ ShooterEnemy& build_enemy(Engine& e, std::string name, Vec3 position, const Enem
     SceneObject& o = e.create(std::move(name), parent);
     o.set_layer(layers::Enemy);
     o.position = position;
-    o.audio = sound(0.2);
+    o.audio = sound("enemy_shot", 0.2);
     ShooterEnemy& enemy = e.add<ShooterEnemy>(o);
     enemy.hitPoints = enemy.maxHitPoints = spec.hit_points;
     enemy.damage = spec.damage;
@@ -101,7 +105,7 @@ WeaponPickup& build_pickup(Engine& e, std::string name, Vec3 position, int32_t w
     o.set_tag("Usable");
     o.set_layer(layers::Usable);
     o.position = position;
-    o.audio = sound(0.3);
+    o.audio = sound("pickup", 0.3);
     WeaponPickup& p = e.add<WeaponPickup>(o);
     p.weaponIndex = weapon_index;
     p.ammo = ammo;
@@ -125,7 +129,7 @@ ExplosiveObject& build_explosive(Engine& e, std::string name, Vec3 position, boo
     SceneObject& o = e.create(std::move(name), parent);
     o.set_layer(layers::Default);
     o.position = position;
-    o.audio = sound(1.5);
+    o.audio = sound("explosive_blast", 1.5);
     ExplosiveObject& x = e.add<ExplosiveObject>(o);
     x.pooled = pooled;
     Collider::sphere(e, o, 0.6f, Vec3{0, 0.6f, 0});
@@ -136,7 +140,7 @@ Mine& build_mine(Engine& e, std::string name, Vec3 position, SceneObject* parent
     SceneObject& o = e.create(std::move(name), parent);
     o.set_layer(layers::Default);
     o.position = position;
-    o.audio = sound(1.0);
+    o.audio = sound("mine_blast", 1.0);
     Mine& m = e.add<Mine>(o);
     Collider::sphere(e, o, 0.3f, Vec3{0, 0.1f, 0});
     e.add<MinimapMarker>(o).icon = "mine";

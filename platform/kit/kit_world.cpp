@@ -151,8 +151,22 @@ void KitWorld::enter_triggers(SceneObject& object, Vec3 from, Vec3 to) {
     }
 }
 
+void KitWorld::record(KitEffect::Kind kind, Vec3 point, const SceneObject* source, Vec3 to, float radius,
+                      bool hit) {
+    KitEffect e;
+    e.kind = kind;
+    e.point = point;
+    e.to = to;
+    e.radius = radius;
+    e.hit = hit;
+    if (source) e.source = source->handle();
+    e.frame = engine_.clock().frame_count();
+    effects.push(e);
+}
+
 void KitWorld::blast(Vec3 centre, float radius, float damage, const SceneObject* source) {
     if (radius <= 0) return;
+    record(KitEffect::Kind::Blast, centre, source, {}, radius);
     const auto& objs = engine_.objects();
     const std::size_t n = objs.size();
     for (std::size_t i = 0; i < n && i < objs.size(); ++i) {

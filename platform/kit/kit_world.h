@@ -3,6 +3,7 @@
 // Reached through engine.ext<KitWorld>(); nothing here is shared between engines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,38 @@ class ContactListener {
     virtual void on_collision_enter(SceneObject& /*other*/) {}
 };
 
+// Something the kit did that a front end shows as an effect: a pellet's impact, a blast, an enemy's
+// shot. Recorded as it happens, in order; nothing in the kit reads them back.
+struct KitEffect {
+    enum class Kind : uint8_t { Impact, Blast, EnemyShot };
+    Kind kind = Kind::Impact;
+    Vec3 point;        // the impact point, the blast's centre, the shooting enemy's eye
+    Vec3 to;           // an enemy shot: the player's eye it aimed at
+    float radius = 0;  // a blast's
+    bool hit = false;  // an enemy shot that hit
+    ObjHandle source;  // the object that fired, blew up or was hit
+    long long frame = 0;
+};
+
+// The newest kCapacity effects; older ones are overwritten, so a reader that falls behind loses the
+// oldest, never the game. Fixed size: recording allocates nothing.
+class EffectRing {
+  public:
+    static constexpr std::size_t kCapacity = 256;
+    void push(const KitEffect& e) { ring_[static_cast<std::size_t>(total_++ % kCapacity)] = e; }
+    // Effects recorded since the world was made; the sequence number of the next one.
+    uint64_t total() const { return total_; }
+    // The effect with sequence number `seq`, or null when it is overwritten or not recorded yet.
+    const KitEffect* at(uint64_t seq) const {
+        if (seq >= total_ || total_ - seq > kCapacity) return nullptr;
+        return &ring_[static_cast<std::size_t>(seq % kCapacity)];
+    }
+
+  private:
+    std::array<KitEffect, kCapacity> ring_{};
+    uint64_t total_ = 0;
+};
+
 // What the player's aim ray and shots hit: the geometry, or a forced answer set from a script.
 enum class AimMode { Free, Enemy, Wall, Nothing };
 
@@ -114,6 +147,10 @@ class KitWorld {
     // Bullet impacts so far (the kit's impact effects), for tests and a later renderer.
     int64_t impacts = 0;
     Vec3 last_impact;
+    // Impacts, blasts and enemy shots, for a front end's effects.
+    EffectRing effects;
+    void record(KitEffect::Kind kind, Vec3 point, const SceneObject* source, Vec3 to = {}, float radius = 0,
+                bool hit = false);
 
   private:
     bool blocked(const SceneObject& body, Vec3 pos, float radius, float height, SceneObject** with) const;

@@ -76,7 +76,11 @@ void ShooterEnemy::update() {
         fire_clock_ -= fireInterval;
         ++shotsFired;
         if (object().audio) object().audio->play();
-        if (engine().rng().unit() < accuracy) p->take_damage(damage);
+        const bool hits = engine().rng().unit() < accuracy;
+        Vec3 eye = object().position;
+        eye.y += eyeHeight;
+        w.record(KitEffect::Kind::EnemyShot, eye, &object(), p->camera(), 0, hits);
+        if (hits) p->take_damage(damage);
     }
 }
 

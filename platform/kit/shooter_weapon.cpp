@@ -185,6 +185,7 @@ void ShooterWeapon::handle_hit(const RayHit& hit) {
     // Impact effects, in every case.
     ++w.impacts;
     w.last_impact = hit.point;
+    w.record(KitEffect::Kind::Impact, hit.point, hit.object);
 }
 
 }  // namespace commando::platform::kit
