@@ -1,6 +1,31 @@
 #include "view/scene_view.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "content/layout.h"
+#include "mission/Mission_control.h"
+#include "mission/gamecontroler.h"
+#include "mission/targets.h"
+#include "mission/timer.h"
+#include "platform/ads/sim_primary.h"
+#include "platform/ads/sim_secondary.h"
 #include "platform/engine.h"
+#include "platform/kit/breakable.h"
+#include "platform/kit/collider.h"
+#include "platform/kit/explosive_object.h"
+#include "platform/kit/kit_world.h"
+#include "platform/kit/mine.h"
+#include "platform/kit/shooter_enemy.h"
+#include "platform/kit/shooter_player.h"
+#include "platform/kit/shooter_weapon.h"
+#include "platform/kit/weapon_pickup.h"
+#include "platform/kit/weapon_set.h"
+#include "platform/minimap.h"
+#include "platform/press.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+#include "state/game_state.h"
 
 namespace commando::view {
 
@@ -28,6 +53,8 @@ const char* kind_name(Kind k) {
             return "marked";
         case Kind::Door:
             return "door";
+        case Kind::Arrow:
+            return "arrow";
     }
     return "?";
 }
@@ -104,7 +131,7 @@ void Widget::reset() {
     sprite.clear();
     value = min = 0;
     max = 1;
-    active = interactable = locked = has_rect = false;
+    active = active_self = interactable = locked = has_rect = false;
     rect = {};
     layout = nullptr;
 }
@@ -142,16 +169,99 @@ const Widget* SceneView::widget(ObjHandle h) const {
     return nullptr;
 }
 
-void read_view(const platform::Engine& engine, const ViewOptions& /*options*/, SceneView& out) {
-    const auto& clock = engine.clock();
-    out.scene_changed = out.memo.scene_index != engine.scene_index() || out.memo.frame < 0;
-    out.frame = clock.frame_count();
-    out.scene_index = engine.scene_index();
-    if (out.scene_name != engine.scene_name()) out.scene_name.assign(engine.scene_name());
-    out.time = clock.scaled_time();
-    out.unscaled_time = clock.unscaled_time();
-    out.time_scale = clock.time_scale();
-    out.audio_paused = engine.audio_paused();
+namespace {
+
+namespace kit = platform::kit;
+using platform::SceneObject;
+
+constexpr float kDegrees = 180.0f / 3.14159265358979f;
+
+// The roles an object plays, found by one walk over its behaviours (comparing class tables is cheaper
+// than casting to each kit class in turn).
+struct Roles {
+    kit::ShooterPlayer* player = nullptr;
+    kit::ShooterEnemy* enemy = nullptr;
+    kit::WeaponPickup* pickup = nullptr;
+    kit::Breakable* dummy = nullptr;
+    kit::ExplosiveObject* explosive = nullptr;
+    kit::Mine* mine = nullptr;
+    platform::MinimapMarker* marker = nullptr;
+    bool damageable = false;
+    int colliders = 0;
+
+    bool prop() const { return pickup || dummy || explosive || mine; }
+};
+
+Roles roles_of(const SceneObject& o) {
+    Roles r;
+    for (const auto& up : o.behaviours()) {
+        platform::Behaviour* b = up.get();
+        const platform::ClassInfo* ci = &b->class_info();
+        if (ci == &kit::Collider::info())
+            ++r.colliders;
+        else if (ci == &kit::ShooterPlayer::info())
+            r.player = static_cast<kit::ShooterPlayer*>(b);
+        else if (ci == &kit::ShooterEnemy::info())
+            r.enemy = static_cast<kit::ShooterEnemy*>(b);
+        else if (ci == &kit::WeaponPickup::info())
+            r.pickup = static_cast<kit::WeaponPickup*>(b);
+        else if (ci == &kit::Breakable::info())
+            r.dummy = static_cast<kit::Breakable*>(b);
+        else if (ci == &kit::ExplosiveObject::info())
+            r.explosive = static_cast<kit::ExplosiveObject*>(b);
+        else if (ci == &kit::Mine::info())
+            r.mine = static_cast<kit::Mine*>(b);
+        else if (ci == &platform::MinimapMarker::info())
+            r.marker = static_cast<platform::MinimapMarker*>(b);
+        else if (dynamic_cast<kit::Damageable*>(b))
+            r.damageable = true;
+    }
+    return r;
+}
+
+int widget_depth(const SceneObject& o) {
+    int depth = 0;
+    for (const SceneObject* p = o.parent(); p; p = p->parent())
+        ++depth;
+    return depth;
+}
+
+float yaw_of(Vec3 forward) {
+    return std::atan2(forward.x, forward.z) * kDegrees;
+}
+
+template <class T>
+void grow(std::vector<T>& v, std::size_t n, T fill) {
+    if (v.size() < n) v.resize(n, fill);
+}
+
+BannerPosition banner_position(platform::ads::AdPosition p) {
+    switch (p) {
+        case platform::ads::AdPosition::TopLeft:
+            return BannerPosition::TopLeft;
+        case platform::ads::AdPosition::TopRight:
+            return BannerPosition::TopRight;
+        case platform::ads::AdPosition::BottomLeft:
+            return BannerPosition::BottomLeft;
+        case platform::ads::AdPosition::BottomRight:
+            return BannerPosition::BottomRight;
+    }
+    return BannerPosition::TopLeft;
+}
+
+EffectKind effect_kind(kit::KitEffect::Kind k) {
+    switch (k) {
+        case kit::KitEffect::Kind::Impact:
+            return EffectKind::Impact;
+        case kit::KitEffect::Kind::Blast:
+            return EffectKind::Blast;
+        case kit::KitEffect::Kind::EnemyShot:
+            return EffectKind::EnemyShot;
+    }
+    return EffectKind::Impact;
+}
+
+void clear_lists(SceneView& out) {
     out.camera = {};
     out.player.reset();
     out.boxes.clear();
@@ -165,6 +275,330 @@ void read_view(const platform::Engine& engine, const ViewOptions& /*options*/, S
     out.ads.banners.clear();
     out.ads.interstitial = out.ads.rewarded = false;
     out.ads.rewarded_left = 0;
+}
+
+void read_widget(const SceneObject& o, const ViewOptions& options, content::Screen screen, SceneView& out) {
+    Widget& w = out.widgets.push();
+    w.handle = o.handle();
+    w.depth = widget_depth(o);
+    w.name.assign(o.name());
+    content::object_path(o, out.memo.path);
+    w.path.assign(out.memo.path);
+    w.active = o.active_in_hierarchy();
+    w.active_self = o.active_self();
+    if (o.button) {
+        w.kind = WidgetKind::Button;
+        w.locked = platform::is_locked(o);
+    } else if (o.toggle) {
+        w.kind = WidgetKind::Toggle;
+        w.value = o.toggle->on ? 1.0f : 0.0f;
+    } else if (o.slider) {
+        w.kind = WidgetKind::Slider;
+        w.value = o.slider->value;
+        w.min = o.slider->min;
+        w.max = o.slider->max;
+    } else if (o.label) {
+        w.kind = WidgetKind::Label;
+    } else if (o.image) {
+        w.kind = WidgetKind::Image;
+    }
+    if (o.label) w.text.assign(o.label->text);
+    if (o.image) w.sprite.assign(o.image->sprite);
+    w.interactable = (o.button || o.toggle) && w.active && !w.locked;
+    if (options.layout) {
+        if (const content::WidgetLayout* l = options.layout->find(screen, w.path)) {
+            w.layout = l;
+            w.has_rect = true;
+            w.rect = Rect{l->rect.x, l->rect.y, l->rect.w, l->rect.h};
+        }
+    }
+}
+
+void read_box(const SceneObject& o, const kit::Collider& c, const Roles& r, SceneView& out) {
+    if (c.shape != kit::Collider::Shape::Box) return;
+    // Bodies and props are drawn by their looks, not by their colliders.
+    if (r.player || r.enemy || r.prop() || o.layer() == kit::layers::Enemy ||
+        o.layer() == kit::layers::Player)
+        return;
+    Box& b = out.boxes.push();
+    b.handle = o.handle();
+    b.kind = c.trigger ? Kind::Trigger : r.damageable ? Kind::Barrier : Kind::Wall;
+    b.centre = c.centre();
+    b.half = c.halfExtents;
+    b.solid = c.solid && !c.trigger;
+    b.active = c.live();
+    b.layer = o.layer();
+    b.name.assign(o.name());
+    b.tag.assign(o.tag());
+}
+
+void read_player(const kit::ShooterPlayer& p, SceneView& out) {
+    const SceneObject& o = p.object();
+    Camera& cam = out.camera;
+    cam.present = true;
+    cam.eye = p.camera();
+    cam.forward = p.aim_direction();
+    cam.yaw = p.yaw;
+    cam.pitch = p.pitch;
+
+    PlayerView& v = out.player;
+    v.present = true;
+    v.handle = o.handle();
+    v.hit_points = p.hitPoints;
+    v.max_hit_points = p.maxHitPoints;
+    v.dead = p.dead();
+    v.sprinting = p.sprinting();
+    v.aim_on_target = p.lookTarget && p.lookHit.object;
+    if (v.aim_on_target) v.aim_object = p.lookHit.object->handle();
+    if (kit::WeaponSet* set = p.weapon_set()) {
+        v.weapon_index = set->current_index();
+        v.switching = set->switching();
+    }
+    if (kit::ShooterWeapon* w = p.current_weapon()) {
+        v.bullets = w->bulletsLeft;
+        v.magazine = w->magazineSize;
+        v.reserve = w->reserveAmmo;
+        v.reloading = w->reloading();
+        v.shots_fired = w->shotsFired;
+        v.weapon.assign(w->displayName);
+        v.weapon_object = w->object().handle();
+    }
+
+    Actor& a = out.actors.push();
+    a.handle = o.handle();
+    a.kind = Kind::Player;
+    a.position = o.position;
+    a.forward = cam.forward;
+    a.yaw = p.yaw;
+    a.hit_points = p.hitPoints;
+    a.max_hit_points = p.maxHitPoints;
+    a.active = o.active_in_hierarchy();
+    a.alive = !p.dead();
+    a.name.assign(o.name());
+}
+
+void read_enemy(const kit::ShooterEnemy& e, SceneView& out) {
+    const SceneObject& o = e.object();
+    Actor& a = out.actors.push();
+    a.handle = o.handle();
+    a.kind = Kind::Enemy;
+    a.position = o.position;
+    a.forward = o.forward;
+    a.yaw = yaw_of(o.forward);
+    a.hit_points = e.hitPoints;
+    a.max_hit_points = e.maxHitPoints;
+    a.active = o.active_in_hierarchy();
+    a.alive = !e.dead();
+    a.ragdoll = e.died_by_ragdoll();
+    a.replaced = e.died_by_model();
+    a.sees_player = e.sees_player();
+    a.shots_fired = e.shotsFired;
+    a.name.assign(o.name());
+}
+
+Prop& push_prop(const SceneObject& o, Kind kind, SceneView& out) {
+    Prop& p = out.props.push();
+    p.handle = o.handle();
+    p.kind = kind;
+    p.position = o.position;
+    p.forward = o.forward;
+    p.active = o.active_in_hierarchy();
+    p.animating = o.animator && o.animator->enabled;
+    p.name.assign(o.name());
+    p.tag.assign(o.tag());
+    return p;
+}
+
+void read_props(const SceneObject& o, const Roles& r, const SceneObject* door, const SceneObject* arrow,
+                SceneView& out) {
+    if (r.pickup) {
+        Prop& p = push_prop(o, Kind::Pickup, out);
+        p.weapon_index = r.pickup->weaponIndex;
+        p.sniper = r.pickup->mission_pick && r.pickup->weaponIndex >= 0;
+    } else if (r.dummy) {
+        Prop& p = push_prop(o, Kind::Dummy, out);
+        p.broken = r.dummy->broken || p.animating;
+    } else if (r.explosive) {
+        Prop& p = push_prop(o, Kind::Explosive, out);
+        p.broken = r.explosive->exploded;
+        p.blast_radius = r.explosive->blastRadius;
+    } else if (r.mine) {
+        Prop& p = push_prop(o, Kind::Mine, out);
+        p.broken = r.mine->exploded;
+        p.blast_radius = r.mine->blastRadius;
+    } else if (&o == door) {
+        push_prop(o, Kind::Door, out);
+    } else if (&o == arrow) {
+        push_prop(o, Kind::Arrow, out);
+    } else if (r.marker && !r.player && !r.enemy) {
+        push_prop(o, Kind::Marked, out);
+    }
+}
+
+void read_sound(const SceneObject& o, bool report, bool widget, SceneView& out) {
+    const platform::AudioSource& a = *o.audio;
+    const ObjHandle h = o.handle();
+    auto& plays = out.memo.plays;
+    auto& gens = out.memo.gens;
+    grow(plays, std::size_t{h.slot} + 1, 0u);
+    grow(gens, std::size_t{h.slot} + 1, UINT32_MAX);
+    const uint32_t seen = gens[h.slot] == h.gen ? plays[h.slot] : 0;
+    if (report && a.plays > seen && a.playing) {
+        Sound& s = out.sounds.push();
+        s.source = h;
+        s.clip.assign(a.clip);
+        s.position = o.position;
+        s.positional = !widget && out.scene_index > 0;
+        s.seconds = static_cast<float>(a.clip_seconds);
+    }
+    plays[h.slot] = a.plays;
+    gens[h.slot] = h.gen;
+}
+
+void read_hud(const state::GameState& st, const platform::Engine& e, SceneView& out) {
+    Hud& h = out.hud;
+    if (auto* mc = st.Mission_control.instance.as<mission::Mission_control>(e)) {
+        h.mission = true;
+        h.kills = mc->Die_enemy;
+        h.enemies_needed = mc->total_enemy;
+        if (platform::effectively_active(mc->timer))
+            if (auto* t = mc->timer->get<mission::timer>()) {
+                h.countdown = true;
+                h.countdown_left = t->Timer();
+            }
+    }
+    if (auto* t = st.targets.instance.as<mission::targets>(e)) {
+        h.targets_hit = t->Die_enemy;
+        h.targets_needed = static_cast<int32_t>(t->target.size());
+    }
+}
+
+void read_ads(platform::Engine& e, SceneView& out) {
+    auto& primary = e.services().sim_primary();
+    const auto& views = primary.banners();
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const platform::ads::SimBannerView& v = *views[i];
+        // A label made again replaces its older view.
+        bool newest = true;
+        for (std::size_t j = i + 1; j < views.size() && newest; ++j)
+            if (views[j]->label() == v.label()) newest = false;
+        if (!newest || !v.visible()) continue;
+        Banner& b = out.ads.banners.push();
+        b.label.assign(v.label());
+        b.width = v.size().width;
+        b.height = v.size().height;
+        b.position = banner_position(v.position());
+        b.loaded = v.loaded();
+    }
+    out.ads.interstitial = primary.interstitial_on_screen();
+    auto& secondary = e.services().sim_secondary();
+    out.ads.rewarded = secondary.video_playing();
+    out.ads.rewarded_left = out.ads.rewarded ? secondary.video_left() : 0;
+}
+
+void read_effects(const kit::KitWorld& w, bool report, SceneView& out) {
+    const kit::EffectRing& ring = w.effects;
+    uint64_t seq = out.memo.events_seen;
+    if (!report || seq > ring.total()) seq = ring.total();
+    // A reader that fell behind the ring starts at the oldest kept.
+    if (ring.total() - seq > kit::EffectRing::kCapacity) seq = ring.total() - kit::EffectRing::kCapacity;
+    for (; seq < ring.total(); ++seq) {
+        const kit::KitEffect* k = ring.at(seq);
+        if (!k) continue;
+        Effect& f = out.effects.push();
+        f.kind = effect_kind(k->kind);
+        f.point = k->point;
+        f.to = k->to;
+        f.radius = k->radius;
+        f.hit = k->hit;
+        f.source = k->source;
+    }
+    out.memo.events_seen = ring.total();
+}
+
+}  // namespace
+
+void read_view(const platform::Engine& engine, const ViewOptions& options, SceneView& out) {
+    // The services' accessors are not const, but nothing here changes them.
+    platform::Engine& e = const_cast<platform::Engine&>(engine);
+    const auto& clock = engine.clock();
+    // Sounds and effects are reported relative to the previous read; the first read only notes them.
+    const bool report = out.memo.frame >= 0;
+    out.scene_changed = !report || out.memo.scene_index != engine.scene_index();
+    out.frame = clock.frame_count();
+    out.scene_index = engine.scene_index();
+    if (out.scene_name != engine.scene_name()) out.scene_name.assign(engine.scene_name());
+    out.time = clock.scaled_time();
+    out.unscaled_time = clock.unscaled_time();
+    out.time_scale = clock.time_scale();
+    out.audio_paused = engine.audio_paused();
+    clear_lists(out);
+
+    const state::GameState* st = engine.find_ext<state::GameState>();
+    const SceneObject* door = nullptr;
+    const SceneObject* arrow = nullptr;
+    if (st)
+        if (auto* gc = st->gamecontroler.instance.as<mission::gamecontroler>(engine)) {
+            door = gc->door;
+            arrow = gc->aerrow;
+        }
+    const content::Screen screen = content::screen_of(
+        options.alternate_frontend ? content::Frontend::Alternate : content::Frontend::Classic,
+        std::max(engine.scene_index(), 0));
+
+    // The player first among the actors.
+    if (const kit::KitWorld* w = engine.find_ext<kit::KitWorld>())
+        if (const kit::ShooterPlayer* p = w->player(); p && p->object().alive()) read_player(*p, out);
+
+    for (const SceneObject* o : engine.objects()) {
+        if (!o->alive()) continue;
+        const bool widget = content::is_widget(*o);
+        if (widget) {
+            read_widget(*o, options, screen, out);
+        } else {
+            const Roles r = roles_of(*o);
+            if (r.enemy) read_enemy(*r.enemy, out);
+            read_props(*o, r, door, arrow, out);
+            if (r.colliders)
+                for (const auto& up : o->behaviours())
+                    if (&up->class_info() == &kit::Collider::info())
+                        read_box(*o, static_cast<const kit::Collider&>(*up), r, out);
+        }
+        if (o->audio) read_sound(*o, report, widget, out);
+    }
+
+    // Parents by index: an object may come before its parent in scene order.
+    auto& index = out.memo.widget_of_slot;
+    for (std::size_t i = 0; i < out.widgets.size(); ++i) {
+        const ObjHandle h = out.widgets[i].handle;
+        grow(index, std::size_t{h.slot} + 1, -1);
+        index[h.slot] = static_cast<int32_t>(i);
+    }
+    for (Widget& w : out.widgets) {
+        const SceneObject* o = engine.resolve(w.handle);
+        const SceneObject* parent = o ? o->parent() : nullptr;
+        if (!parent || !parent->parent()) continue;  // the canvas's own children
+        const int32_t i = index[parent->handle().slot];
+        if (i >= 0 && static_cast<std::size_t>(i) < out.widgets.size() &&
+            out.widgets[i].handle == parent->handle())
+            w.parent = i;
+    }
+
+    if (engine.scene_index() > 0) {
+        if (const auto* map = engine.find_ext<platform::Minimap>())
+            for (const platform::MinimapMarker* m : map->markers()) {
+                const SceneObject& o = m->object();
+                if (!o.alive() || !o.active_in_hierarchy() || m->removed()) continue;
+                MapMarker& k = out.minimap.push();
+                k.handle = o.handle();
+                k.position = o.position;
+                k.icon.assign(m->icon);
+            }
+    }
+    if (st) read_hud(*st, engine, out);
+    if (const kit::KitWorld* w = engine.find_ext<kit::KitWorld>()) read_effects(*w, report, out);
+    read_ads(e, out);
+
     out.memo.frame = out.frame;
     out.memo.scene_index = out.scene_index;
 }

@@ -85,6 +85,7 @@ enum class Kind : uint8_t {
     Mine,
     Marked,  // another object with a minimap marker (objective spots, terminals)
     Door,    // the mission's animated door
+    Arrow,   // the direction arrow that shows the way to the objective
 };
 const char* kind_name(Kind k);
 
@@ -154,6 +155,7 @@ struct PlayerView {
     int32_t reserve = 0;
     int32_t shots_fired = 0;     // of the weapon in hand: grows by one per shot (recoil)
     std::string weapon;          // display name of the weapon in hand
+    ObjHandle weapon_object;     // its object
     bool aim_on_target = false;  // the look-at ray hits something
     ObjHandle aim_object;        // what it hits
     void reset();
@@ -174,7 +176,8 @@ struct Widget {
     std::string sprite;  // an image's sprite
     float value = 0;     // a slider's value, 1 or 0 for a toggle
     float min = 0, max = 1;
-    bool active = false;        // effectively active: on screen
+    bool active = false;  // effectively active: on screen
+    bool active_self = false;
     bool interactable = false;  // a button or toggle on screen and not locked: press() would take it
     bool locked = false;        // a lock object covers it
     // From the layout, when one was given to read_view() and it has an entry for the path.
