@@ -524,6 +524,14 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
     const auto& clock = engine.clock();
     // Sounds and effects are reported relative to the previous read; the first read only notes them.
     const bool report = out.memo.frame >= 0;
+    if (!report) {
+        // Sounds and effects come in bursts (a blast, a volley): room for more than a step makes, so a
+        // burst bigger than any before it does not allocate mid-fight.
+        out.effects.reserve(kit::EffectRing::kCapacity);
+        out.sounds.reserve(64);
+        for (std::size_t i = 0; i < out.sounds.capacity(); ++i)
+            out.sounds[i].clip.reserve(32);
+    }
     out.scene_changed = !report || out.memo.scene_index != engine.scene_index();
     out.frame = clock.frame_count();
     out.scene_index = engine.scene_index();

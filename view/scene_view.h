@@ -44,6 +44,7 @@ class Items {
         if (store_.size() < n) store_.resize(n);
     }
     std::size_t size() const { return size_; }
+    std::size_t capacity() const { return store_.size(); }
     bool empty() const { return size_ == 0; }
     T& operator[](std::size_t i) { return store_[i]; }
     const T& operator[](std::size_t i) const { return store_[i]; }

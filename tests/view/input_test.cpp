@@ -89,7 +89,7 @@ std::string fingerprint(platform::Engine& e) {
     }
     for (platform::SceneObject* o : e.objects())
         if (auto* en = o->get<platform::kit::ShooterEnemy>()) s += " " + std::to_string(en->hitPoints);
-    for (const auto& line : e.trace().captured())
+    for (const auto& line : e.log().captured())
         s += "\n" + line.text;
     return s;
 }
@@ -153,7 +153,7 @@ TEST(Input, DrivesThePlayerAsTheAutoplaysHandsDo) {
 
     content::Game by_hand, by_input;
     for (content::Game* g : {&by_hand, &by_input}) {
-        g->engine().trace().set_capture(true);
+        g->engine().log().set_capture(true);
         g->prefs().set("Load_Things", 0);
         g->engine().load_scene(1);
         for (int i = 0; i < 12; ++i)
