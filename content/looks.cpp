@@ -94,7 +94,7 @@ Model read_model(const std::string& path, const std::string& section, const std:
     if (body) {
         for (const auto& [jname, j] : kJoints)
             if (std::none_of(m.parts.begin(), m.parts.end(),
-                             [j](const ModelPart& p) { return p.joint == j; }))
+                             [j = j](const ModelPart& p) { return p.joint == j; }))
                 throw DataFault{f.where(*parts) + "'" + key + "' needs a part on joint '" +
                                 std::string(jname) + "'"};
         m.replacement = f.string("replacement", true);

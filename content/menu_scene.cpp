@@ -2,6 +2,7 @@
 #include "platform/text_file.h"
 #include "platform/toml_doc.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,13 +51,24 @@ std::string settings_file(const char* name) {
 
 using platform::toml_where;
 
-// A link goes to the system's link handler unchanged: only store and web links, nothing that a
-// handler could read as more than one argument.
+// A link goes to the system's link handler unchanged: only store and web links, made of the
+// characters a URL holds (letters, digits, -._~:/?#@&+,=% with %XX escapes), so nothing in it is a
+// blank, a quote or anything else a handler or a shell could read as more than the one link.
 bool acceptable_link(std::string_view url) {
     if (url.size() > 2048) return false;
     if (!url.starts_with("https://") && !url.starts_with("market://")) return false;
-    for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f) return false;
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const char c = url[i];
+        if (std::isalnum(static_cast<unsigned char>(c)) ||
+            std::string_view("-._~:/?#@&+,=").find(c) != std::string_view::npos)
+            continue;
+        if (c == '%' && i + 2 < url.size() && hex(url[i + 1]) && hex(url[i + 2])) {
+            i += 2;
+            continue;
+        }
+        return false;
+    }
     return true;
 }
 
@@ -91,8 +103,10 @@ bool read_links(const toml::table& root, const char* name, const std::string& pa
             return false;
         }
         if (!acceptable_link(s->get())) {
-            error = toml_where(path, v->source()) + "'" + full +
-                    "' must be an https:// or market:// link without blanks or control characters";
+            error =
+                toml_where(path, v->source()) + "'" + full +
+                "' must be an https:// or market:// link of URL characters only (letters, digits, "
+                "-._~:/?#@&+,=% and %XX escapes; no blanks, quotes, $, backquotes or other shell characters)";
             return false;
         }
         (std::string_view(key) == "rate" ? out.rate : out.more) = s->get();
