@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 
+#include "desktop/play.h"
 #include "replay/playback.h"
 #include "replay/recorder.h"
 
@@ -48,14 +49,19 @@ CommandRun setup_replay(CLI::App& sub) {
         ->check(whole_number(1, 1ll << 40))
         ->type_name("STEP");
     sub.add_flag("--force", o->force, "play a recording made with other content files (with a warning)");
-    sub.add_flag("--window", o->window, "show the replay in the desktop front end");
+    auto* window =
+        sub.add_flag("--window", o->window,
+                     "show the replay in the desktop front end: Space pauses, . steps one, + and - "
+                     "set the speed, Escape closes");
+    sub.add_flag("--lockstep", o->lockstep, "with --window: one step a drawn frame, and close at the end")
+        ->needs(window);
     sub.footer(
         "Plays on an in-memory copy of the save the recording started from; the player's save is never "
         "opened.\n"
-        "Exit status: 0 every checkpoint equal, 1 the state differed (the first step and field are named),\n"
-        "a content file is faulty or missing, or standard output could not be written, 2 bad usage or a "
-        "refused file (not a replay, another\n"
-        "format version, damaged, truncated, recorded with other content).");
+        "Exit status: 0 every checkpoint equal; 1 the state differed (the first step and field are named),\n"
+        "a content file is faulty or missing, no window could be had, or standard output could not be\n"
+        "written; 2 bad usage or a refused file (not a replay, another format version, damaged, truncated,\n"
+        "recorded with other content).");
     return [o](std::ostream& out, std::ostream& err) {
         if (!content_ready(err)) return 1;
         return run_replay(*o, out, err);
@@ -67,10 +73,6 @@ int run_replay(const ReplayOptions& o, std::ostream& out, std::ostream& err) {
     auto file = replay::read_replay_file(o.file, error);
     if (!file) {
         err << error << '\n';
-        return 2;
-    }
-    if (o.window) {
-        err << o.file << ": this build has no window to play a replay in; play it without --window\n";
         return 2;
     }
     const uint64_t here = replay::content_hash();
@@ -89,7 +91,15 @@ int run_replay(const ReplayOptions& o, std::ostream& out, std::ostream& err) {
 
     replay::Playback p(*file);
     const uint64_t stop = o.until ? std::min(o.until, file->total_steps) : file->total_steps;
-    while (p.steps_done() < stop && p.step()) {
+    if (o.window) {
+        desktop::PlayOptions po;
+        po.lockstep = o.lockstep;
+        po.replay_game = &p.game();
+        po.replay_step = [&p, stop] { return p.steps_done() < stop && p.step(); };
+        if (int status = desktop::run_play(po, out, err); status != 0) return status;
+    } else {
+        while (p.steps_done() < stop && p.step()) {
+        }
     }
     if (!p.desync().empty()) {
         err << o.file << ": " << p.desync() << '\n';

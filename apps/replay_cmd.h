@@ -14,6 +14,7 @@ struct ReplayOptions {
     uint64_t until = 0;  // 0: to the end; else stop once this many steps have run
     bool force = false;  // play a recording of other content (with a warning)
     bool window = false;
+    bool lockstep = false;  // with window: one step a drawn frame, closing at the end
 };
 
 // Exit status: 0 played to its end (or --until) with every checkpoint equal; 1 the state differed

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -58,6 +59,7 @@ class Window {
     bool open();
     int play_interactive();
     int play_script();
+    int play_replay();
 
   private:
     void shutdown();
@@ -512,6 +514,69 @@ int Window::play_script() {
     return status;
 }
 
+int Window::play_replay() {
+    content::Game& game = *o_.replay_game;
+    bind(game);
+    bool paused = false, ended = false;
+    double speed = 1, acc = 0;
+    bool was[6] = {};
+    // a key that went down since the last frame
+    auto pressed = [&was](const Uint8* keys, int slot, std::initializer_list<SDL_Scancode> codes) {
+        bool down = false;
+        for (SDL_Scancode c : codes)
+            down |= keys[c] != 0;
+        const bool edge = down && !was[slot];
+        was[slot] = down;
+        return edge;
+    };
+    auto last = Clock::now();
+    long long after = 0;
+    while (!quit_) {
+        const auto frame_start = Clock::now();
+        const double dt = std::chrono::duration<double>(frame_start - last).count();
+        last = frame_start;
+        pump(true);
+        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        if (pressed(keys, 0, {SDL_SCANCODE_ESCAPE})) break;
+        if (pressed(keys, 1, {SDL_SCANCODE_SPACE})) paused = !paused;
+        const bool one = pressed(keys, 2, {SDL_SCANCODE_PERIOD, SDL_SCANCODE_RIGHT});
+        if (pressed(keys, 3, {SDL_SCANCODE_EQUALS, SDL_SCANCODE_KP_PLUS})) speed = std::min(speed * 2, 16.0);
+        if (pressed(keys, 4, {SDL_SCANCODE_MINUS, SDL_SCANCODE_KP_MINUS})) speed = std::max(speed / 2, 0.125);
+        int steps = 0;
+        if (o_.lockstep) {
+            steps = 1;
+        } else if (paused) {
+            steps = one ? 1 : 0;
+            acc = 0;
+        } else {
+            acc += std::min(dt, kMaxFrame) * speed;
+            while (acc >= kStep && steps < kMaxStepsPerFrame * 16) {
+                acc -= kStep;
+                ++steps;
+            }
+        }
+        auto t = Clock::now();
+        view_ms_ = 0;
+        for (int i = 0; i < steps && !ended; ++i) {
+            if (!o_.replay_step()) {
+                ended = true;
+                break;
+            }
+            after_step();
+        }
+        const double step_ms = ms_since(t) - view_ms_;
+        t = Clock::now();
+        draw(1.0f, view_.time);
+        const double draw_ms = ms_since(t);
+        t = Clock::now();
+        present();
+        log_frame(ms_since(frame_start), step_ms, view_ms_, draw_ms, ms_since(t), steps);
+        if (ended && o_.lockstep) break;
+        if (o_.frames > 0 && ++after >= o_.frames) break;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int run_play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
@@ -526,6 +591,7 @@ int run_play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     Window w(options, out, err);
     if (!w.open()) return 1;
     if (!options.script.empty()) return w.play_script();
+    if (options.replay_step) return w.play_replay();
     return w.play_interactive();
 }
 

@@ -48,6 +48,12 @@ struct PlayOptions {
     std::string timing_file;
     // Where a played session is recorded as a replay; empty: a new file among the recent sessions.
     std::string record_path;
+    // Shows a recorded session instead of taking the player's input (`commando replay --window`): its
+    // game, and its next step (false once it has stopped). Space pauses, . (or Right) steps one while
+    // paused, + and - double and halve the speed, Escape closes; with lockstep, one step a frame and the
+    // window closes at the end.
+    content::Game* replay_game = nullptr;
+    std::function<bool()> replay_step;
 };
 
 // Opens the window and plays until the player quits, the script ends or the frames are run. Exit

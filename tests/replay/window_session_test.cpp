@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,19 @@ TEST_F(WindowSession, APlayedSessionIsRecordedAmongTheRecentOnesAndReplaysHeadle
     EXPECT_NE(rep.out.find("after 401 steps"), std::string::npos) << rep.out;  // the first, then one a frame
     EXPECT_NE(rep.out.find("save Cash = 1234"), std::string::npos) << rep.out;
     EXPECT_NE(rep.out.find("checkpoints: 7 equal"), std::string::npos) << rep.out;
+}
+
+TEST_F(WindowSession, ARecordedSessionShownInTheWindowReachesWhatItDoesHeadless) {
+    if (shell("command -v xvfb-run").status != 0) GTEST_SKIP() << "no xvfb-run";
+    const std::string rpl = std::string(COMMANDO_TEST_DATA) + "/replays/first_mission.rpl";
+    std::ifstream in(std::string(COMMANDO_TEST_DATA) + "/replays/first_mission.out");
+    const std::string want(std::istreambuf_iterator<char>(in), {});
+    Shell shown = shell(
+        "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 "
+        "1280x720x24' " +
+        std::string(COMMANDO_BINARY) + " replay --window --lockstep '" + rpl + "'");
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, want);
 }
 
 TEST_F(WindowSession, TheFolderOfRecentSessionsKeepsTheNewestFive) {
