@@ -1,6 +1,7 @@
 #include "view/input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "platform/ads/sim_primary.h"
@@ -64,6 +65,9 @@ void apply_input(platform::Engine& engine, state::GameState& /*state*/, const Pl
             yaw = yaw - 360.0f * static_cast<float>(static_cast<int>(yaw / 360.0f));
             player->yaw = yaw;
             player->pitch = std::clamp(player->pitch + input.pitch_delta, -kMaxPitch, kMaxPitch);
+            // As the kit's own turn to a point leaves it: the body faces the flat aim.
+            const float r = yaw * 3.14159265358979f / 180.0f;
+            player->object().forward = platform::Vec3{std::sin(r), 0, std::cos(r)};
         }
         if (input.held(buttons::Reload)) player->reload();
         if (input.held(buttons::NextWeapon)) player->next_weapon();

@@ -586,7 +586,8 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
         const SceneObject* o = engine.resolve(w.handle);
         const SceneObject* parent = o ? o->parent() : nullptr;
         if (!parent || !parent->parent()) continue;  // the canvas's own children
-        const int32_t i = index[parent->handle().slot];
+        const std::size_t slot = parent->handle().slot;
+        const int32_t i = slot < index.size() ? index[slot] : -1;
         if (i >= 0 && static_cast<std::size_t>(i) < out.widgets.size() &&
             out.widgets[i].handle == parent->handle())
             w.parent = i;
