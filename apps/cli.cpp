@@ -273,8 +273,9 @@ CommandRun setup_script(CLI::App& sub) {
         "operations as get, set and call name them), routines (each live routine: routine NAME on OWNER).\n"
         "A scene load that its content refuses (a faulty mission file) is printed as an error line,\n"
         "error Scene N \"NAME\" couldn't be loaded: PATH:LINE:COLUMN: what, and the script goes on.\n"
-        "Exit status: 0 all expects held, 1 an expect failed or standard output could not be written,\n"
-        "2 bad usage, an unreadable script, or a malformed or unresolvable line.");
+        "Exit status: 0 all expects held, 1 an expect failed, the save could not be opened or written, or\n"
+        "standard output could not be written; 2 bad usage, an unreadable script, a malformed or\n"
+        "unresolvable line, or a file that is not a save of this game (or is damaged).");
     return [st](std::ostream& out, std::ostream& err) {
         st->so.frontend = frontend_of(st->frontend);
         if (st->file == "-") return run_script(st->so, std::cin, "<stdin>", out, err);
@@ -344,7 +345,8 @@ CommandRun setup_autoplay(CLI::App& sub) {
         "Prints one row per mission and a totals line; the same seed gives the same table.\n"
         "A content file that fails its check stops the run before the first frame: PATH:LINE:COLUMN: what.\n"
         "Exit status: 0 every asked mission was cleared, 1 a mission was not cleared, a content file is\n"
-        "faulty or missing, or standard output could not be written; 2 bad usage or an unusable save.");
+        "faulty or missing, the save could not be opened or written, or standard output could not be\n"
+        "written; 2 bad usage or a file that is not a save of this game (or is damaged).");
     return [st](std::ostream& out, std::ostream& err) {
         st->ao.frontend = frontend_of(st->frontend);
         if (!st->missions.empty()) {
