@@ -31,6 +31,11 @@ bool is_context_button(const platform::SceneObject& o) {
     return false;
 }
 
+// A device glitch or a corrupt recording must not carry a NaN into the player's aim for good.
+float finite(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
 platform::SceneObject* context_button(platform::Engine& engine) {
     for (platform::SceneObject* o : engine.objects())
         if (o->alive() && o->active_in_hierarchy() && is_context_button(*o) && !platform::is_locked(*o))
@@ -56,15 +61,16 @@ void apply_input(platform::Engine& engine, state::GameState& /*state*/, const Pl
     if (player && !player->object().alive()) player = nullptr;
 
     if (player) {
-        player->moveInput =
-            platform::Vec3{std::clamp(input.move_x, -1.0f, 1.0f), 0, std::clamp(input.move_z, -1.0f, 1.0f)};
+        player->moveInput = platform::Vec3{std::clamp(finite(input.move_x), -1.0f, 1.0f), 0,
+                                           std::clamp(finite(input.move_z), -1.0f, 1.0f)};
         player->sprintInput = input.held(buttons::Sprint);
         player->fireInput = input.held(buttons::Fire);
-        if (input.yaw_delta != 0 || input.pitch_delta != 0) {
-            float yaw = player->yaw + input.yaw_delta;
-            yaw = yaw - 360.0f * static_cast<float>(static_cast<int>(yaw / 360.0f));
+        const float yaw_delta = finite(input.yaw_delta), pitch_delta = finite(input.pitch_delta);
+        if (yaw_delta != 0 || pitch_delta != 0) {
+            // Kept within one turn, so a long session's aim keeps its precision.
+            const float yaw = std::fmod(player->yaw + yaw_delta, 360.0f);
             player->yaw = yaw;
-            player->pitch = std::clamp(player->pitch + input.pitch_delta, -kMaxPitch, kMaxPitch);
+            player->pitch = std::clamp(player->pitch + pitch_delta, -kMaxPitch, kMaxPitch);
             // As the kit's own turn to a point leaves it: the body faces the flat aim.
             const float r = yaw * 3.14159265358979f / 180.0f;
             player->object().forward = platform::Vec3{std::sin(r), 0, std::cos(r)};

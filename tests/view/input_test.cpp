@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "content/game.h"
 #include "platform/ads/sim_secondary.h"
@@ -193,6 +194,39 @@ TEST(Input, DrivesThePlayerAsTheAutoplaysHandsDo) {
     for (platform::SceneObject* o : by_input.engine().objects())
         if (auto* w = o->get<platform::kit::ShooterWeapon>()) shots += w->shotsFired;
     EXPECT_GT(shots, 0);
+}
+
+// Controls from a glitching device or a damaged recording: the aim stays a number and within range.
+TEST(Input, OutOfRangeAndNonFiniteControlsAreHeldToWhatThePlayerCanDo) {
+    content::Game game;
+    auto& e = game.engine();
+    game.prefs().set("Load_Things", 0);
+    e.load_scene(1);
+    for (int i = 0; i < 12; ++i)
+        e.run_frame(kDt);
+    auto* p = platform::kit::world_of(e).player();
+    ASSERT_NE(p, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float move_x, move_z, yaw, pitch;
+    };
+    const Case cases[] = {
+        {nan, inf, nan, -inf}, {5, -5, 1e30f, 1e30f}, {-inf, nan, -1e30f, -400}, {0, 0, 725, 0}};
+    for (const Case& c : cases) {
+        PlayerInput in;
+        in.move_x = c.move_x;
+        in.move_z = c.move_z;
+        in.yaw_delta = c.yaw;
+        in.pitch_delta = c.pitch;
+        apply_input(e, game.state(), in);
+        e.run_frame(kDt);
+        EXPECT_TRUE(std::isfinite(p->yaw) && std::abs(p->yaw) < 360) << p->yaw;
+        EXPECT_TRUE(p->pitch >= -kMaxPitch && p->pitch <= kMaxPitch) << p->pitch;
+        EXPECT_LE(std::abs(p->moveInput.x), 1.0f);
+        EXPECT_LE(std::abs(p->moveInput.z), 1.0f);
+        const auto pos = p->object().position;
+        EXPECT_TRUE(std::isfinite(pos.x) && std::isfinite(pos.z));
+    }
 }
 
 TEST(Input, SkippingARewardedVideoIsTheResultTheGameGets) {
