@@ -1,14 +1,17 @@
 #include "apps/content_cmd.h"
 
+#include <filesystem>
 #include <ostream>
 
 #include "content/content_check.h"
 #include "content/content_dir.h"
 #include "content/layout_check.h"
 #include "content/looks_check.h"
+#include "content/menu_scene.h"
 #include "content/mission_checks.h"
 #include "content/mission_data.h"
 #include "mission/catalogue.h"
+#include "monetisation/ad_identifiers_toml.h"
 
 namespace commando::apps {
 
@@ -34,6 +37,23 @@ int run_content_check(std::ostream& out, std::ostream& err) {
         err << s << '\n';
     if (!stray.empty()) return 1;
     out << mission::kMissionCount << " mission files checked\n";
+    // The menu's settings: the game plays on without them (no ads, no store links), so only the
+    // checker can tell that one is faulty.
+    {
+        std::string error;
+        const std::string ads = (std::filesystem::path(found.dir) / "settings" / "ads.toml").string();
+        if (!monetisation::load_ad_identifiers(ads, error)) {
+            err << error << '\n';
+            return 1;
+        }
+        out << "ok " << ads << '\n';
+        const std::string links = content::menu_links_file();
+        if (!content::load_menu_links(links, error)) {
+            err << error << '\n';
+            return 1;
+        }
+        out << "ok " << links << '\n';
+    }
     const bool layout_ok = content::report_layout_check(out, err);
     const bool looks_ok = content::report_looks_check(out, err);
     return layout_ok && looks_ok ? 0 : 1;

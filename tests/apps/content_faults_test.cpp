@@ -120,6 +120,33 @@ TEST_F(ContentCopy, TheCheckerReportsStrayFiles) {
     EXPECT_NE(r.out.find("35 mission files checked"), std::string::npos);
 }
 
+// The menu's settings are checked too: the game would play on without them, quietly.
+TEST_F(ContentCopy, TheCheckerReadsTheSettings) {
+    struct Case {
+        const char* file;
+        const char *from, *to;
+        const char* says;
+    } cases[] = {
+        {"ads.toml", "unityID = \"test-secondary-game\"", "unityID = 7", "ads.toml:"},
+        {"links.toml", "rate = \"https://", "rate = \"file://", "links.toml:"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        const fs::path p = dir / "settings" / c.file;
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string text = ss.str();
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.file;
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(p, std::ios::trunc) << text;
+        Shell r = commando("content check");
+        EXPECT_EQ(r.status, 1) << c.file << "\n" << r.out;
+        EXPECT_EQ(r.err.rfind(p.string() + ":", 0), 0u) << r.err;
+    }
+}
+
 TEST(ContentFolder, AWrongVariableSaysWhereItLooked) {
     Shell r =
         shell("COMMANDO_CONTENT_DIR=/no/such/content " + std::string(COMMANDO_BINARY) + " autoplay --quiet");
