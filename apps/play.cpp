@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "apps/script.h"
 #include "desktop/play.h"
 
 namespace commando::apps {
@@ -81,6 +82,22 @@ CommandRun setup_play(CLI::App& sub) {
                 err << file << ": cannot be read: " << std::strerror(errno ? errno : EISDIR) << '\n';
                 return 2;
             }
+            st->po.script_runner = [st, file, &out, &err](const desktop::LockstepHooks& hooks) {
+                ScriptOptions so;
+                so.save_path = st->po.save_path;
+                so.seed = st->po.seed;
+                so.frontend = st->po.frontend;
+                so.after_frame = hooks.after_frame;
+                for (const desktop::LockstepHooks::Command& c : hooks.commands)
+                    so.extra_commands.push_back(
+                        {c.name, 1, 1,
+                         [run = c.run](content::Game& game, const ScriptLine& line, std::string& message) {
+                             message = run(game, line.words[1]);
+                             return message.empty() ? 0 : 2;
+                         }});
+                std::ifstream script(file);
+                return run_script(so, script, file, out, err);
+            };
         }
         if (!content_ready(err)) return 1;
         return desktop::run_play(st->po, out, err);

@@ -426,7 +426,14 @@ std::string Window::click(const std::string& name) {
     }
     if (!up) return "the click on '" + name + "' did not reach the window";
     next_input(controls_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_), input_);
-    if (!input_.has_press()) return "the click on '" + name + "' found no button that takes it";
+    const uint16_t ad_buttons = view::buttons::CloseAd | view::buttons::SkipAd;
+    if (!input_.has_press() && !(input_.buttons & ad_buttons)) {
+        if (view_.ads.interstitial || view_.ads.rewarded)
+            return "the click on '" + name +
+                   "' met the ad over the screen (close it with 'click ad:close', skip a "
+                   "video with 'click ad:skip')";
+        return "the click on '" + name + "' found no button that takes it";
+    }
     view::apply_input(game_->engine(), game_->state(), input_, result_);
     if (!result_.refused.empty()) return result_.refused;
     game_->engine().run_frame(kStep);

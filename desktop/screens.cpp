@@ -251,8 +251,8 @@ void Screens::text(ImDrawList* dl, std::string_view s, const Area& a, float size
     float x = a.x;
     if (align == 1) x = a.x + (a.w - ts.x) / 2;
     if (align == 2) x = a.x + a.w - ts.x;
-    // One line centres in its box; wrapped text starts at the top.
-    float y = ts.y <= size * 1.5f ? a.y + (a.h - ts.y) / 2 : a.y;
+    // One line centres in its box; wrapped or left-aligned running text starts at the top.
+    float y = ts.y <= size * 1.5f && !(wrap && align == 0) ? a.y + (a.h - ts.y) / 2 : a.y;
     if (wrap && ts.y > size * 1.5f) x = a.x;
     ImVec4 clip(a.x - 2, a.y - 2, a.x + a.w + 2, a.y + a.h + 2);
     dl->AddText(font, size, ImVec2(x, y), colour, b, e, wrap_w, wrap ? &clip : nullptr);
@@ -274,7 +274,7 @@ void draw_gun_call(const ImDrawList*, const ImDrawCmd* cmd) {
     Lighting light;
     light.fog_start = 100;
     light.fog_end = 200;
-    g.cubes->draw(vp, glm::vec3(0, 0.55f, -2.6f), light, true);
+    g.cubes->draw(vp, glm::vec3(0, 0.5f, -2.3f), light, true);
 }
 
 }  // namespace
@@ -301,10 +301,24 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
                  f.a};
         dl->AddRectFilled(p0, p1, rgba(f), rounding);
     }
-    if (!w.sprite.empty())
-        sprite(dl, w.sprite, a, time);
-    else if (!l.sprite.empty())
-        sprite(dl, l.sprite, a, time);
+    const std::string_view caption = l.caption ? std::string_view(*l.caption) : std::string_view(w.text);
+    const std::string_view icon = !w.sprite.empty() ? std::string_view(w.sprite) : std::string_view(l.sprite);
+    // An icon beside a caption sits at the left end; alone (or a backdrop) it fills the rectangle.
+    const bool beside = !icon.empty() && !caption.empty() && w.kind != view::WidgetKind::Panel &&
+                        !starts_with(icon, "gunbtn_") && icon.find("background") == std::string_view::npos;
+    float text_left = 0;
+    if (beside) {
+        float side = std::min(a.h * 0.8f, a.w * 0.3f);
+        Area box{a.x + 6 * scale, a.y + (a.h - side) / 2, side, side};
+        sprite(dl, icon, box, time);
+        text_left = side + 6 * scale;
+    } else if (!icon.empty() && w.kind == view::WidgetKind::Panel && a.h > 120 * scale &&
+               icon.find("background") == std::string_view::npos) {
+        // A dialog's emblem sits in its top left corner.
+        sprite(dl, icon, {a.x + 14 * scale, a.y + 14 * scale, 56 * scale, 56 * scale}, time);
+    } else if (!icon.empty()) {
+        sprite(dl, icon, a, time);
+    }
     if (l.style == "model" && !l.caption) {
         // The container of the store's guns draws nothing itself.
     } else if (l.style == "model" && store_gun_calls_ < kGunCalls) {
@@ -335,7 +349,6 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     if (st.border.a && st.border_width > 0)
         dl->AddRect(p0, p1, rgba(st.border), rounding, 0, st.border_width * scale);
 
-    const std::string_view caption = l.caption ? std::string_view(*l.caption) : std::string_view(w.text);
     if (!caption.empty() && l.style != "model") {
         const int align = st.align == content::TextAlign::Left    ? 0
                           : st.align == content::TextAlign::Right ? 2
@@ -349,7 +362,9 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
             text(dl, caption, head, hsize, hs ? rgba(hs->text) : rgba(242, 210, 92), 1, false);
         } else {
             Area inner{a.x + 8 * scale, a.y + 4 * scale, a.w - 16 * scale, a.h - 8 * scale};
-            if (w.kind == view::WidgetKind::Toggle) inner.x += 30 * scale, inner.w -= 30 * scale;
+            if (w.kind == view::WidgetKind::Toggle) text_left = std::max(text_left, 30 * scale);
+            inner.x += text_left;
+            inner.w -= text_left;
             text(dl, caption, inner, size, rgba(st.text), align, w.kind == view::WidgetKind::Label);
         }
     }
@@ -468,7 +483,9 @@ void Screens::ads(ImDrawList* dl, const view::SceneView& view, float width, floa
         dl->AddRect(at(a, 0, 0), at(a, 1, 1), rgba(90, 90, 90), 0, 0, 2);
         char line[96];
         std::snprintf(line, sizeof line, "Ad %dx%d %s", b.width, b.height, b.label.c_str());
+        dl->PushClipRect(at(a, 0, 0), at(a, 1, 1), true);
         text(dl, line, a, std::min(18 * s, h * 0.5f), rgba(40, 40, 40), 1, false);
+        dl->PopClipRect();
     }
     if (view.ads.interstitial) {
         dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, height), rgba(12, 14, 30, 245));
@@ -527,6 +544,11 @@ Hit Screens::hit(const view::SceneView& view, float x, float y, float width, flo
 
 bool Screens::widget_area(const view::SceneView& view, std::string_view name, float width, float height,
                           Area& out) const {
+    if (name == kCloseAd || name == kSkipAd) {
+        if (name == kCloseAd ? !view.ads.interstitial : !view.ads.rewarded) return false;
+        out = name == kCloseAd ? close_area(width, height) : skip_area(width, height);
+        return true;
+    }
     const view::Widget* best = nullptr;
     for (const view::Widget& w : view.widgets) {
         if (!w.active || w.name != name) continue;

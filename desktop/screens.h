@@ -59,8 +59,11 @@ class Screens {
 
     // The widget or ad button under a window point (topmost first).
     Hit hit(const view::SceneView& view, float x, float y, float width, float height) const;
-    // A widget's rectangle in the window: the first effectively active one of that name (pressable
-    // ones first). False when none is on screen.
+    // The names `click` knows the ad stand-ins' buttons by.
+    static constexpr std::string_view kCloseAd = "ad:close";
+    static constexpr std::string_view kSkipAd = "ad:skip";
+    // A widget's rectangle in the window (or an ad button's, by the names above): the first effectively
+    // active one of that name (pressable ones first). False when none is on screen.
     bool widget_area(const view::SceneView& view, std::string_view name, float width, float height,
                      Area& out) const;
     static Area place(const view::Widget& w, float width, float height);

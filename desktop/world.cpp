@@ -378,7 +378,7 @@ void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double ti
     float lower = (pl.reloading ? 0.12f : 0) + (pl.switching ? 0.2f : 0);
     float sway = pl.sprinting && !steady ? 0.02f * static_cast<float>(std::sin(time * 12)) : 0;
     mat4 m = glm::translate(mat4(1.0f), eye) * basis(fwd);
-    m = glm::translate(m, vec3(0.2f + sway, -0.2f - lower, 0.38f - 0.06f * kick));
+    m = glm::translate(m, vec3(0.17f + sway, -0.17f - lower, 0.52f - 0.06f * kick));
     m = glm::rotate(m, -0.18f * kick - (pl.reloading ? 0.5f : 0), vec3(1, 0, 0));
     build_gun_model(gun_kind(pl.weapon), m, gun);
     if (kick > 0.6f) {
@@ -471,14 +471,14 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
 void World::build_store_gun(int index, double time, Cubes& cubes, mat4& view_proj, float aspect) {
     float turn = static_cast<float>(std::fmod(time * 0.9, 6.283185307));
     mat4 m = glm::rotate(mat4(1.0f), turn, vec3(0, 1, 0));
-    m = glm::scale(m, vec3(2.2f));
-    m = glm::translate(m, vec3(0, 0, -0.15f));
+    m = glm::scale(m, vec3(3.2f));
+    m = glm::translate(m, vec3(0, 0.02f, -0.2f));
     build_gun_model(index, m, cubes);
     // The stand.
     cubes.add_box({0, -0.35f, 0}, {0.5f, 0.03f, 0.5f}, {0.35f, 0.36f, 0.4f, 1});
     mat4 proj = glm::perspective(glm::radians(40.0f), aspect, 0.1f, 20.0f);
     view_proj = proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) *
-                glm::lookAt(vec3(0, 0.55f, -2.6f), vec3(0, 0, 0), vec3(0, 1, 0));
+                glm::lookAt(vec3(0, 0.5f, -2.3f), vec3(0, 0.05f, 0), vec3(0, 1, 0));
 }
 
 }  // namespace commando::desktop

@@ -1,0 +1,369 @@
+// The front end in a real window: a virtual X server (Xvfb) started by the test, Mesa's software
+// OpenGL, `commando play --lockstep --script` driving the game through real clicks, and the pictures
+// and sound checked for what they must show.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinary = COMMANDO_BINARY;
+const std::string kData = COMMANDO_TEST_DATA;
+const std::string kBuild = COMMANDO_BUILD_DIR;
+constexpr int kWidth = 640, kHeight = 360;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A virtual X server of one run's own, on a display number it picks itself (-displayfd): runs side by
+// side never share a screen, so a click always lands in its own window.
+class Xvfb {
+  public:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            error_ = "no pipe";
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // Xvfb writes its display number once it takes connections; reading waits for that.
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.empty()) {
+            error_ = "Xvfb did not start (is the xvfb package installed? scripts/setup.sh installs it)";
+            return;
+        }
+        display_ = ":" + number;
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    ~Xvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_, error_;
+};
+
+struct PlayRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Starts `commando play --lockstep` in the virtual display with the given script and extra environment;
+// finish() waits for it. Runs started together go side by side.
+struct Started {
+    pid_t pid = -1;
+    std::unique_ptr<Xvfb> x;
+    fs::path dir;
+};
+
+Started start(const std::string& script, const fs::path& dir, const std::vector<std::string>& env = {}) {
+    Started s{-1, std::make_unique<Xvfb>(), dir};
+    if (!s.x->error().empty()) return s;
+    fs::create_directories(dir);
+    const fs::path scn = dir / "script.scn";
+    std::ofstream(scn) << script;
+    s.pid = ::fork();
+    if (s.pid == 0) {
+        ::setenv("DISPLAY", s.x->display().c_str(), 1);
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const std::string supp = "suppressions=" + kData + "/desktop/lsan.supp:print_suppressions=0";
+        ::setenv("LSAN_OPTIONS", supp.c_str(), 1);
+        for (const std::string& e : env) {
+            auto eq = e.find('=');
+            ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        int out = ::open((dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<std::string> args = {kBinary,
+                                         "play",
+                                         "--lockstep",
+                                         "--window",
+                                         std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                         "--script",
+                                         scn.string(),
+                                         "--screenshot",
+                                         (dir / "shots").string()};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(kBinary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return s;
+}
+
+PlayRun finish(Started s) {
+    PlayRun r;
+    if (s.pid < 0) {
+        r.err = s.x->error();
+        return r;
+    }
+    const fs::path& dir = s.dir;
+    int st = 0;
+    ::waitpid(s.pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = slurp(dir / "stdout");
+    r.err = slurp(dir / "stderr");
+    return r;
+}
+
+PlayRun play(const std::string& script, const fs::path& dir, const std::vector<std::string>& env = {}) {
+    return finish(start(script, dir, env));
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    bool load(const fs::path& p) {
+        int n = 0;
+        unsigned char* data = stbi_load(p.c_str(), &w, &h, &n, 3);
+        if (!data) return false;
+        rgb.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+        stbi_image_free(data);
+        return true;
+    }
+    // Spread of brightness: a blank or single-colour picture has none.
+    double spread() const {
+        double sum = 0, sq = 0;
+        const std::size_t n = rgb.size() / 3;
+        for (std::size_t i = 0; i < n; ++i) {
+            double l = 0.3 * rgb[3 * i] + 0.59 * rgb[3 * i + 1] + 0.11 * rgb[3 * i + 2];
+            sum += l;
+            sq += l * l;
+        }
+        double mean = sum / static_cast<double>(n);
+        return std::sqrt(std::max(0.0, sq / static_cast<double>(n) - mean * mean));
+    }
+};
+
+// Mean difference per channel of two pictures inside a rectangle of the layout's canvas.
+double difference(const Picture& a, const Picture& b, const commando::content::Rect& r) {
+    const float s = static_cast<float>(a.w) / commando::content::kCanvasWidth;
+    const int x0 = static_cast<int>(r.x * s), y0 = static_cast<int>(r.y * s);
+    const int x1 = std::min(a.w, static_cast<int>((r.x + r.w) * s));
+    const int y1 = std::min(a.h, static_cast<int>((r.y + r.h) * s));
+    double total = 0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c, ++n) {
+                std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.w) + x) * 3 + c;
+                total += std::abs(static_cast<int>(a.rgb[i]) - static_cast<int>(b.rgb[i]));
+            }
+    return n ? total / static_cast<double>(n) : 0;
+}
+
+class Window : public ::testing::Test {
+  protected:
+    static fs::path dir(const std::string& name) {
+        fs::path d = fs::path(kBuild) / "desktop_test" / name;
+        std::error_code ec;
+        fs::remove_all(d, ec);
+        return d;
+    }
+};
+
+TEST_F(Window, TourDrawsEveryScreenTheSameTwice) {
+    const std::string tour = slurp(kData + "/desktop/tour.scn");
+    const fs::path a = dir("tour_a"), b = dir("tour_b");
+    Started sa = start(tour, a), sb = start(tour, b);
+    PlayRun ra = finish(std::move(sa)), rb = finish(std::move(sb));
+    ASSERT_EQ(ra.status, 0) << ra.err;
+    ASSERT_EQ(rb.status, 0) << rb.err;
+
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(a / "shots"))
+        shots.push_back(e.path());
+    ASSERT_GE(shots.size(), 20u);
+    for (const fs::path& p : shots) {
+        Picture pic;
+        ASSERT_TRUE(pic.load(p)) << p;
+        EXPECT_EQ(pic.w, kWidth);
+        EXPECT_GT(pic.spread(), 8.0) << p.filename() << " is blank";
+        EXPECT_EQ(slurp(p), slurp(b / "shots" / p.filename())) << p.filename() << " differs between two runs";
+    }
+
+    // Each dialog the state says is up (the script's expects hold) shows in its rectangle: there the
+    // picture differs from one taken just before it opened.
+    std::string error;
+    auto layout = commando::content::load_layout(commando::content::layout_dir(), error);
+    ASSERT_TRUE(layout) << error;
+    using commando::content::Screen;
+    struct Case {
+        const char* shot;
+        const char* before;
+        Screen screen;
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"exit", "main", Screen::Classic, "Canvas/Exit"},
+        {"levels", "main", Screen::Classic, "Canvas/levelsPanel"},
+        {"store", "levels", Screen::Classic, "Canvas/Store"},
+        {"briefing", "store", Screen::Classic, "Canvas/desc"},
+        {"mission_panel", "fight", Screen::Mission, "Canvas/MissionPanel"},
+        {"pause", "firing", Screen::Mission, "Canvas/PausePanel"},
+        {"desc1", "fallen", Screen::Mission, "Canvas/Desc1Panel"},
+        {"health_offer", "fallen", Screen::Mission, "Canvas/HealthPanel"},
+        {"desc2", "sniper", Screen::Mission, "Canvas/Desc2Panel"},
+        {"clear", "target_down", Screen::Mission, "Canvas/GameClearPanel"},
+        {"interstitial", "main", Screen::Classic, "Canvas/Mian"},
+    };
+    for (const Case& c : cases) {
+        Picture with, without;
+        ASSERT_TRUE(with.load(a / "shots" / (std::string(c.shot) + ".png"))) << c.shot;
+        ASSERT_TRUE(without.load(a / "shots" / (std::string(c.before) + ".png"))) << c.before;
+        const commando::content::WidgetLayout* w = layout->find(c.screen, c.panel);
+        ASSERT_NE(w, nullptr) << c.panel;
+        EXPECT_GT(difference(with, without, w->rect), 6.0) << c.panel << " does not show in " << c.shot;
+    }
+}
+
+// A click through the window system does what the console's press does: the same log, events, ad
+// calls and state afterwards.
+TEST_F(Window, ClickOnEachMenuButtonDoesWhatPressDoes) {
+    const std::string lead = "load 0\nframe\nwait 2.1\n";
+    const std::string probe =
+        "frame 3\nget MainmenuManager.Mian\nget MainmenuManager.Exit\nget MainmenuManager.levelsPanel\n"
+        "get MainmenuManager.Store\nscene\nbuttons\n";
+    struct Case {
+        const char* before;  // lines that lead to the button
+        const char* button;
+    };
+    const Case cases[] = {{"", "btnPlay"},
+                          {"", "btnExit"},
+                          {"", "btnRate"},
+                          {"", "btnMore"},
+                          {"press btnExit\nframe\n", "btnYes"},
+                          {"press btnExit\nframe\n", "btnNo"}};
+    std::vector<Started> runs;
+    for (const Case& c : cases) {
+        const std::string head = lead + c.before;
+        runs.push_back(
+            start(head + "click " + c.button + "\n" + probe, dir(std::string("click_") + c.button)));
+        runs.push_back(
+            start(head + "press " + c.button + "\nframe\n" + probe, dir(std::string("press_") + c.button)));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        PlayRun clicked = finish(std::move(runs[2 * i]));
+        PlayRun pressed = finish(std::move(runs[2 * i + 1]));
+        ASSERT_EQ(clicked.status, 0) << c.button << ": " << clicked.err;
+        ASSERT_EQ(pressed.status, 0) << c.button << ": " << pressed.err;
+        EXPECT_EQ(clicked.out, pressed.out) << c.button;
+        EXPECT_NE(clicked.out.find("MainmenuManager.Mian"), std::string::npos);
+    }
+}
+
+TEST_F(Window, ClickOnAHiddenOrLockedButtonIsRefused) {
+    PlayRun hidden = play("load 0\nframe\nclick btnPlay\n", dir("click_hidden"));
+    EXPECT_EQ(hidden.status, 2);
+    EXPECT_NE(hidden.err.find("script.scn:3: no widget 'btnPlay' is on screen"), std::string::npos)
+        << hidden.err;
+    PlayRun locked =
+        play("load 0\nframe\nwait 2.1\npress btnPlay\nframe\nclick btnLevel5\n", dir("click_locked"));
+    EXPECT_EQ(locked.status, 2);
+    EXPECT_NE(locked.err.find("script.scn:6:"), std::string::npos) << locked.err;
+}
+
+float loudest(const std::string& pcm) {
+    float top = 0;
+    for (std::size_t i = 0; i + 4 <= pcm.size(); i += 4) {
+        float v;
+        std::memcpy(&v, pcm.data() + i, 4);
+        top = std::max(top, std::fabs(v));
+    }
+    return top;
+}
+
+// The disk audio driver writes what the mixer plays: with the enemies down the mission is silent,
+// and one shot of the player's gun is heard.
+TEST_F(Window, AShotIsHeard) {
+    const std::string lead = "load 0\nframe\npref set Load_Things 0\nload 1\nframe 3\nkit kill 4\nframe 30\n";
+    const fs::path shot = dir("sound_shot"), quiet = dir("sound_quiet");
+    fs::create_directories(shot);
+    fs::create_directories(quiet);
+    Started a = start(lead + "kit fire 1\nframe 60\n", shot,
+                      {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (shot / "audio.raw").string()});
+    Started b = start(lead + "frame 60\n", quiet,
+                      {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (quiet / "audio.raw").string()});
+    PlayRun ra = finish(std::move(a)), rb = finish(std::move(b));
+    ASSERT_EQ(ra.status, 0) << ra.err;
+    ASSERT_EQ(rb.status, 0) << rb.err;
+    EXPECT_EQ(ra.err.find("playing silent"), std::string::npos) << ra.err;
+    const std::string heard = slurp(shot / "audio.raw"), silence = slurp(quiet / "audio.raw");
+    ASSERT_GT(heard.size(), 4096u);
+    ASSERT_GT(silence.size(), 4096u);
+    EXPECT_GT(loudest(heard), 0.05f);
+    EXPECT_LT(loudest(silence), 0.01f);
+}
+
+TEST_F(Window, NoDisplaySaysWhatToDoInstead) {
+    const fs::path d = dir("no_display");
+    fs::create_directories(d);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        int err = ::open((d / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, 2);
+        ::execl(kBinary.c_str(), kBinary.c_str(), "play", "--save", (d / "save.db").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    const std::string err = slurp(d / "stderr");
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("commando autoplay"), std::string::npos) << err;
+}
+
+}  // namespace
