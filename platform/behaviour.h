@@ -69,17 +69,19 @@ struct ObjHandle {
     bool operator==(const ObjHandle&) const = default;
 };
 
-// A weak reference to a behaviour, valid while its object lives. Used by the static `instance` slots.
+// A weak reference to a behaviour, valid while its object lives; it survives scene loads (it reads as
+// empty once the object is gone). Used by the static `instance` slots.
 struct BehaviourRef {
     ObjHandle obj;
     Behaviour* ptr = nullptr;
 
     void reset() { *this = {}; }
     Behaviour* get(const Engine& e) const;
+    // The behaviour as a T, or null when the reference is empty, its object is gone or the behaviour
+    // is of another class: a slot can never hand a behaviour out as the wrong type. The exact class is
+    // one pointer test; a base class falls back to a dynamic cast.
     template <class T>
-    T* as(const Engine& e) const {
-        return static_cast<T*>(get(e));
-    }
+    T* as(const Engine& e) const;
 };
 
 BehaviourRef ref_to(Behaviour& b);
@@ -125,6 +127,15 @@ class Behaviour {
     bool runnable_ = false;
     bool on_ = false;  // between on_enable() and on_disable()
 };
+
+template <class T>
+T* BehaviourRef::as(const Engine& e) const {
+    Behaviour* b = get(e);
+    if (!b) return nullptr;
+    if constexpr (requires { T::info(); })
+        if (&b->class_info() == &T::info()) return static_cast<T*>(b);
+    return dynamic_cast<T*>(b);
+}
 
 namespace detail {
 template <class T>

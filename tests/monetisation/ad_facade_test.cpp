@@ -225,12 +225,12 @@ struct RewardCase {
     const char* name;
     const char* result;  // the `ads rewarded` answer
     bool coins = false, helth = false;
-    std::optional<int> cash;
+    std::optional<int> cash = std::nullopt;
     // after the result
     bool coins_after = false, poor = false, helth_after = false, poorInternet = false, given = false,
          AddHealth = false;
-    std::optional<int> cash_after;
-    std::vector<std::string> lines;  // log and ad lines after the show was asked for
+    std::optional<int> cash_after = std::nullopt;
+    std::vector<std::string> lines = {};  // log and ad lines after the show was asked for
 };
 
 class RewardedVideo : public ::testing::TestWithParam<RewardCase> {};

@@ -317,3 +317,31 @@ TEST(EngineExtensions, EachEngineHoldsItsOwnMadeOnFirstUse) {
     EXPECT_EQ(&a.ext<PlainExt>(), &a.ext<PlainExt>());
 }
 }  // namespace
+
+namespace {
+struct Other : Behaviour {
+    static const ClassInfo& info() {
+        static const ClassInfo ci{"Other", {}, {}};
+        return ci;
+    }
+    const ClassInfo& class_info() const override { return info(); }
+};
+
+TEST(BehaviourRefs, HandOutOnlyTheirOwnClassAndNothingOnceGone) {
+    MemoryPrefStore prefs;
+    Engine e(prefs);
+    BehaviourRef ref;
+    e.register_scene(0, "A", [&](Engine& en) { ref = ref_to(en.add<Probe>(en.create("P"), "p")); });
+    e.register_scene(1, "B", [](Engine& en) { en.create("Q"); });
+    e.load_scene(0);
+    e.run_frame(0.02);
+    ASSERT_NE(ref.as<Probe>(e), nullptr);
+    EXPECT_EQ(ref.as<Probe>(e)->name, "p");
+    EXPECT_EQ(ref.as<Other>(e), nullptr) << "another class is never handed out";
+    EXPECT_EQ(ref.as<Behaviour>(e), ref.get(e)) << "a base class still is";
+    e.load_scene(1);
+    e.run_frame(0.02);
+    EXPECT_EQ(ref.get(e), nullptr) << "its object went with its scene";
+    EXPECT_EQ(ref.as<Probe>(e), nullptr);
+}
+}  // namespace
