@@ -11,6 +11,7 @@
 
 #include "mission/Mission_control.h"
 #include "mission/WeaponManager.h"
+#include "mission/catalogue.h"
 #include "mission/gamecontroler.h"
 #include "mission/kit_actions.h"
 #include "mission/kit_rules.h"
@@ -132,9 +133,9 @@ class MissionKitTest : public ::testing::Test, public commando::testing::Rig {
                 }
                 if (o.mission_control) {
                     s.mc = &e.add<Mission_control>(e.create("MissionControl"));
-                    s.mc->Enemies.assign(35, nullptr);
-                    s.mc->missions.assign(35, nullptr);
-                    if (o.mission >= 0 && o.mission < 35) {
+                    s.mc->Enemies.assign(mission::kMissionCount, nullptr);
+                    s.mc->missions.assign(mission::kMissionCount, nullptr);
+                    if (mission::in_catalogue(o.mission)) {
                         s.mc->Enemies[o.mission] = &group;
                         s.mc->missions[o.mission] = &objective;
                     }

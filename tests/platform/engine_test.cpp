@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "tests/support/rig.h"
 
 using namespace commando::platform;
 
@@ -47,20 +48,17 @@ struct Probe : Behaviour {
     }
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, public commando::testing::Rig {
   protected:
     void SetUp() override { g_calls = &calls; }
     void TearDown() override { g_calls = nullptr; }
     std::vector<std::string> calls;
-    MemoryPrefStore prefs;
-    Engine engine{prefs};
-    static constexpr double dt = 1.0 / 60;
 };
 
 TEST_F(EngineTest, FrameOrderAwakeEnableThenStartThenUpdate) {
     Probe* a = nullptr;
     Probe* b = nullptr;
-    engine.register_scene(1, "One", [&](Engine& e) {
+    engine().register_scene(1, "One", [&](Engine& e) {
         auto& oa = e.create("A");
         a = &e.add<Probe>(oa, "a");
         auto& ob = e.create("B");
@@ -69,55 +67,55 @@ TEST_F(EngineTest, FrameOrderAwakeEnableThenStartThenUpdate) {
         oc.set_active(false);
         e.add<Probe>(oc, "c");
     });
-    engine.load_scene(1);
+    engine().load_scene(1);
     EXPECT_TRUE(calls.empty()) << "a load takes effect at the next frame";
-    engine.run_frame(dt);
+    engine().run_frame(dt());
     EXPECT_EQ(calls, (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable", "a.start",
                                                "b.start", "a.update", "b.update"}));
-    EXPECT_EQ(engine.scene_index(), 1);
-    EXPECT_EQ(engine.scene_name(), "One");
+    EXPECT_EQ(engine().scene_index(), 1);
+    EXPECT_EQ(engine().scene_name(), "One");
 }
 
 TEST_F(EngineTest, DeactivationEndsRoutinesButDelayedCallsRun) {
     Probe* p = nullptr;
     SceneObject* obj = nullptr;
-    engine.register_scene(0, "S", [&](Engine& e) {
+    engine().register_scene(0, "S", [&](Engine& e) {
         obj = &e.create("P");
         p = &e.add<Probe>(*obj, "p");
     });
-    engine.load_scene(0);
-    engine.run_frame(dt);
+    engine().load_scene(0);
+    engine().run_frame(dt());
     calls.clear();
     p->start_routine(p->steps(0.1, 3), "steps");
     EXPECT_EQ(calls, std::vector<std::string>{"p.step0"}) << "first step runs at once";
     p->invoke("later", 0.2);
     obj->set_active(false);
-    EXPECT_EQ(engine.live_routines(), 0u);
+    EXPECT_EQ(engine().live_routines(), 0u);
     for (int i = 0; i < 30; ++i)
-        engine.run_frame(dt);
+        engine().run_frame(dt());
     EXPECT_EQ(calls, (std::vector<std::string>{"p.step0", "p.disable", "p.later"}));
 }
 
 TEST_F(EngineTest, WaitsCountScaledTimeAndStallAtScaleZero) {
     Probe* p = nullptr;
-    engine.register_scene(0, "S", [&](Engine& e) { p = &e.add<Probe>(e.create("P"), "p"); });
-    engine.load_scene(0);
-    engine.run_frame(dt);
+    engine().register_scene(0, "S", [&](Engine& e) { p = &e.add<Probe>(e.create("P"), "p"); });
+    engine().load_scene(0);
+    engine().run_frame(dt());
     calls.clear();
     p->start_routine(p->steps(1.0, 1), "steps");
     p->invoke("later", 1.0);
-    engine.clock().set_time_scale(0);
+    engine().clock().set_time_scale(0);
     for (int i = 0; i < 600; ++i)
-        engine.run_frame(dt);
+        engine().run_frame(dt());
     EXPECT_EQ(calls.size(), 1u + 600u);  // step0 and the updates only
     calls.clear();
-    engine.clock().set_time_scale(1);
+    engine().clock().set_time_scale(1);
     for (int i = 0; i < 59; ++i)
-        engine.run_frame(dt);
+        engine().run_frame(dt());
     auto has = [&](const std::string& s) { return std::find(calls.begin(), calls.end(), s) != calls.end(); };
     EXPECT_FALSE(has("p.done"));
-    engine.run_frame(dt);
-    engine.run_frame(dt);
+    engine().run_frame(dt());
+    engine().run_frame(dt());
     EXPECT_TRUE(has("p.done"));
     EXPECT_TRUE(has("p.later"));
     // the routine ended before the delayed call: both were due in the same frame, routine scheduled first
@@ -127,49 +125,49 @@ TEST_F(EngineTest, WaitsCountScaledTimeAndStallAtScaleZero) {
 }
 
 TEST_F(EngineTest, TimeScaleChangeTakesEffectNextFrame) {
-    engine.run_frame(0.5);
-    engine.clock().set_time_scale(0.5f);
-    EXPECT_FLOAT_EQ(engine.clock().delta_time(), 0.5f);
-    engine.run_frame(0.5);
-    EXPECT_FLOAT_EQ(engine.clock().delta_time(), 0.25f);
-    EXPECT_DOUBLE_EQ(engine.clock().scaled_time(), 0.75);
-    EXPECT_DOUBLE_EQ(engine.clock().unscaled_time(), 1.0);
+    engine().run_frame(0.5);
+    engine().clock().set_time_scale(0.5f);
+    EXPECT_FLOAT_EQ(engine().clock().delta_time(), 0.5f);
+    engine().run_frame(0.5);
+    EXPECT_FLOAT_EQ(engine().clock().delta_time(), 0.25f);
+    EXPECT_DOUBLE_EQ(engine().clock().scaled_time(), 0.75);
+    EXPECT_DOUBLE_EQ(engine().clock().unscaled_time(), 1.0);
 }
 
 TEST_F(EngineTest, DestroyRemovesAtEndOfFrameAndDropsTimers) {
     Probe* p = nullptr;
     SceneObject* obj = nullptr;
-    engine.register_scene(0, "S", [&](Engine& e) {
+    engine().register_scene(0, "S", [&](Engine& e) {
         obj = &e.create("P");
         p = &e.add<Probe>(*obj, "p");
     });
-    engine.load_scene(0);
-    engine.run_frame(dt);
+    engine().load_scene(0);
+    engine().run_frame(dt());
     ObjHandle h = obj->handle();
     p->invoke("later", 0.01);
     p->start_routine(p->steps(0.01, 5), "steps");
-    engine.destroy(*obj);
-    EXPECT_NE(engine.resolve(h), nullptr) << "still there until the end of the frame";
+    engine().destroy(*obj);
+    EXPECT_NE(engine().resolve(h), nullptr) << "still there until the end of the frame";
     calls.clear();
-    engine.run_frame(dt);
-    EXPECT_EQ(engine.resolve(h), nullptr);
-    EXPECT_EQ(engine.live_routines(), 0u);
+    engine().run_frame(dt());
+    EXPECT_EQ(engine().resolve(h), nullptr);
+    EXPECT_EQ(engine().live_routines(), 0u);
     // the object lives to the end of the frame, so what fell due in it still runs
     EXPECT_EQ(calls, (std::vector<std::string>{"p.update", "p.later", "p.step1", "p.disable", "p.destroy"}));
     for (int i = 0; i < 10; ++i)
-        engine.run_frame(dt);
+        engine().run_frame(dt());
     EXPECT_EQ(calls.size(), 5u);
 }
 
 TEST_F(EngineTest, UnknownSceneLogsErrorAndKeepsCurrent) {
-    engine.log().set_capture(true);
-    engine.register_scene(0, "Menu", [](Engine& e) { e.create("x"); });
-    engine.load_scene(0);
-    engine.run_frame(dt);
-    engine.load_scene(99);
-    engine.run_frame(dt);
-    EXPECT_EQ(engine.scene_index(), 0);
-    auto lines = engine.log().captured();
+    engine().log().set_capture(true);
+    engine().register_scene(0, "Menu", [](Engine& e) { e.create("x"); });
+    engine().load_scene(0);
+    engine().run_frame(dt());
+    engine().load_scene(99);
+    engine().run_frame(dt());
+    EXPECT_EQ(engine().scene_index(), 0);
+    auto lines = engine().log().captured();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].channel, Channel::Error);
     EXPECT_NE(lines[0].text.find("99"), std::string::npos);
@@ -178,34 +176,34 @@ TEST_F(EngineTest, UnknownSceneLogsErrorAndKeepsCurrent) {
 TEST_F(EngineTest, PersistentObjectSurvivesLoadsAndRefsToSceneObjectsEmpty) {
     SceneObject* keep = nullptr;
     BehaviourRef scene_ref;
-    engine.register_scene(0, "A", [&](Engine& e) {
+    engine().register_scene(0, "A", [&](Engine& e) {
         keep = &e.create("Keep");
         e.add<Probe>(*keep, "k");
         e.dont_destroy_on_load(*keep);
         scene_ref = ref_to(e.add<Probe>(e.create("Gone"), "g"));
     });
-    engine.register_scene(1, "B", [&](Engine& e) { e.create("Other"); });
-    engine.load_scene(0);
-    engine.run_frame(dt);
+    engine().register_scene(1, "B", [&](Engine& e) { e.create("Other"); });
+    engine().load_scene(0);
+    engine().run_frame(dt());
     ObjHandle kh = keep->handle();
-    EXPECT_NE(scene_ref.get(engine), nullptr);
-    engine.load_scene(1);
-    engine.run_frame(dt);
-    EXPECT_EQ(scene_ref.get(engine), nullptr);
-    EXPECT_EQ(engine.resolve(kh), keep);
-    EXPECT_EQ(engine.objects().size(), 2u);
+    EXPECT_NE(scene_ref.get(engine()), nullptr);
+    engine().load_scene(1);
+    engine().run_frame(dt());
+    EXPECT_EQ(scene_ref.get(engine()), nullptr);
+    EXPECT_EQ(engine().resolve(kh), keep);
+    EXPECT_EQ(engine().objects().size(), 2u);
 }
 
 TEST_F(EngineTest, EffectiveActivityFollowsParents) {
     SceneObject *parent = nullptr, *child = nullptr;
-    engine.register_scene(0, "S", [&](Engine& e) {
+    engine().register_scene(0, "S", [&](Engine& e) {
         parent = &e.create("Parent");
         child = &e.create("Child", parent);
         e.add<Probe>(*child, "c");
         parent->set_active(false);
     });
-    engine.load_scene(0);
-    engine.run_frame(dt);
+    engine().load_scene(0);
+    engine().run_frame(dt());
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(child->active_self());
     EXPECT_FALSE(child->active_in_hierarchy());
@@ -216,14 +214,14 @@ TEST_F(EngineTest, EffectiveActivityFollowsParents) {
 
 TEST_F(EngineTest, BindingsCallOpsAndReadFields) {
     Probe* p = nullptr;
-    engine.register_scene(0, "S", [&](Engine& e) { p = &e.add<Probe>(e.create("P"), "p"); });
-    engine.load_scene(0);
-    engine.run_frame(dt);
+    engine().register_scene(0, "S", [&](Engine& e) { p = &e.add<Probe>(e.create("P"), "p"); });
+    engine().load_scene(0);
+    engine().run_frame(dt());
     const ClassInfo& ci = p->class_info();
     ci.find_op("ping")->call(*p, Arg{});
     EXPECT_EQ(calls.back(), "p.ping");
-    EXPECT_EQ(format_value(ci.find_field("updates")->get(p, engine)), "1");
-    ci.find_field("updates")->set(p, engine, Value{int32_t{41}});
+    EXPECT_EQ(format_value(ci.find_field("updates")->get(p, engine())), "1");
+    ci.find_field("updates")->set(p, engine(), Value{int32_t{41}});
     EXPECT_EQ(p->updates, 41);
 }
 
@@ -244,18 +242,18 @@ struct Widgets : Behaviour {
 
 TEST_F(EngineTest, EmptyWidgetFieldsReadAsNone) {
     Widgets* w = nullptr;
-    engine.register_scene(0, "S", [&](Engine& e) { w = &e.add<Widgets>(e.create("W")); });
-    engine.load_scene(0);
-    engine.run_frame(dt);
+    engine().register_scene(0, "S", [&](Engine& e) { w = &e.add<Widgets>(e.create("W")); });
+    engine().load_scene(0);
+    engine().run_frame(dt());
     const ClassInfo& ci = w->class_info();
     for (const char* name : {"label", "toggle", "slider"}) {
-        EXPECT_EQ(format_value(ci.find_field(name)->get(w, engine)), "none") << name;
-        ci.find_field(name)->set(w, engine, Value{true});
+        EXPECT_EQ(format_value(ci.find_field(name)->get(w, engine())), "none") << name;
+        ci.find_field(name)->set(w, engine(), Value{true});
     }
     TextLabel text;
     text.text = "12";
     w->label = &text;
-    EXPECT_EQ(format_value(ci.find_field("label")->get(w, engine)), "\"12\"");
+    EXPECT_EQ(format_value(ci.find_field("label")->get(w, engine())), "\"12\"");
 }
 
 TEST(ValueFormat, FloatsShortestAndStringsEscaped) {
