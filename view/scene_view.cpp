@@ -132,6 +132,7 @@ void Widget::reset() {
     value = min = 0;
     max = 1;
     active = active_self = interactable = locked = has_rect = false;
+    action_class = action = {};
     rect = {};
     layout = nullptr;
 }
@@ -305,6 +306,16 @@ void read_widget(const SceneObject& o, const ViewOptions& options, content::Scre
     if (o.label) w.text.assign(o.label->text);
     if (o.image) w.sprite.assign(o.image->sprite);
     w.interactable = (o.button || o.toggle) && w.active && !w.locked;
+    const std::vector<platform::Binding>* bindings = o.button   ? &o.button->on_click
+                                                     : o.toggle ? &o.toggle->on_change
+                                                                : nullptr;
+    if (bindings)
+        for (const platform::Binding& b : *bindings)
+            if (b.target && b.op) {
+                w.action_class = b.target->class_info().name;
+                w.action = b.op->name;
+                break;
+            }
     if (options.layout) {
         if (const content::WidgetLayout* l = options.layout->find(screen, w.path)) {
             w.layout = l;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -181,6 +182,10 @@ struct Widget {
     bool active_self = false;
     bool interactable = false;  // a button or toggle on screen and not locked: press() would take it
     bool locked = false;        // a lock object covers it
+    // The first operation a button or toggle runs ("gamecontroler", "pausebutton"), from the classes'
+    // own tables, so they outlive any scene; empty for other widgets.
+    std::string_view action_class;
+    std::string_view action;
     // From the layout, when one was given to read_view() and it has an entry for the path.
     bool has_rect = false;
     Rect rect;

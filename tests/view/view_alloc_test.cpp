@@ -37,6 +37,7 @@ TEST(ViewAllocation, AWarmViewOfAFightAllocatesNothing) {
     std::size_t sounds = 0, shots = 0, widgets_with_rect = 0;
     uint64_t first_total = 0, last_total = 0, reported = 0;
     bool first = true;
+    std::string pause_action;
     apps::ScriptOptions o;
     o.after_frame = [&](content::Game& g) {
         ++frames;
@@ -60,8 +61,11 @@ TEST(ViewAllocation, AWarmViewOfAFightAllocatesNothing) {
         }
         last_total = total;
         widgets_with_rect = 0;
-        for (const Widget& w : view.widgets)
+        for (const Widget& w : view.widgets) {
             widgets_with_rect += w.has_rect;
+            if (w.name == "btnPause")
+                pause_action = std::string(w.action_class) + "." + std::string(w.action);
+        }
     };
     std::istringstream in(kFight);
     std::ostringstream out, err;
@@ -74,6 +78,8 @@ TEST(ViewAllocation, AWarmViewOfAFightAllocatesNothing) {
     EXPECT_GT(shots, 0u);
     EXPECT_GE(sounds, shots);
     EXPECT_GT(widgets_with_rect, 0u);
+    // A front end finds the pause by what it does, not by its name.
+    EXPECT_EQ(pause_action, "gamecontroler.pausebutton");
 }
 
 }  // namespace
