@@ -26,7 +26,7 @@ namespace {
 // Marks a file as this game's save ("CMDO").
 constexpr uint32_t kApplicationId = 0x434D444F;
 constexpr uint32_t kSchemaVersion = 1;
-constexpr int kCheckpointFrames = 256;  // log frames after which the log is folded into the file
+constexpr int kCheckpointFrames = 1000;  // log frames after which the log is folded into the file
 
 std::string errno_text(int e) {
     return std::strerror(e);
@@ -147,7 +147,7 @@ std::string read_fd(int fd) {
     return text;
 }
 
-bool write_fd(int fd, const std::string& text) {
+bool write_fd(int fd, const std::string& text, bool sync) {
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
@@ -155,7 +155,7 @@ bool write_fd(int fd, const std::string& text) {
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
-    return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fdatasync(fd) == 0;
+    return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && (!sync || ::fdatasync(fd) == 0);
 }
 
 bool process_alive(long pid) {
@@ -671,15 +671,17 @@ bool SqlitePrefStore::write_record(Record mode) {
     if (!read_only_ && mode != Record::Keep && stat_of(path_, st))
         record_save_ = save_line(st, mode == Record::Steady);
     if (!record_save_.empty()) text += record_save_ + "\n";
-    return write_fd(lock_fd_, text);
+    // Only the mark that the file is about to change must be on the disk before the change is: a
+    // lost "steady" after it leaves that mark, which still lets the log be replayed into this file.
+    return write_fd(lock_fd_, text, mode == Record::Folding);
 }
 
-// Folds the log into the file and empties it. The record marks the fold as under way first, so a
-// kill in the middle of it (the file half updated) still replays the log into this same file.
+// Folds the log into the file (the next write starts the log afresh). The record marks the fold as under way
+// first, so a kill in the middle of it (the file half updated) still replays the log into this same file.
 bool SqlitePrefStore::checkpoint() {
     if (read_only_ || !db_) return false;
     write_record(Record::Folding);
-    int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     write_record(Record::Steady);
     if (rc == SQLITE_OK) wal_frames_ = 0;
     return rc == SQLITE_OK;
