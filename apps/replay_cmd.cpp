@@ -48,7 +48,9 @@ CommandRun setup_replay(CLI::App& sub) {
     sub.add_option("--until", o->until, "stop once this many steps have run")
         ->check(whole_number(1, 1ll << 40))
         ->type_name("STEP");
-    sub.add_flag("--force", o->force, "play a recording made with other content files (with a warning)");
+    sub.add_flag("--force", o->force,
+                 "play a recording made with other content files, or the whole part of one cut short (with a "
+                 "warning)");
     auto* window =
         sub.add_flag("--window", o->window,
                      "show the replay in the desktop front end: Space pauses, . steps one, + and - "
@@ -70,11 +72,15 @@ CommandRun setup_replay(CLI::App& sub) {
 
 int run_replay(const ReplayOptions& o, std::ostream& out, std::ostream& err) {
     std::string error;
-    auto file = replay::read_replay_file(o.file, error);
+    auto file = replay::read_replay_file(o.file, error, o.force);
     if (!file) {
-        err << error << '\n';
+        err << error
+            << (error.find(": truncated") != std::string::npos ? "; --force plays the part it holds" : "")
+            << '\n';
         return 2;
     }
+    if (file->truncated)
+        err << "warning: " << error << "; playing the " << file->total_steps << " steps it holds\n";
     const uint64_t here = replay::content_hash();
     if (here != file->header.content_hash) {
         const std::string what = o.file + ": recorded with other content (content hash " +

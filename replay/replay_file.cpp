@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -35,6 +36,7 @@ constexpr std::size_t kMaxBlock = 4u << 20;
 constexpr std::size_t kMaxFields = 1u << 16;
 constexpr std::size_t kMaxTexts = 1u << 16;
 constexpr uint64_t kMaxStep = uint64_t{1} << 40;
+constexpr std::size_t kMaxFile = 256u << 20;  // years of play
 
 uint32_t fbits(float f) {
     return std::bit_cast<uint32_t>(f);
@@ -519,9 +521,17 @@ struct Decoder {
     }
 };
 
+// A session cut short (the game crashed, the disk filled): its whole blocks run to its last checkpoint.
+std::optional<ReplayFile> keep(Decoder& d, bool have_header, bool keep_truncated) {
+    if (!keep_truncated || !have_header) return std::nullopt;
+    d.f.truncated = true;
+    d.f.total_steps = d.any_entry ? d.step + 1 : 0;
+    return std::move(d.f);
+}
+
 }  // namespace
 
-std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error) {
+std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error, bool keep_truncated) {
     if (bytes.size() < kMagic.size() || bytes.substr(0, kMagic.size()) != kMagic) {
         error = "not a replay file (it does not start with the replay mark)";
         return std::nullopt;
@@ -546,9 +556,9 @@ std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error
     while (!top.at_end()) {
         const std::size_t at = base + top.pos();
         auto where = [&] { return " at byte " + std::to_string(at); };
-        auto truncated = [&] {
+        auto truncated = [&]() -> std::optional<ReplayFile> {
             error = "truncated" + where() + ": the recording stops after step " + std::to_string(d.step + 1);
-            return std::nullopt;
+            return keep(d, have_header, keep_truncated);
         };
         if (ended) {
             error = "damaged: bytes follow its end mark" + where();
@@ -602,7 +612,7 @@ std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error
     if (!ended) {
         error = "truncated at byte " + std::to_string(bytes.size()) + ": the recording stops after step " +
                 std::to_string(d.step + 1) + " without its end mark";
-        return std::nullopt;
+        return keep(d, have_header, keep_truncated);
     }
     return std::move(d.f);
 }
@@ -643,16 +653,29 @@ std::string encode_replay(const ReplayFile& f) {
     return w.bytes();
 }
 
-std::optional<ReplayFile> read_replay_file(const std::string& path, std::string& error) {
+std::optional<ReplayFile> read_replay_file(const std::string& path, std::string& error, bool keep_truncated) {
+    error.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": cannot be read: it is a folder";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = path + ": cannot be read";
+        error = path + ": cannot be read: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    in.seekg(0);
+    if (size > static_cast<std::streamoff>(kMaxFile)) {
+        error = path + ": not a replay file: " + std::to_string(size) + " bytes is more than a replay holds";
         return std::nullopt;
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    auto f = read_replay(ss.str(), error);
-    if (!f) error = path + ": " + error;
+    auto f = read_replay(ss.str(), error, keep_truncated);
+    if (!error.empty()) error = path + ": " + error;
     return f;
 }
 

@@ -136,6 +136,7 @@ struct ReplayFile {
     std::vector<FieldChange> changes;
     std::vector<Checkpoint> checkpoints;
     uint64_t total_steps = 0;
+    bool truncated = false;  // cut short, read as far as it is whole
 };
 
 // A digest entry as the recorder hands it over.
@@ -204,8 +205,12 @@ class ReplayWriter {
 
 // Reads a whole replay. Refuses (with a message naming what is wrong and where) a file that is not a
 // replay, is of another format version, or is damaged or truncated.
-std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error);
-std::optional<ReplayFile> read_replay_file(const std::string& path, std::string& error);
+// `keep_truncated`: a file cut short is read up to its last whole block (`truncated` set, `error` says
+// where it stops) instead of refused.
+std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error,
+                                      bool keep_truncated = false);
+std::optional<ReplayFile> read_replay_file(const std::string& path, std::string& error,
+                                           bool keep_truncated = false);
 
 // The file's bytes again, as the writer would have written them (for tools that edit a recording).
 std::string encode_replay(const ReplayFile& file);

@@ -124,6 +124,12 @@ TEST_F(ReplayCli, FilesThatAreNotWholeReplaysOfThisVersionAreRefused) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    // A session cut short (a crash) plays as far as it is whole when asked to, with a warning.
+    Shell cut = shell(kBin + " replay --force '" + at("cut.rpl") + "'");
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    EXPECT_EQ(cut.err.rfind("warning: " + at("cut.rpl") + ": truncated", 0), 0u) << cut.err;
+    EXPECT_NE(cut.err.find("; playing the 1020 steps it holds"), std::string::npos) << cut.err;
+    EXPECT_NE(cut.out.find("after 1020 steps"), std::string::npos) << cut.out;
 }
 
 TEST_F(ReplayCli, OtherContentIsRefusedUnlessForcedAndThenWarnedOf) {
