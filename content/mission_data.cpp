@@ -203,6 +203,10 @@ void check_points(const MissionData& m, const std::vector<Vec3>& points, const t
             if (inside(w, Vec3{p.x, w.min.y, p.z}) && p.y < w.max.y)
                 throw Fault{toml_where(m.path, n.source()) + "'" + what + "' " + show(p) +
                             " lies inside a wall"};
+        for (const Scenery& sc : m.scenery)
+            if (sc.solid && inside(sc.box, Vec3{p.x, sc.box.min.y, p.z}) && p.y < sc.box.max.y)
+                throw Fault{toml_where(m.path, n.source()) + "'" + what + "' " + show(p) +
+                            " lies inside the solid " + sc.kind + " of line " + std::to_string(sc.line)};
     }
 }
 
@@ -232,6 +236,64 @@ void read_world(Reader& r, MissionData& m, const Expected&) {
             m.walls.push_back(world.box(w, "world.walls"));
     }
     world.finish();
+}
+
+// The colours the mission is drawn in; the defaults when the table is absent.
+void read_theme(Reader& r, MissionData& m, const Expected&) {
+    const toml::table* t = r.table("theme", false);
+    if (!t) return;
+    Reader theme(m.path, *t, "theme");
+    for (auto [key, out] : {std::pair{"sky", &m.theme.sky}, std::pair{"ground", &m.theme.ground},
+                            std::pair{"wall", &m.theme.wall}}) {
+        const toml::node* n = theme.node(key, true);
+        const auto text = n->value<std::string_view>();
+        const auto c = text && n->is_string() ? parse_colour(*text) : std::nullopt;
+        if (!c)
+            throw Fault{toml_where(m.path, n->source()) + "'theme." + key +
+                        "' must be a colour \"#rrggbb\" or \"#rrggbbaa\""};
+        *out = *c;
+    }
+    theme.finish();
+}
+
+// Buildings, crates, fences, cover: each a box of a kind from the looks table, solid or decor. Read
+// before the points that must stand clear of solid pieces.
+void read_scenery(Reader& r, MissionData& m, const Expected&) {
+    const toml::node* list = r.node("scenery", false);
+    if (!list) return;
+    const toml::array* a = list->as_array();
+    if (!a)
+        throw Fault{toml_where(m.path, list->source()) + "'scenery' must be a list of [[scenery]] tables"};
+    if (a->size() > 1000)
+        throw Fault{toml_where(m.path, list->source()) + "'scenery' holds more than 1000 pieces"};
+    for (std::size_t i = 0; i < a->size(); ++i) {
+        const toml::node& n = *a->get(i);
+        const std::string what = "scenery[" + std::to_string(i) + "]";
+        const toml::table* t = n.as_table();
+        if (!t) throw Fault{toml_where(m.path, n.source()) + "'" + what + "' must be a table"};
+        Reader piece(m.path, *t, what);
+        Scenery sc;
+        sc.line = static_cast<int>(t->source().begin.line);
+        const toml::node* kind = piece.node("kind", true);
+        sc.kind = piece.string("kind", true);
+        if (sc.kind.empty() || sc.kind.size() > 40)
+            throw Fault{toml_where(m.path, kind->source()) + "'" + what +
+                        ".kind' must be a name of 1 to 40 bytes"};
+        sc.box = {piece.vec3("min", true), piece.vec3("max", true)};
+        if (sc.box.min.x > sc.box.max.x || sc.box.min.y > sc.box.max.y || sc.box.min.z > sc.box.max.z)
+            throw Fault{toml_where(m.path, n.source()) + "'" + what + "' has min above max"};
+        if (std::fabs(sc.box.min.x) > m.ground_half_extent ||
+            std::fabs(sc.box.max.x) > m.ground_half_extent ||
+            std::fabs(sc.box.min.z) > m.ground_half_extent || std::fabs(sc.box.max.z) > m.ground_half_extent)
+            throw Fault{toml_where(m.path, n.source()) + "'" + what + "' reaches off the ground"};
+        const toml::node* solid = piece.node("solid", true);
+        if (!solid->is_boolean())
+            throw Fault{toml_where(m.path, solid->source()) + "'" + what +
+                        ".solid' must be true (it collides and stops shots) or false (decor, only drawn)"};
+        sc.solid = *solid->value<bool>();
+        piece.finish();
+        m.scenery.push_back(std::move(sc));
+    }
 }
 
 void read_player(Reader& r, MissionData& m, const Expected&) {
@@ -402,8 +464,8 @@ void read_objective(Reader& r, MissionData& m, const Expected&) {
 // read (points are checked against the world's walls). Adding a section is one reader and one row; a
 // key no reader takes is refused as an unknown field.
 using SectionReader = void (*)(Reader& root, MissionData& m, const Expected& expected);
-constexpr SectionReader kSections[] = {read_index,   read_world,        read_player,
-                                       read_enemies, read_bullet_limit, read_objective};
+constexpr SectionReader kSections[] = {read_index,  read_world,   read_theme,        read_scenery,
+                                       read_player, read_enemies, read_bullet_limit, read_objective};
 }  // namespace
 
 const char* objective_kind_name(ObjectiveKind k) {

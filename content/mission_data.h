@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/colour.h"
 #include "platform/math.h"
 
 namespace commando::content {
@@ -68,6 +69,22 @@ struct Objective {
     std::optional<Barrier> barrier;
 };
 
+// The colours a mission is drawn in.
+struct Theme {
+    Colour sky{0x8f, 0xb8, 0xde, 255};
+    Colour ground{0x6b, 0x7a, 0x4a, 255};
+    Colour wall{0x8a, 0x83, 0x73, 255};
+};
+
+// A piece of scenery: a box of a kind from the looks table ("building", "crate", ...). A solid piece
+// collides and stops rays like a wall; decor is only drawn.
+struct Scenery {
+    std::string kind;
+    Box box;
+    bool solid = false;
+    int line = 0;  // in the mission file, for messages about it
+};
+
 struct MissionData {
     std::string path;
     int index = 0;
@@ -79,6 +96,8 @@ struct MissionData {
     // Rounds that each of the player's weapons carries in the enemy phase (missions 15-19); 0: no limit.
     int bullet_limit = 0;
     Objective objective;
+    Theme theme;
+    std::vector<Scenery> scenery;
 };
 
 // Reads and checks one mission file. On a fault: nullopt, and `error` is "PATH:LINE:COLUMN: what".

@@ -381,6 +381,25 @@ void build_walls(SceneBuilder& b, MissionScene& s, const MissionData& d) {
         s.walls.push_back(&kit::build_wall(e, numbered("Wall", i), d.walls[i].min, d.walls[i].max, &world));
 }
 
+// Solid pieces block the kit's movement and rays as walls do; decor is an object at the box's centre
+// that only a front end draws (from the mission data).
+void build_scenery(SceneBuilder& b, MissionScene& s, const MissionData& d) {
+    if (d.scenery.empty()) return;
+    platform::Engine& e = b.engine();
+    SceneObject& root = b.object("Scenery");
+    for (std::size_t i = 0; i < d.scenery.size(); ++i) {
+        const Scenery& sc = d.scenery[i];
+        if (sc.solid) {
+            s.scenery.push_back(
+                &kit::build_wall(e, numbered("Solid", i), sc.box.min, sc.box.max, &root).object());
+        } else {
+            SceneObject& o = b.object(numbered("Decor", i), &root);
+            o.position = (sc.box.min + sc.box.max) * 0.5f;
+            s.scenery.push_back(&o);
+        }
+    }
+}
+
 void build_enemy_group(SceneBuilder& b, MissionScene& s, const MissionData& d) {
     platform::Engine& e = b.engine();
     SceneObject* group = s.enemy_groups[static_cast<std::size_t>(d.index)];
@@ -487,6 +506,7 @@ MissionScene build_mission_scene(platform::Engine& e, const MissionData& d) {
     build_player(b, s, d.player_start, d.player_yaw, d.bullet_limit);
     build_world(b, s);
     build_walls(b, s, d);
+    build_scenery(b, s, d);
     build_target_phase(b, s);
     build_mission_arrays(b, s);
     // The enemy group before the objective: the console's kills go in scene order.

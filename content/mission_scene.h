@@ -89,6 +89,8 @@ struct MissionScene {
 
     // The mission's own content (empty in the bare template).
     std::vector<platform::kit::Collider*> walls;
+    // One object per piece of scenery, in the data's order; the solid ones carry a wall's collider.
+    std::vector<platform::SceneObject*> scenery;
     std::vector<platform::kit::ShooterEnemy*> enemies;         // of the enemy group, in scene order
     std::vector<platform::kit::ShooterEnemy*> target_enemies;  // sniper targets of missions 5-19
     platform::kit::WeaponPickup* item = nullptr;               // the item of a pickup mission

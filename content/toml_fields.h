@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/colour.h"
 #include "platform/math.h"
 
 namespace commando::content {
@@ -21,15 +22,6 @@ namespace commando::content {
 struct DataFault {
     std::string message;
 };
-
-// An sRGB colour with alpha, written "#rrggbb" or "#rrggbbaa" in the files.
-struct Colour {
-    uint8_t r = 0, g = 0, b = 0, a = 255;
-    constexpr bool operator==(const Colour&) const = default;
-};
-
-// "#rrggbb" / "#rrggbbaa"; nullopt for anything else.
-std::optional<Colour> parse_colour(std::string_view text);
 
 // The source line of a node, for entries that remember where they were written.
 int line_of(const toml::node& n);

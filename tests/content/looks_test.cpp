@@ -108,7 +108,7 @@ TEST(Looks, BadFilesAreRefusedWithPathAndLine) {
     EXPECT_EQ(error, "looks.toml:" + std::to_string(last + 3) + ":9: 'prop.box.parts' must be a list");
 }
 
-TEST(Looks, AnItemWithoutALookIsNamed) {
+TEST(Looks, AnItemOrSceneryWithoutALookIsNamed) {
     std::string error;
     auto looks = load_looks(looks_file(), error);
     ASSERT_TRUE(looks) << error;
