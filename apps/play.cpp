@@ -90,9 +90,12 @@ CommandRun setup_play(CLI::App& sub) {
                 so.after_frame = hooks.after_frame;
                 for (const desktop::LockstepHooks::Command& c : hooks.commands)
                     so.extra_commands.push_back(
-                        {c.name, 1, 1,
+                        {c.name, c.min_args, c.max_args,
                          [run = c.run](content::Game& game, const ScriptLine& line, std::string& message) {
-                             message = run(game, line.words[1]);
+                             std::string argument;
+                             for (std::size_t i = 1; i < line.words.size(); ++i)
+                                 argument += (i > 1 ? " " : "") + line.words[i];
+                             message = run(game, argument);
                              return message.empty() ? 0 : 2;
                          }});
                 std::ifstream script(file);

@@ -461,7 +461,8 @@ int Window::play_script() {
                               }});
     // Device input as a person's arrives ("input down key:W", "input pad plug", ...), and "input frames
     // N": N steps whose input comes from the devices through the bindings, as in play.
-    hooks.commands.push_back({"input", [this](content::Game& game, const std::string& argument) {
+    hooks.commands.push_back({"input",
+                              [this](content::Game& game, const std::string& argument) {
                                   bind(game);
                                   devices_ = true;
                                   std::vector<std::string_view> words;
@@ -487,10 +488,15 @@ int Window::play_script() {
                                       }
                                       return std::string();
                                   }
+                                  if (words.size() == 1 && words[0] == "report") {
+                                      out_ << player_.report(view_) << '\n';
+                                      return std::string();
+                                  }
                                   std::string e = player_.script(words);
                                   if (e.empty()) pump(true);
                                   return e;
-                              }});
+                              },
+                              1, 3});
     hooks.after_frame = [this](content::Game& game) {
         auto frame_start = Clock::now();
         if (game_ != &game) {

@@ -15,9 +15,11 @@ namespace commando::desktop {
 // What a scripted run lends the scenario runner: commands of its own and a call after each frame.
 struct LockstepHooks {
     struct Command {
-        std::string name;  // takes one argument
+        std::string name;
         // "" when done, else the error of that line (the run stops there).
         std::function<std::string(content::Game& game, const std::string& argument)> run;
+        // Words after the name; `run` gets them joined by single blanks.
+        std::size_t min_args = 1, max_args = 1;
     };
     std::vector<Command> commands;
     // After every frame the runner steps: the window draws it.

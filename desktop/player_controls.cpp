@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 #include "desktop/palette.h"
@@ -65,6 +66,22 @@ void PlayerControls::next_input(const view::SceneView& v, float dt, view::Player
     in = player_input(v, c, focus_);
     if (click.slot != UINT32_MAX) in.press = click;
     in.buttons |= ads;
+}
+
+std::string PlayerControls::report(const view::SceneView& v) const {
+    float x = 0, z = 0;
+    for (const view::Actor& a : v.actors)
+        if (a.kind == view::Kind::Player) {
+            x = a.position.x;
+            z = a.position.z;
+            break;
+        }
+    const view::Widget* f = focus_.marked(v);
+    char line[256];
+    std::snprintf(line, sizeof line, "input: scene %d player %.2f %.2f yaw %.1f shots %d focus %s",
+                  v.scene_index, static_cast<double>(x), static_cast<double>(z),
+                  static_cast<double>(v.camera.yaw), v.player.shots_fired, f ? f->name.c_str() : "-");
+    return line;
 }
 
 void PlayerControls::after_step(const view::SceneView& v, float dt) {

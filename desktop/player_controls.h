@@ -49,6 +49,9 @@ class PlayerControls {
     // settings button, captions and the settings screen.
     void draw(SDL_Window* window, const view::SceneView& v, float width, float height);
 
+    // "input: scene S player X Z yaw Y shots N focus NAME": what a window script's "input report" prints,
+    // for tests to follow the player and the menu focus.
+    std::string report(const view::SceneView& v) const;
     // A window script's "input ..." line (see ScriptDevices), and its check before the first frame.
     std::string script(const std::vector<std::string_view>& words) { return devices_.run(words); }
     static std::string check_script(const std::vector<std::string_view>& words) {
