@@ -700,10 +700,44 @@ void SqlitePrefStore::problem(const std::string& message) {
     }
 }
 
+// One transaction of every pending change: SQLITE_OK, or the failing step's code with `message` set.
+int SqlitePrefStore::write_pending(std::string& message) {
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        message = sqlite_message(db_);
+        return rc;
+    }
+    for (const auto& [key, p] : pending_) {
+        sqlite3_stmt* st = p.removed ? erase_ : upsert_;
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (!p.removed) sqlite3_bind_int(st, 2, p.value);
+        rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE) {
+            message = sqlite_message(db_);
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return rc;
+        }
+    }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        // a failed commit may have rolled back already; its own reason is the one to tell
+        message = sqlite_message(db_);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
 void SqlitePrefStore::commit() {
     if (pending_.empty() || !db_ || read_only_ || gave_up_) return;
-    std::string e;
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::string message;
+    int rc = write_pending(message);
+    if ((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR) {
+        // The log may hold the room the disk lacks: folding it into the file lets the next
+        // transaction start the log afresh from its beginning.
+        if (checkpoint()) rc = write_pending(message);
+    }
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         const double t = now();
         if (busy_since_ < 0) busy_since_ = t;
@@ -721,29 +755,7 @@ void SqlitePrefStore::commit() {
     }
     busy_since_ = -1;
     if (rc != SQLITE_OK) {
-        write_failed(path_ + ": cannot save (" + sqlite_message(db_) +
-                     "); the changes are kept and tried again");
-        return;
-    }
-    for (const auto& [key, p] : pending_) {
-        sqlite3_stmt* st = p.removed ? erase_ : upsert_;
-        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (!p.removed) sqlite3_bind_int(st, 2, p.value);
-        int r = sqlite3_step(st);
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (r != SQLITE_DONE) {
-            std::string m = sqlite_message(db_);
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            write_failed(path_ + ": cannot save (" + m + "); the changes are kept and tried again");
-            return;
-        }
-    }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        // a failed commit may have rolled back already; its own reason is the one to tell
-        std::string m = sqlite_message(db_);
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        write_failed(path_ + ": cannot save (" + m + "); the changes are kept and tried again");
+        write_failed(path_ + ": cannot save (" + message + "); the changes are kept and tried again");
         return;
     }
     pending_.clear();

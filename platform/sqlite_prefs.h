@@ -88,6 +88,7 @@ class SqlitePrefStore : public PrefStore {
 
     void problem(const std::string& message);
     void write_failed(const std::string& message);
+    int write_pending(std::string& message);
     bool checkpoint();
     bool write_record(Record mode);
     double now() const;

@@ -92,10 +92,40 @@ class SaveFaults : public ::testing::Test {
 // A full disk (here: a file-size limit, which fails writes the same way) must not pass for success:
 // the failure is told at once, the run ends non-zero, and a heartbeat names only what is in the file.
 TEST_F(SaveFaults, FullDiskIsReportedAndNoUnsavedClearIsAnnounced) {
+    // 1. The console, with a limit of 50 KB a file (runs anywhere): eight thousand new keys need the
+    // file to grow past it, and no fold of the log into the file can make that room.
+    const std::string limit = "trap '' XFSZ; ulimit -f 100; ";
     ASSERT_EQ(commando("save set Cash 500 --save " + sq(save)).status, 0);
-    // 50 KB a file: the log's index (32 KB) fits, and a few of the log's 4 KB frames
-    Shell r = commando("autoplay --quiet --heartbeat --missions 0-4 --save " + sq(save),
-                       "trap '' XFSZ; ulimit -f 100; ");
+    {
+        std::ofstream script(dir / "t.scn");
+        script << "pref set Cash 7\nframe\npref get Cash\n";
+        for (int i = 0; i < 8000; ++i)
+            script << "pref set K" << i << " " << i << "\n";
+        script << "frame\n";
+    }
+    Shell c = commando("script --save " + sq(save) + " " + sq((dir / "t.scn").string()), limit);
+    EXPECT_EQ(c.status, 1) << c.err;
+    EXPECT_NE(c.err.find("cannot save"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("changed keys could not be saved"), std::string::npos) << c.err;
+    EXPECT_EQ(contents().count("K7999"), 0u);
+
+    // 2. The autoplay on a really full disk: a small file system (mounting one needs root).
+    const fs::path mnt = dir / "small";
+    fs::create_directories(mnt);
+    if (shell("mount -t tmpfs -o size=256k tmpfs " + sq(mnt.string())).status != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { shell("umount " + sq(at)); }
+    } unmount{mnt.string()};
+    save = (mnt / "save.db").string();
+    ASSERT_EQ(commando("save set Cash 500 --save " + sq(save)).status, 0);
+    // room for the lock file and the log's index, none for the log itself
+    ASSERT_EQ(shell("free=$(($(stat -f -c '%a*%S' " + sq(mnt.string()) +
+                    "))); head -c $((free - 36864)) /dev/zero > " + sq((mnt / "filler").string()))
+                  .status,
+              0);
+    Shell r = commando("autoplay --quiet --heartbeat --missions 0-4 --save " + sq(save));
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("cannot save"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
@@ -106,15 +136,11 @@ TEST_F(SaveFaults, FullDiskIsReportedAndNoUnsavedClearIsAnnounced) {
     auto m = contents();
     EXPECT_LE(last + 1, m["Unlocked_level"]) << "a heartbeat announced a clear the file does not hold\n"
                                              << r.out;
-
-    // the console likewise: a value it shows but could not write fails the run
-    std::ofstream(dir / "t.scn") << "pref set Cash 7\nframe\npref get Cash\n";
-    for (int i = 0; i < 200; ++i)
-        std::ofstream(dir / "t.scn", std::ios::app) << "pref set K" << i << " " << i << "\nframe\n";
-    Shell s = commando("script --save " + sq(save) + " " + sq((dir / "t.scn").string()),
-                       "trap '' XFSZ; ulimit -f 100; ");
-    EXPECT_EQ(s.status, 1) << s.err;
-    EXPECT_NE(s.err.find("cannot save"), std::string::npos) << s.err;
+    // with room again the campaign goes on from what was saved
+    fs::remove(mnt / "filler");
+    Shell again = commando("autoplay --quiet --missions 0-1 --save " + sq(save));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_GE(contents()["Unlocked_level"], 2);
 }
 
 // A log left by a killed process belongs to the file it was written against; put anything else in
