@@ -42,4 +42,8 @@ MissionFiles& mission_files(platform::Engine& engine) {
     return engine.ext<MissionFiles>();
 }
 
+const MissionData* loaded_mission_data(platform::Engine& engine) {
+    return mission_files(engine).cached(engine.scene_index() - 1);
+}
+
 }  // namespace commando::content

@@ -8,6 +8,7 @@
 #include "content/game.h"
 #include "content/mission_checks.h"
 #include "content/mission_data.h"
+#include "content/mission_files.h"
 #include "content/mission_scene.h"
 #include "platform/kit/kit_world.h"
 #include "platform/scene_object.h"
@@ -35,6 +36,20 @@ TEST(Scenery, ShippedMissionsHaveAThemeAndBothKindsOfScenery) {
         EXPECT_LT(solid, static_cast<long>(m->scenery.size())) << i;
         EXPECT_NE(m->theme.sky, m->theme.ground) << i;
     }
+}
+
+// A front end finds the loaded mission's theme and decor through the mission files.
+TEST(Scenery, TheLoadedMissionsDataIsAtHand) {
+    Game game;
+    game.engine().load_scene(0);
+    game.engine().run_frame(1.0 / 60);
+    EXPECT_EQ(loaded_mission_data(game.engine()), nullptr) << "the menu";
+    game.engine().load_scene(8);
+    game.engine().run_frame(1.0 / 60);
+    const MissionData* d = loaded_mission_data(game.engine());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->index, 7);
+    EXPECT_FALSE(d->scenery.empty());
 }
 
 TEST(Scenery, BadPiecesAreRefusedWithTheirLine) {
