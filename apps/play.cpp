@@ -82,11 +82,13 @@ CommandRun setup_play(CLI::App& sub) {
                 err << file << ": cannot be read: " << std::strerror(errno ? errno : EISDIR) << '\n';
                 return 2;
             }
-            st->po.script_runner = [st, file, &out, &err](const desktop::LockstepHooks& hooks) {
+            // Captures copies, not the state that holds it: a cycle would never be freed.
+            st->po.script_runner = [save = st->po.save_path, seed = st->po.seed, frontend = st->po.frontend,
+                                    file, &out, &err](const desktop::LockstepHooks& hooks) {
                 ScriptOptions so;
-                so.save_path = st->po.save_path;
-                so.seed = st->po.seed;
-                so.frontend = st->po.frontend;
+                so.save_path = save;
+                so.seed = seed;
+                so.frontend = frontend;
                 so.after_frame = hooks.after_frame;
                 for (const desktop::LockstepHooks::Command& c : hooks.commands)
                     so.extra_commands.push_back(

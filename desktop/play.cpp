@@ -97,6 +97,8 @@ class Window {
     bool held_ = false;  // the game waits for focus to return
     double view_ms_ = 0;
     std::unique_ptr<std::ofstream> timing_;
+    Clock::time_point last_shown_ = Clock::now();
+    double world_ms_ = 0;
     long long drawn_ = 0;
     PlayerControls player_{err_};  // settings, bindings, controllers, captions
     bool devices_ = false;         // a script feeds device input: its events are the player's
@@ -166,17 +168,38 @@ bool Window::open() {
     screens_.set_settings(&player_.settings());
     world_.set_settings(&player_.settings());
 
+    // Draw once with every state the frames use, so the driver builds its shader variants now rather
+    // than in the first frame of a mission (a software renderer compiles them on first use).
+    glViewport(0, 0, width_, height_);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const glm::mat4 warm = glm::mat4(1.0f);
+    for (Cubes* c : {&cubes_, &gun_, &store_}) {
+        c->add_box(glm::vec3(0), glm::vec3(0.1f), glm::vec4(1));
+        c->add_box(glm::vec3(0), glm::vec3(0.1f), glm::vec4(1, 1, 1, 0.5f));
+        c->draw(warm, glm::vec3(0), world_.lighting(), true);
+    }
+    glFinish();
+
     std::string why;
     if (!sound_.open(why)) err_ << "commando play: no sound device (" << why << "); playing silent.\n";
 
     if (!o_.timing_file.empty()) {
         timing_ = std::make_unique<std::ofstream>(o_.timing_file);
-        *timing_ << "frame_ms step_ms view_ms draw_ms present_ms steps scene_changed\n";
+        *timing_ << "frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms\n";
     }
     return true;
 }
 
 void Window::shutdown() {
+    if (timing_) {
+        // Resident memory now and at its peak, for the benchmark.
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0)
+                *timing_ << "# " << line << '\n';
+        timing_.reset();
+    }
     sound_.close();
     if (imgui_) {
         ImGui_ImplOpenGL3_Shutdown();
@@ -260,15 +283,23 @@ void Window::draw(float alpha, double world_time) {
     else
         glClearColor(0.08f, 0.1f, 0.13f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto world_start = Clock::now();
     if (view_.camera.present && width_ > 0 && height_ > 0) {
         glm::vec3 eye;
         const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
         glm::mat4 vp = world_.view_proj(view_, alpha, aspect, eye);
         world_.build(view_, alpha, world_time, cubes_, gun_);
+        // The gun in hand takes the nearest slice of depth, so it never sinks into a wall.
+        glDepthRange(0.02, 1.0);
         cubes_.draw(vp, eye, light, true);
-        // The gun in hand never sinks into a wall.
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glDepthRange(0.0, 0.02);
         gun_.draw(vp, eye, light, true);
+        glDepthRange(0.0, 1.0);
+    }
+    if (timing_) {
+        // Split the frame's drawing between the world and the 2D layer for the figures.
+        glFinish();
+        world_ms_ = ms_since(world_start);
     }
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
@@ -292,8 +323,8 @@ void Window::log_frame(double frame_ms, double step_ms, double view_ms, double d
                        int steps) {
     if (!timing_) return;
     char line[160];
-    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.4f %.4f %d %d\n", frame_ms, step_ms, view_ms, draw_ms,
-                  present_ms, steps, view_.scene_changed ? 1 : 0);
+    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.4f %.4f %d %d %.4f\n", frame_ms, step_ms, view_ms,
+                  draw_ms, present_ms, steps, view_.scene_changed ? 1 : 0, world_ms_);
     *timing_ << line;
 }
 
@@ -499,6 +530,8 @@ int Window::play_script() {
                               1, 3});
     hooks.after_frame = [this](content::Game& game) {
         auto frame_start = Clock::now();
+        // The runner stepped the game since the last frame was shown.
+        const double step_ms = std::chrono::duration<double, std::milli>(frame_start - last_shown_).count();
         if (game_ != &game) {
             bind(game);
         } else {
@@ -513,8 +546,10 @@ int Window::play_script() {
         t = Clock::now();
         present();
         const double present_ms = ms_since(t);
-        log_frame(ms_since(frame_start), 0, view_ms_, draw_ms, present_ms, 1);
+        log_frame(ms_since(frame_start) + step_ms, step_ms, view_ms_, draw_ms, present_ms, 1);
+        last_shown_ = Clock::now();
     };
+    last_shown_ = Clock::now();
     int status = o_.script_runner(hooks);
     if (status == 0 && game_ && o_.frames > 0) {
         // Hold the last picture on screen for the frames asked (the game does not step).

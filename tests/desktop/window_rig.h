@@ -115,6 +115,17 @@ inline Started start(const std::string& script, const fs::path& dir,
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         const std::string supp = "suppressions=" + kData + "/desktop/lsan.supp:print_suppressions=0";
         ::setenv("LSAN_OPTIONS", supp.c_str(), 1);
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+            // Mesa unloads its driver at exit, before the leak check, and then its leaks have no module
+            // name to suppress by: loading it up front keeps it mapped.
+            for (const char* dri : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                    "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+                if (fs::exists(dri)) {
+                    ::setenv("LD_PRELOAD", dri, 1);
+                    ::setenv("ASAN_OPTIONS", (std::string(asan) + ":verify_asan_link_order=0").c_str(), 1);
+                    break;
+                }
+        }
         for (const std::string& e : env) {
             auto eq = e.find('=');
             ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
