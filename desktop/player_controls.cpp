@@ -50,6 +50,8 @@ bool PlayerControls::event(const SDL_Event& e, bool captured) {
 
 void PlayerControls::next_input(const view::SceneView& v, float dt, view::PlayerInput& in) {
     const StepControls c = mapper_.step(dt);
+    last_ = c;
+    fresh_ = true;
     menu_up_ = menu_live(v);
     if (c.was_pressed(Action::settings)) {
         if (screen_.open())
@@ -104,14 +106,14 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, float wi
         }
     button_shown_ = menu_live(v) && !screen_.open();
     if (button_shown_) {
-        // Bottom left, clear of the game's own buttons.
+        // Bottom centre, clear of the game's own buttons.
         ImDrawList* dl = ImGui::GetForegroundDrawList();
         const char* label = "Settings  [F1]";
         const float size = 20 * scale, pad = 10 * scale;
         const ImVec2 t = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, label);
         button_w_ = t.x + 2 * pad;
         button_h_ = t.y + pad;
-        button_x_ = 12 * scale;
+        button_x_ = (width - button_w_) / 2;
         button_y_ = height - button_h_ - 12 * scale;
         const Rgba back = colour(s.palette, Role::hud_panel), text = colour(s.palette, Role::hud_text);
         dl->AddRectFilled(ImVec2(button_x_, button_y_), ImVec2(button_x_ + button_w_, button_y_ + button_h_),
@@ -122,7 +124,7 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, float wi
                     IM_COL32(text.r, text.g, text.b, text.a), label);
     }
     draw_captions(captions_, s, width, height);
-    screen_.draw(window, mapper_, width, height);
+    screen_.draw(window, width, height);
 }
 
 }  // namespace commando::desktop

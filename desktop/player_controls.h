@@ -44,7 +44,10 @@ class PlayerControls {
     float volume(bool positional) const;
 
     // Before ImGui::NewFrame.
-    void before_frame() { screen_.before_frame(mapper_); }
+    void before_frame() {
+        screen_.before_frame(mapper_, fresh_ ? &last_ : nullptr);
+        fresh_ = false;
+    }
     // Between ImGui::NewFrame and ImGui::Render, after the game's screens: the focus mark, the
     // settings button, captions and the settings screen.
     void draw(SDL_Window* window, const view::SceneView& v, float width, float height);
@@ -68,6 +71,8 @@ class PlayerControls {
     SettingsScreen screen_;
     ScriptDevices devices_;
     bool menu_up_ = false;  // the last view had a menu or panel up
+    StepControls last_;     // the last step's, for the settings screen's first frame after it
+    bool fresh_ = false;
     // The settings button over menus and panels, in window pixels (empty until drawn).
     float button_x_ = 0, button_y_ = 0, button_w_ = 0, button_h_ = 0;
     bool button_shown_ = false;

@@ -145,7 +145,7 @@ bool SettingsScreen::event(const SDL_Event& e) {
     }
 }
 
-void SettingsScreen::before_frame(const InputMapper& held) {
+void SettingsScreen::before_frame(const InputMapper& held, const StepControls* presses) {
     if (!open_) return;
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = ImVec2(mouse_x_, mouse_y_);
@@ -153,7 +153,7 @@ void SettingsScreen::before_frame(const InputMapper& held) {
     io.MouseWheel = wheel_;
     wheel_ = 0;
     const auto nav = [&](ImGuiNavInput n, Action a) {
-        io.NavInputs[n] = held.amount(a) >= 0.5f ? 1.0f : 0.0f;
+        io.NavInputs[n] = held.held(a) || (presses && presses->was_pressed(a)) ? 1.0f : 0.0f;
     };
     nav(ImGuiNavInput_DpadUp, Action::menu_up);
     nav(ImGuiNavInput_DpadDown, Action::menu_down);
@@ -161,6 +161,8 @@ void SettingsScreen::before_frame(const InputMapper& held) {
     nav(ImGuiNavInput_DpadRight, Action::menu_right);
     nav(ImGuiNavInput_Activate, Action::menu_confirm);
     nav(ImGuiNavInput_Cancel, Action::menu_cancel);
+    // A press of cancel (not a key still held from opening the screen) closes it in draw().
+    cancel_ = presses && presses->was_pressed(Action::menu_cancel) && !just_opened_;
 }
 
 void SettingsScreen::apply_display(SDL_Window* window) {
@@ -223,7 +225,7 @@ void SettingsScreen::bindings() {
     }
 }
 
-void SettingsScreen::draw(SDL_Window* window, const InputMapper& held, float width, float height) {
+void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     if (!open_) return;
     Settings& s = store_.settings();
     const float scale = scale_of(s);
@@ -238,8 +240,10 @@ void SettingsScreen::draw(SDL_Window* window, const InputMapper& held, float wid
                      ImGuiWindowFlags_NoSavedSettings);
     ImGui::SetWindowFontScale(scale);
 
+    ImGui::PushStyleColor(ImGuiCol_Text, im4(colour(s.palette, Role::health_low)));
     for (const std::string& m : store_.messages())
-        ImGui::TextColored(im4(colour(s.palette, Role::health_low)), "%s", m.c_str());
+        ImGui::TextWrapped("%s", m.c_str());
+    ImGui::PopStyleColor();
 
     // Sliders apply while dragged and are saved when let go; the rest are saved at once.
     const auto slid = [&](bool changed) {
@@ -338,13 +342,8 @@ void SettingsScreen::draw(SDL_Window* window, const InputMapper& held, float wid
         saved(true);
     }
     // Cancel closes the screen unless a list is open or a binding is awaited.
-    if (open_ && capture_action_ < 0 && held.amount(Action::menu_cancel) >= 0.5f &&
-        !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
-        cancel_armed_ = true;
-    else if (cancel_armed_ && held.amount(Action::menu_cancel) < 0.5f) {
-        cancel_armed_ = false;
-        close();
-    }
+    if (cancel_ && capture_action_ < 0 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) close();
+    cancel_ = false;
 }
 
 void draw_captions(const Captions& captions, const Settings& s, float width, float height) {

@@ -30,10 +30,11 @@ class SettingsScreen {
     bool event(const SDL_Event& e);
     // Gives ImGui the pointer and the menu side of the controls (so a remapped key or the d-pad moves the
     // screen's focus) while open. Call before ImGui::NewFrame.
-    void before_frame(const InputMapper& held);
+    // `presses`: the last step's, the first frame after it (a tap shorter than a step still moves).
+    void before_frame(const InputMapper& held, const StepControls* presses);
     // Draws the screen (between ImGui::NewFrame and ImGui::Render) for a window of `width` x `height`,
     // closing it on cancel. Window mode, size and vsync changes go to `window`.
-    void draw(SDL_Window* window, const InputMapper& held, float width, float height);
+    void draw(SDL_Window* window, float width, float height);
 
   private:
     void apply_display(SDL_Window* window);
@@ -50,7 +51,7 @@ class SettingsScreen {
     float mouse_x_ = 0, mouse_y_ = 0;
     bool mouse_down_ = false;
     float wheel_ = 0;
-    bool cancel_armed_ = false;  // cancel went down: the screen closes when it comes up
+    bool cancel_ = false;  // cancel was pressed in the last step
 };
 
 // The captions, bottom centre, each on a backing, scaled with the interface.

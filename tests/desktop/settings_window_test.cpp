@@ -96,6 +96,26 @@ TEST(SettingsWindow, AControllerWalksTheMenusToAMissionAndPlaysIt) {
     EXPECT_GT(rep[8].shots, rep[7].shots) << "the right trigger fires";
 }
 
+TEST(SettingsWindow, TheScreenOpensOverTheMenuChangesASettingAtOnceAndSavesIt) {
+    const fs::path d = fresh("screen");
+    const fs::path file = d / "config" / "commando" / "settings.toml";
+    // F1 opens it over the main menu; Down twice reaches "Invert look", Enter ticks it, Escape closes
+    // the screen without the game seeing a back key.
+    const PlayRun r = play(
+        "load 0\nframe\nwait 2.1\ninput tap key:F1\ninput frames 3\nscreenshot settings\n"
+        "input tap key:Down\ninput frames 2\ninput tap key:Down\ninput frames 2\n"
+        "input tap key:Enter\ninput frames 2\ninput tap key:Escape\ninput frames 3\n"
+        "expect MainmenuManager.Exit self=false effective=false\nscreenshot closed\n",
+        d);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const std::string saved = slurp(file);
+    EXPECT_NE(saved.find("invert_look = true"), std::string::npos) << saved;
+    Picture open, closed;
+    ASSERT_TRUE(open.load(d / "shots" / "settings.png"));
+    ASSERT_TRUE(closed.load(d / "shots" / "closed.png"));
+    EXPECT_GT(difference(open, closed, {400, 100, 480, 500}), 6.0) << "the screen does not show";
+}
+
 TEST(SettingsWindow, PalettesAndCaptionsShowInThePictures) {
     // The enemies down first, so the only sound is the player's shot.
     const std::string shots = kMission +
