@@ -43,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         frame.fixed(fnv32(frame.bytes()), 4);
         file += frame.bytes();
     }
+    // what is kept of a file cut short must also write out whole and read back
+    if (auto t = read_replay(file, error, true)) {
+        std::string whole = encode_replay(*t);
+        if (!read_replay(whole, error)) __builtin_trap();
+    }
     auto f = read_replay(file, error);
     if (!f) return 0;
     const std::string again = encode_replay(*f);
