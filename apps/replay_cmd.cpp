@@ -27,12 +27,12 @@ void print_outcome(replay::Playback& p, std::ostream& out) {
                   e.scene_index(), e.scene_name().c_str(), p.steps_done(), e.clock().scaled_time());
     out << line;
     if (!p.missions().empty()) {
-        std::snprintf(line, sizeof line, "%-7s %-7s %5s %6s %6s %7s\n", "mission", "result", "tries",
-                      "killed", "shots", "coins");
+        std::snprintf(line, sizeof line, "%-7s %-7s %5s %6s %6s %7s %7s  %s\n", "mission", "result", "tries",
+                      "killed", "shots", "hp_lost", "coins", "gun");
         out << line;
         for (const auto& m : p.missions()) {
-            std::snprintf(line, sizeof line, "%-7d %-7s %5d %6d %6d %7d\n", m.mission, m.ending, m.tries,
-                          m.kills, m.shots, m.coins);
+            std::snprintf(line, sizeof line, "%-7d %-7s %5d %6d %6d %7.0f %7d  %s\n", m.mission, m.ending,
+                          m.tries, m.kills, m.shots, m.hp_lost, m.coins, m.gun.c_str());
             out << line;
         }
     }

@@ -8,6 +8,7 @@
 #include "platform/ads/sim_secondary.h"
 #include "platform/kit/shooter_enemy.h"
 #include "platform/kit/shooter_player.h"
+#include "platform/kit/shooter_weapon.h"
 #include "platform/kit/weapon_set.h"
 #include "platform/services.h"
 #include "replay/digest.h"
@@ -228,10 +229,17 @@ void Playback::observe() {
         }
         missions_.back().tries++;
         missions_.back().ending = "left";
+        hp_ = -1;
     }
     if (try_over_) return;
-    const bool cleared = shown(gc->gameclear), lost = shown(gc->gameover);
     MissionOutcome& m = missions_.back();
+    if (auto* player = st.ShooterPlayer.instance.as<platform::kit::ShooterPlayer>(e)) {
+        if (hp_ >= 0 && player->hitPoints < hp_) m.hp_lost += hp_ - player->hitPoints;
+        hp_ = player->hitPoints;
+        if (m.gun.empty() && !player->dead())
+            if (auto* w = player->current_weapon()) m.gun = w->object().name();
+    }
+    const bool cleared = shown(gc->gameclear), lost = shown(gc->gameover);
     m.shots += shots_;
     shots_ = 0;
     if (!cleared && !lost) return;

@@ -21,7 +21,9 @@ struct MissionOutcome {
     int tries = 0;
     int kills = 0;
     int shots = 0;
-    int coins = 0;  // the save's coins at the last try's end, less those at the previous mission's end
+    int coins = 0;      // the save's coins at the last try's end, less those at the previous mission's end
+    float hp_lost = 0;  // hit points the player lost over every try (heals not set against it)
+    std::string gun;    // the weapon in hand when the first try began
 };
 
 class Playback {
@@ -71,6 +73,7 @@ class Playback {
     bool try_over_ = false;
     int32_t cash_mark_ = 0;
     int shots_ = 0;
+    float hp_ = -1;
 };
 
 }  // namespace commando::replay

@@ -84,6 +84,8 @@ TEST(Playback, ASessionPlaysBackToTheSameStateTheSameOutcomeAndTheSameSave) {
             EXPECT_EQ(got.kills, want.kills);
             EXPECT_EQ(got.shots, want.shots);
             EXPECT_EQ(got.coins, want.coins);
+            EXPECT_EQ(got.hp_lost, want.hp_lost);
+            EXPECT_EQ(got.gun, want.gun);
         }
     }
 }

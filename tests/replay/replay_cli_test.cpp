@@ -66,7 +66,7 @@ TEST_F(ReplayCli, AWholeCampaignRecordedByTheBotReplaysToTheSameResultsAndTheSam
     ASSERT_EQ(rep.status, 0) << rep.err;
     EXPECT_EQ(rep.err, "");
 
-    // mission, result, tries, killed, shots, coins: the bot's row and the replay's agree
+    // mission, result, tries, killed, shots, hp_lost, coins, gun: the bot's row and the replay's agree
     std::vector<std::string> bot_rows, replay_rows, replay_save;
     const auto head = words(lines(bot.out).at(0));
     auto col = [&](const char* name) { return std::find(head.begin(), head.end(), name) - head.begin(); };
@@ -74,15 +74,16 @@ TEST_F(ReplayCli, AWholeCampaignRecordedByTheBotReplaysToTheSameResultsAndTheSam
         auto w = words(l);
         if (w.empty() || w[0] == "mission" || w[0] == "total:") continue;
         bot_rows.push_back(w[col("mission")] + " " + w[col("result")] + " " + w[col("tries")] + " " +
-                           w[col("killed")] + " " + w[col("shots")] + " " + w[col("coins")]);
+                           w[col("killed")] + " " + w[col("shots")] + " " + w[col("hp_lost")] + " " +
+                           w[col("coins")] + " " + w[col("gun")]);
     }
     for (const auto& l : lines(rep.out)) {
         auto w = words(l);
         if (l.rfind("save ", 0) == 0)
             replay_save.push_back(l.substr(5));
-        else if (w.size() == 6 && w[0] != "mission")
-            replay_rows.push_back(
-                l.empty() ? l : w[0] + " " + w[1] + " " + w[2] + " " + w[3] + " " + w[4] + " " + w[5]);
+        else if (w.size() == 8 && w[0] != "mission")
+            replay_rows.push_back(w[0] + " " + w[1] + " " + w[2] + " " + w[3] + " " + w[4] + " " + w[5] +
+                                  " " + w[6] + " " + w[7]);
     }
     EXPECT_EQ(bot_rows.size(), 35u);
     EXPECT_EQ(replay_rows, bot_rows);
