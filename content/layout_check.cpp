@@ -92,6 +92,23 @@ void match_layout(const Layout& layout, Screen screen, const std::vector<SceneWi
         faults.push_back(where + ": no " + screen_name(screen) + " layout entry for widget '" + w.path +
                          "' (in " + scene_list(w.scenes) + ")");
     }
+    // A child keeps to its parent: inside its rectangle, and on its anchor so that a window of
+    // another shape moves both alike (a stretched parent covers the whole window either way).
+    for (const WidgetLayout& e : layout.widgets(screen)) {
+        const auto slash = e.path.rfind('/');
+        const WidgetLayout* parent = layout.find(screen, std::string_view(e.path).substr(0, slash));
+        if (!parent) continue;
+        const std::string at = e.file + ":" + std::to_string(e.line) + ": '" + e.path + "' ";
+        const std::string of =
+            "its parent '" + parent->path + "' (" + parent->file + ":" + std::to_string(parent->line) + ")";
+        const Rect& c = e.rect;
+        const Rect& p = parent->rect;
+        if (c.x < p.x || c.y < p.y || c.x + c.w > p.x + p.w || c.y + c.h > p.y + p.h)
+            faults.push_back(at + "sticks out of " + of);
+        if (parent->anchor != Anchor::Stretch && e.anchor != parent->anchor)
+            faults.push_back(at + "is anchored " + anchor_name(e.anchor) + " but " + of + " " +
+                             anchor_name(parent->anchor) + ": they would part when the window changes shape");
+    }
     for (const WidgetLayout& e : layout.widgets(screen))
         if (!present.count(e.path))
             faults.push_back(e.file + ":" + std::to_string(e.line) + ": layout entry '" + e.path +

@@ -21,8 +21,9 @@ struct SceneWidget {
 // Faults met while building (a scene that does not load, two widgets with one path) go to `faults`.
 std::vector<SceneWidget> scene_widgets(Screen screen, std::vector<std::string>& faults);
 
-// Compares one screen's widgets with its layout entries. Each fault is a line of its own:
-// "FILE:LINE: ..." where a file line can be named (an orphan entry, or the entry of the missing
+// Compares one screen's widgets with its layout entries, and each entry with its parent's (a child lies
+// inside its parent's rectangle and shares its anchor unless the parent stretches). Each fault is a line of
+// its own: "FILE:LINE: ..." where a file line can be named (an orphan entry, or the entry of the missing
 // widget's parent), else "DIR: ...".
 void match_layout(const Layout& layout, Screen screen, const std::vector<SceneWidget>& widgets,
                   const std::string& dir, std::vector<std::string>& faults);

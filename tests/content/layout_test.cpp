@@ -169,6 +169,52 @@ TEST(Layout, CheckNamesAMissingAndAnOrphanEntry) {
         << faults[1];
 }
 
+// A child outside its parent, or anchored elsewhere, would part from it on screen.
+TEST(Layout, ChildrenKeepToTheirParents) {
+    Layout l;
+    std::string error;
+    ASSERT_TRUE(l.add_styles(kStyles, "styles.toml", error)) << error;
+    ASSERT_TRUE(l.add_screen(R"(screen = "mission"
+["Canvas/Panel"]
+rect = [400, 200, 400, 300]
+anchor = "center"
+style = "button"
+["Canvas/Panel/Inside"]
+rect = [420, 220, 100, 50]
+anchor = "center"
+style = "button"
+["Canvas/Panel/Out"]
+rect = [700, 450, 200, 100]
+anchor = "center"
+style = "button"
+["Canvas/Panel/Corner"]
+rect = [420, 220, 100, 50]
+anchor = "top_left"
+style = "button"
+["Canvas/Screen"]
+rect = [0, 0, 1280, 720]
+anchor = "stretch"
+style = "button"
+["Canvas/Screen/Corner"]
+rect = [10, 10, 100, 50]
+anchor = "top_left"
+style = "button"
+)",
+                             "p.toml", error))
+        << error;
+    std::vector<SceneWidget> widgets;
+    for (const auto& w : l.widgets(Screen::Mission))
+        widgets.push_back({w.path, {"scene 1"}});
+    std::vector<std::string> faults;
+    match_layout(l, Screen::Mission, widgets, "dir", faults);
+    // In path order.
+    ASSERT_EQ(faults.size(), 2u) << faults.front();
+    EXPECT_EQ(faults[1], "p.toml:10: 'Canvas/Panel/Out' sticks out of its parent 'Canvas/Panel' (p.toml:2)");
+    EXPECT_EQ(faults[0],
+              "p.toml:14: 'Canvas/Panel/Corner' is anchored top_left but its parent 'Canvas/Panel' "
+              "(p.toml:2) center: they would part when the window changes shape");
+}
+
 TEST(Layout, WidgetsNotOnEveryMissionAreStillMatched) {
     std::vector<std::string> faults;
     const auto widgets = scene_widgets(Screen::Mission, faults);
