@@ -733,7 +733,7 @@ void SqlitePrefStore::commit() {
     if (pending_.empty() || !db_ || read_only_ || gave_up_) return;
     std::string message;
     int rc = write_pending(message);
-    if ((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR) {
+    if (((rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR) && wal_frames_ > 0) {
         // The log may hold the room the disk lacks: folding it into the file lets the next
         // transaction start the log afresh from its beginning.
         if (checkpoint()) rc = write_pending(message);

@@ -12,6 +12,7 @@
 #include "apps/autoplay.h"
 #include "apps/save_cmd.h"
 #include "apps/script.h"
+#include "support/full_disk_vfs.h"
 
 using namespace commando;
 namespace fs = std::filesystem;
@@ -190,6 +191,38 @@ TEST_F(SaveFiles, DamagedSaveGivesOneStatusEverywhere) {
     a.missions_given = true;
     std::ostringstream aout, aerr;
     EXPECT_EQ(apps::run_autoplay(a, aout, aerr), 2) << aerr.str();
+}
+
+}  // namespace
+
+namespace {
+
+// The autoplay on a full disk, in this process (runs anywhere): every failure is told, the run fails,
+// and no "cleared" is announced that the file does not hold.
+TEST_F(SaveFiles, AutoplayOnAFullDiskFailsAndAnnouncesNothingUnsaved) {
+    const std::string p = (dir / "s.db").string();
+    ASSERT_EQ(save("set", p, "Cash", 500), 0);
+    apps::AutoplayOptions a;
+    a.save_path = p;
+    a.first = 0;
+    a.last = 2;
+    a.missions_given = true;
+    a.heartbeat = true;
+    std::ostringstream aout, aerr;
+    int status;
+    {
+        FullDiskVfs disk;
+        disk.full = true;
+        status = apps::run_autoplay(a, aout, aerr);
+    }
+    EXPECT_EQ(status, 1) << aerr.str();
+    EXPECT_NE(aerr.str().find("cannot save (database or disk is full)"), std::string::npos) << aerr.str();
+    EXPECT_NE(aerr.str().find("changed keys of this run could not be saved"), std::string::npos)
+        << aerr.str();
+    EXPECT_EQ(aout.str().find("cleared 0\n"), std::string::npos) << aout.str();
+    EXPECT_NE(aout.str().find("total: 3 of 3 missions cleared"), std::string::npos) << aout.str();
+    EXPECT_EQ(save("show", p), 0);
+    EXPECT_EQ(out.str(), "Cash = 500\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sqlite_prefs.h"
+#include "support/full_disk_vfs.h"
 
 using namespace commando::platform;
 namespace fs = std::filesystem;
@@ -277,6 +278,44 @@ TEST(SavePath, FollowsTheBaseDirectoryRules) {
     }
     old_xdg ? ::setenv("XDG_DATA_HOME", keep_xdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
     old_home ? ::setenv("HOME", keep_home.c_str(), 1) : ::unsetenv("HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk: the failure is told once, the changes stay pending and go on being tried, and once
+// there is room again they are all written.
+TEST_F(SqlitePrefs, FullDiskIsToldOnceAndRetriedUntilThereIsRoom) {
+    FullDiskVfs disk;
+    std::string error;
+    auto s = SqlitePrefStore::open(path, error);
+    ASSERT_TRUE(s) << error;
+    std::vector<std::string> told;
+    s->on_problem([&told](const std::string& line) { told.push_back(line); });
+    s->set("Cash", 1);
+    s->commit();
+    disk.full = true;
+    s->set("Cash", 2);
+    s->commit();
+    s->set("Level", 3);
+    s->commit();
+    s->commit();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0],
+              path + ": cannot save (database or disk is full); the changes are kept and tried again");
+    EXPECT_EQ(s->pending(), 2u);
+    EXPECT_TRUE(s->had_failures());
+    disk.full = false;
+    s->commit();
+    EXPECT_EQ(s->pending(), 0u);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], path + ": saved again");
+    s.reset();
+    s = SqlitePrefStore::open(path, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->get("Cash"), 2);
+    EXPECT_EQ(s->get("Level"), 3);
 }
 
 }  // namespace
