@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "content/layout.h"
+#include "content/looks.h"
+#include "content/mission_files.h"
 #include "desktop/controls.h"
 #include "desktop/cubes.h"
 #include "desktop/gl.h"
@@ -82,6 +84,7 @@ class Window {
     bool imgui_ = false;
     int width_ = 0, height_ = 0;
     std::optional<content::Layout> layout_;
+    std::optional<content::Looks> looks_;
     content::Game* game_ = nullptr;
     view::ViewOptions view_options_;
     view::SceneView view_;
@@ -163,6 +166,8 @@ bool Window::open() {
         return false;
     }
     view_options_.layout = &*layout_;
+    looks_ = content::load_looks(content::looks_file(), error);
+    if (!looks_) err_ << "commando play: " << error << "; the missions' scenery keeps plain colours\n";
     view_options_.alternate_frontend = o_.frontend == content::Frontend::Alternate;
     screens_.set_layout(&*layout_);
     screens_.set_settings(&player_.settings());
@@ -222,6 +227,8 @@ void Window::bind(content::Game& game) {
     auto t = Clock::now();
     view::read_view(game.engine(), view_options_, view_);
     view_ms_ = ms_since(t);
+    if (view_.scene_changed)
+        world_.set_mission(content::loaded_mission_data(game_->engine()), looks_ ? &*looks_ : nullptr);
     world_.after_read(view_);
 }
 
@@ -231,6 +238,8 @@ void Window::after_step() {
     auto t = Clock::now();
     view::read_view(game_->engine(), view_options_, view_);
     view_ms_ += ms_since(t);
+    if (view_.scene_changed)
+        world_.set_mission(content::loaded_mission_data(game_->engine()), looks_ ? &*looks_ : nullptr);
     world_.after_read(view_);
     sound_.set_paused(view_.audio_paused);
     for (const view::Sound& s : view_.sounds)

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/looks.h"
+#include "content/mission_data.h"
+
 namespace commando::desktop {
 
 namespace {
@@ -104,15 +107,34 @@ bool contains(std::string_view s, std::string_view what) {
     return s.find(what) != std::string_view::npos;
 }
 
-vec4 wall_colour(const view::Box& b) {
+vec4 colour(content::Colour c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
+
+bool is_glass(const view::Box& b) {
+    return b.kind == view::Kind::Barrier && (contains(b.name, "lass") || contains(b.name, "indow"));
+}
+
+vec4 wall_colour(const view::Box& b, vec4 wall, vec4 ground) {
     if (b.kind == view::Kind::Barrier) {
-        if (contains(b.name, "lass") || contains(b.name, "indow")) return {0.62f, 0.82f, 0.95f, 0.35f};
+        if (is_glass(b)) return {0.62f, 0.82f, 0.95f, 0.35f};
         return {0.42f, 0.28f, 0.16f, 1};
     }
     // Vary the walls a little by their handle so neighbours can be told apart.
-    float v = 0.04f * static_cast<float>(b.handle.slot % 5);
-    if (b.centre.y + b.half.y < 0.3f) return {0.40f + v * 0.5f, 0.43f + v * 0.5f, 0.33f, 1};  // floors
-    return {0.60f + v, 0.57f + v, 0.50f + v * 0.5f, 1};
+    float v = 0.03f * static_cast<float>(b.handle.slot % 5) - 0.06f;
+    if (b.centre.y + b.half.y < 0.3f) return ground * 0.9f + vec4(v, v, v, 0.1f);  // floors
+    return wall + vec4(v, v, v * 0.5f, 0);
+}
+
+// The index of a solid scenery piece from its object's name ("Solid_07"), or -1.
+int solid_index(std::string_view name) {
+    if (name.substr(0, 6) != "Solid_" || name.size() == 6) return -1;
+    int n = 0;
+    for (char ch : name.substr(6)) {
+        if (ch < '0' || ch > '9' || n > 100000) return -1;
+        n = n * 10 + (ch - '0');
+    }
+    return n;
 }
 
 }  // namespace
@@ -222,7 +244,7 @@ void World::after_read(const view::SceneView& view) {
             Shards& s = shards_[next_shards_++ % shards_.size()];
             s.centre = v3(b.centre);
             s.half = v3(b.half);
-            s.glass = wall_colour(b).a < 1;
+            s.glass = is_glass(b);
             s.time = now;
         }
         t.active = b.active;
@@ -354,6 +376,16 @@ void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double tim
             part(c, mat4(1.0f), pos + vec3(0, 0.02f, 0), {1.2f, 0.03f, 1.2f}, {0.9f, 0.8f, 0.2f, 0.5f});
             break;
         }
+        case view::Kind::Arrow: {
+            // The direction arrow: it floats ahead and points the way along its forward.
+            mat4 m = glm::translate(mat4(1.0f), pos + vec3(0, bob, 0)) * level(v3(p.forward));
+            const vec4 yellow{1.0f, 0.82f, 0.1f, 1};
+            part(c, m, {0, 0, -0.15f}, {0.12f, 0.06f, 0.5f}, yellow);
+            mat4 head =
+                glm::rotate(glm::translate(m, vec3(0, 0, 0.15f)), glm::quarter_pi<float>(), vec3(0, 1, 0));
+            part(c, head, {0, 0, 0}, {0.3f, 0.06f, 0.3f}, yellow);
+            break;
+        }
         case view::Kind::Door: {
             mat4 m = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
             float k = p.animating || p.broken ? ease(static_cast<float>(since / 1.0)) : 0;
@@ -397,10 +429,17 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
     vec3 eye;
     view_proj(view, alpha, 1.0f, eye);
     // The ground under everything, so a thin world never shows the sky below.
-    c.add_box({eye.x, -0.06f, eye.z}, {400, 0.05f, 400}, {0.36f, 0.42f, 0.3f, 1});
+    c.add_box({0, -0.06f, 0}, {ground_half_, 0.05f, ground_half_}, ground_);
     for (const view::Box& b : view.boxes) {
         if (!b.active || b.kind == view::Kind::Trigger) continue;
-        c.add_box(v3(b.centre), v3(b.half), wall_colour(b));
+        const int piece = solid_index(b.name);
+        if (piece >= 0 && static_cast<std::size_t>(piece) < scenery_.size()) continue;  // drawn below
+        c.add_box(v3(b.centre), v3(b.half), wall_colour(b, wall_, ground_));
+    }
+    for (const Piece& p : scenery_) {
+        // The sides in one colour, a thin cap in the top colour.
+        c.add_box(p.centre, p.half, p.side);
+        c.add_box(p.centre + vec3(0, p.half.y, 0), vec3(p.half.x + 0.01f, 0.02f, p.half.z + 0.01f), p.top);
     }
     for (const view::Actor& a : view.actors) {
         if (!a.active || a.kind != view::Kind::Enemy) continue;
@@ -466,6 +505,29 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
         }
     }
     build_gun(view, eye, v3(view.camera.forward), time, gun);
+}
+
+void World::set_mission(const content::MissionData* data, const content::Looks* looks) {
+    scenery_.clear();
+    const Lighting plain;
+    lighting_.sky = plain.sky;
+    ground_ = {0.36f, 0.42f, 0.3f, 1};
+    wall_ = {0.6f, 0.57f, 0.5f, 1};
+    ground_half_ = 400;
+    if (!data) return;
+    lighting_.sky = vec3(colour(data->theme.sky));
+    ground_ = colour(data->theme.ground);
+    wall_ = colour(data->theme.wall);
+    ground_half_ = std::max(data->ground_half_extent * 2, 100.0f);
+    for (const content::Scenery& sc : data->scenery) {
+        Piece& p = scenery_.emplace_back();
+        p.centre = (v3(sc.box.min) + v3(sc.box.max)) * 0.5f;
+        p.half = (v3(sc.box.max) - v3(sc.box.min)) * 0.5f;
+        p.solid = sc.solid;
+        const content::SceneryLook* look = looks ? looks->scenery(sc.kind) : nullptr;
+        p.side = look ? colour(look->side) : wall_;
+        p.top = look ? colour(look->top) : wall_ * 0.9f;
+    }
 }
 
 void World::build_store_gun(int index, double time, Cubes& cubes, mat4& view_proj, float aspect) {

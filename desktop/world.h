@@ -13,6 +13,11 @@
 #include "desktop/cubes.h"
 #include "view/scene_view.h"
 
+namespace commando::content {
+struct MissionData;
+class Looks;
+}  // namespace commando::content
+
 namespace commando::desktop {
 
 struct Settings;
@@ -37,6 +42,10 @@ class World {
     static void build_store_gun(int index, double time, Cubes& cubes, glm::mat4& view_proj, float aspect);
 
     const Lighting& lighting() const { return lighting_; }
+
+    // A scene was loaded: its theme (sky, ground, walls) and its scenery as the looks table colours it.
+    // Null data (the menu, a scene without a file) keeps the default look.
+    void set_mission(const content::MissionData* data, const content::Looks* looks);
     // The player's field of view and comfort options; null keeps the built-in ones.
     void set_settings(const Settings* settings) { settings_ = settings; }
 
@@ -88,6 +97,15 @@ class World {
     std::array<Shards, 16> shards_{};
     std::size_t next_shards_ = 0;
     Lighting lighting_;
+    glm::vec4 ground_{0.36f, 0.42f, 0.3f, 1};
+    glm::vec4 wall_{0.6f, 0.57f, 0.5f, 1};
+    float ground_half_ = 400;
+    struct Piece {
+        glm::vec3 centre{0}, half{0};
+        glm::vec4 side{1}, top{1};
+        bool solid = false;
+    };
+    std::vector<Piece> scenery_;  // by the piece's index in the mission file
 };
 
 }  // namespace commando::desktop
