@@ -2,6 +2,9 @@
 // headless with every checkpoint equal; the folder of recent sessions keeps the last few.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +22,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A virtual X server of the test's own, on a display number it picks itself (-displayfd), so tests
+// that run side by side never race for one.
+class Xvfb {
+  public:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    ~Xvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // What a command line needs to draw in it (the system's GL and X libraries keep memory to the end:
+    // no leak report under a sanitizer build).
+    std::string env() const {
+        return "DISPLAY=" + display_ +
+               " ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ";
+    }
+    bool up() const { return !display_.empty(); }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
 class WindowSession : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -31,14 +80,12 @@ class WindowSession : public ::testing::Test {
 };
 
 TEST_F(WindowSession, APlayedSessionIsRecordedAmongTheRecentOnesAndReplaysHeadless) {
-    if (shell("command -v xvfb-run").status != 0) GTEST_SKIP() << "no xvfb-run";
+    Xvfb x;
+    if (!x.up()) GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
     const std::string bin = COMMANDO_BINARY, save = (dir_ / "save.db").string();
     ASSERT_EQ(shell(bin + " save --save '" + save + "' set Cash 1234").status, 0);
-    // (the system's GL and X libraries keep memory to the end: no leak report under a sanitizer build)
-    Shell play = shell("XDG_STATE_HOME='" + dir_.string() +
-                       "' ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "
-                       "xvfb-run -a -s '-screen 0 1280x720x24' " +
-                       bin + " play --save '" + save + "' --lockstep --frames 400");
+    Shell play = shell(x.env() + "XDG_STATE_HOME='" + dir_.string() + "' " + bin + " play --save '" + save +
+                       "' --lockstep --frames 400");
     ASSERT_EQ(play.status, 0) << play.err;
     std::vector<fs::path> sessions;
     for (const auto& e : fs::directory_iterator(dir_ / "commando" / "replays"))
@@ -52,14 +99,12 @@ TEST_F(WindowSession, APlayedSessionIsRecordedAmongTheRecentOnesAndReplaysHeadle
 }
 
 TEST_F(WindowSession, ARecordedSessionShownInTheWindowReachesWhatItDoesHeadless) {
-    if (shell("command -v xvfb-run").status != 0) GTEST_SKIP() << "no xvfb-run";
+    Xvfb x;
+    if (!x.up()) GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
     const std::string rpl = std::string(COMMANDO_TEST_DATA) + "/replays/first_mission.rpl";
     std::ifstream in(std::string(COMMANDO_TEST_DATA) + "/replays/first_mission.out");
     const std::string want(std::istreambuf_iterator<char>(in), {});
-    Shell shown = shell(
-        "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 "
-        "1280x720x24' " +
-        std::string(COMMANDO_BINARY) + " replay --window --lockstep '" + rpl + "'");
+    Shell shown = shell(x.env() + std::string(COMMANDO_BINARY) + " replay --window --lockstep '" + rpl + "'");
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.out, want);
 }
