@@ -27,10 +27,6 @@ Behaviour* BehaviourRef::get(const Engine& e) const {
     return e.resolve(obj) ? ptr : nullptr;
 }
 
-BehaviourRef ref_to(Behaviour& b) {
-    return BehaviourRef{b.object().handle(), &b};
-}
-
 namespace detail {
 
 Value object_value(const SceneObject* o) {

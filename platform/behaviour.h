@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/value.h"
 
@@ -74,17 +76,16 @@ struct ObjHandle {
 struct BehaviourRef {
     ObjHandle obj;
     Behaviour* ptr = nullptr;
+    const std::type_info* type = nullptr;  // the class it was taken as (see ref_to)
 
     void reset() { *this = {}; }
     Behaviour* get(const Engine& e) const;
     // The behaviour as a T, or null when the reference is empty, its object is gone or the behaviour
-    // is of another class: a slot can never hand a behaviour out as the wrong type. The exact class is
-    // one pointer test; a base class falls back to a dynamic cast.
+    // is of another class: a slot can never hand a behaviour out as the wrong type. The class it was
+    // taken as is one pointer test; any other falls back to a dynamic cast.
     template <class T>
     T* as(const Engine& e) const;
 };
-
-BehaviourRef ref_to(Behaviour& b);
 
 class Behaviour {
   public:
@@ -128,12 +129,18 @@ class Behaviour {
     bool on_ = false;  // between on_enable() and on_disable()
 };
 
+// A reference to `b`, remembering the class it is taken as.
+template <class T>
+BehaviourRef ref_to(T& b) {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    return BehaviourRef{b.object().handle(), &b, &typeid(T)};
+}
+
 template <class T>
 T* BehaviourRef::as(const Engine& e) const {
     Behaviour* b = get(e);
     if (!b) return nullptr;
-    if constexpr (requires { T::info(); })
-        if (&b->class_info() == &T::info()) return static_cast<T*>(b);
+    if (type == &typeid(T)) return static_cast<T*>(b);
     return dynamic_cast<T*>(b);
 }
 
