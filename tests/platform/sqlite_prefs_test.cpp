@@ -316,6 +316,14 @@ TEST_F(SqlitePrefs, FullDiskIsToldOnceAndRetriedUntilThereIsRoom) {
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->get("Cash"), 2);
     EXPECT_EQ(s->get("Level"), 3);
+
+    // a save that cannot be made on a full disk says so; it is not "damaged"
+    disk.full = true;
+    SaveFault fault = SaveFault::None;
+    EXPECT_FALSE(SqlitePrefStore::open((dir / "new.db").string(), {}, error, &fault));
+    EXPECT_EQ(fault, SaveFault::Failed);
+    EXPECT_NE(error.find("cannot be created (database or disk is full)"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "new.db"));
 }
 
 }  // namespace
