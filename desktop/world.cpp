@@ -55,6 +55,25 @@ void limb(Cubes& c, const mat4& base, vec3 joint, float angle, float length, flo
     c.add(glm::scale(glm::translate(m, vec3(0, -length / 2, 0)), vec3(thick, length, thick)), colour);
 }
 
+// Draws a looks-table model: rigid parts at their offsets, jointed ones turned about their pivots by
+// the angle `angle_of` gives their joint (radians about the body's side axis).
+template <class AngleOf>
+void draw_model(Cubes& c, const content::Model& m, const mat4& base, vec4 shade, AngleOf angle_of) {
+    for (const content::ModelPart& p : m.parts) {
+        const vec4 col =
+            vec4(p.colour.r / 255.0f, p.colour.g / 255.0f, p.colour.b / 255.0f, p.colour.a / 255.0f);
+        const float a = p.joint == content::Joint::None ? 0.0f : angle_of(p.joint);
+        const vec3 off(p.offset.x, p.offset.y, p.offset.z), size(p.size.x, p.size.y, p.size.z);
+        if (a == 0.0f) {
+            c.add(glm::scale(glm::translate(base, off), size), col * shade);
+            continue;
+        }
+        const vec3 pivot(p.pivot.x, p.pivot.y, p.pivot.z);
+        mat4 t = glm::rotate(glm::translate(base, pivot), a, vec3(1, 0, 0));
+        c.add(glm::scale(glm::translate(t, off - pivot), size), col * shade);
+    }
+}
+
 struct GunPart {
     vec3 at, size;
     vec4 colour;
@@ -280,6 +299,47 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
     const vec4 cloth{0.32f, 0.37f, 0.22f, 1}, legs{0.24f, 0.26f, 0.19f, 1}, skin{0.82f, 0.64f, 0.5f, 1};
     const vec4 helmet{0.22f, 0.26f, 0.16f, 1};
     mat4 root = glm::translate(mat4(1.0f), pos) * level(v3(a.forward));
+    if (const content::Model* body = model("enemy", "soldier")) {
+        if (!a.alive && a.replaced) {
+            if (const content::Model* down = looks_->model(body->replacement))
+                draw_model(c, *down, root, vec4(1), [](content::Joint) { return 0.0f; });
+            return;
+        }
+        vec4 shade{1, 1, 1, 1};
+        float swing = 0;
+        bool aiming = false;
+        if (!a.alive) {
+            float k = ease(static_cast<float>((time - (t ? t->death_time : -1e9)) / 0.8));
+            root = glm::rotate(root, -1.45f * k, vec3(1, 0, 0));
+            root = glm::rotate(root, 0.25f * k, vec3(0, 0, 1));
+            root = glm::translate(root, vec3(0, 0.12f * k, 0));
+            shade = vec4(0.75f, 0.75f, 0.75f, 1);
+        } else if (t) {
+            float run = std::min(1.0f, t->speed * 60.0f / 3.0f);
+            swing = std::sin(t->stride * 2.8f) * glm::radians(body->walk_swing) * run;
+            aiming = a.sees_player;
+        }
+        const float aim = -glm::radians(body->aim_raise);
+        draw_model(c, *body, root, shade, [&](content::Joint j) {
+            switch (j) {
+                case content::Joint::LegLeft:
+                    return swing;
+                case content::Joint::LegRight:
+                    return -swing;
+                case content::Joint::ArmLeft:
+                    return aiming ? aim * 0.9f : -swing * 0.8f;
+                case content::Joint::ArmRight:
+                    return aiming ? aim : swing * 0.8f;
+                default:
+                    return 0.0f;
+            }
+        });
+        if (a.alive && aiming && t && time - t->shot_time < 0.06) {
+            mat4 arm = glm::rotate(glm::translate(root, vec3(0.33f, 1.46f, 0)), aim, vec3(1, 0, 0));
+            part(c, arm, {0, -0.1f, 0.95f}, {0.12f, 0.16f, 0.12f}, {1.0f, 0.85f, 0.3f, 1});
+        }
+        return;
+    }
     if (!a.alive && a.replaced) {
         // The replacement model: a body lying on its side.
         mat4 m = glm::rotate(root, glm::half_pi<float>(), vec3(0, 0, 1));
@@ -357,7 +417,10 @@ void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double tim
             }
             break;
         case view::Kind::Mine:
-            if (!p.broken) {
+            if (const content::Model* look = model("prop", "mine"); look && !p.broken) {
+                draw_model(c, *look, glm::translate(mat4(1.0f), pos), vec4(1),
+                           [](content::Joint) { return 0.0f; });
+            } else if (!p.broken) {
                 part(c, mat4(1.0f), pos + vec3(0, 0.04f, 0), {0.5f, 0.08f, 0.5f}, {0.2f, 0.25f, 0.15f, 1});
                 bool blink = std::fmod(time, 1.0) < 0.5;
                 part(c, mat4(1.0f), pos + vec3(0, 0.1f, 0), {0.08f, 0.05f, 0.08f},
@@ -410,6 +473,22 @@ void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double ti
     float lower = (pl.reloading ? 0.12f : 0) + (pl.switching ? 0.2f : 0);
     float sway = pl.sprinting && !steady ? 0.02f * static_cast<float>(std::sin(time * 12)) : 0;
     mat4 m = glm::translate(mat4(1.0f), eye) * basis(fwd);
+    const bool sniper = gun_kind(pl.weapon) == kSniperKind;
+    if (const content::Model* g =
+            model("gun", sniper ? std::string_view("Sniper") : std::string_view(pl.weapon))) {
+        const vec3 o(g->view_offset.x, g->view_offset.y, g->view_offset.z);
+        m = glm::translate(m, o + vec3(sway, -lower, -g->recoil_distance * kick));
+        m = glm::rotate(m, -glm::radians(g->recoil_degrees) * kick - (pl.reloading ? 0.5f : 0),
+                        vec3(1, 0, 0));
+        draw_model(gun, *g, m, vec4(1), [](content::Joint) { return 0.0f; });
+        if (kick > 0.6f) {
+            float front = 0;
+            for (const content::ModelPart& p : g->parts)
+                front = std::max(front, p.offset.z + p.size.z / 2);
+            part(gun, m, {0, 0.01f, front + 0.04f}, {0.06f, 0.06f, 0.08f}, {1.0f, 0.85f, 0.35f, 1});
+        }
+        return;
+    }
     m = glm::translate(m, vec3(0.17f + sway, -0.17f - lower, 0.52f - 0.06f * kick));
     m = glm::rotate(m, -0.18f * kick - (pl.reloading ? 0.5f : 0), vec3(1, 0, 0));
     build_gun_model(gun_kind(pl.weapon), m, gun);
@@ -507,8 +586,17 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
     build_gun(view, eye, v3(view.camera.forward), time, gun);
 }
 
+const content::Model* World::model(std::string_view section, std::string_view name) const {
+    if (!looks_) return nullptr;
+    key_.assign(section);
+    key_ += '.';
+    key_ += name;
+    return looks_->model(key_);
+}
+
 void World::set_mission(const content::MissionData* data, const content::Looks* looks) {
     scenery_.clear();
+    looks_ = looks;
     const Lighting plain;
     lighting_.sky = plain.sky;
     ground_ = {0.36f, 0.42f, 0.3f, 1};

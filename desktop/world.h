@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace commando::content {
 struct MissionData;
 class Looks;
+struct Model;
 }  // namespace commando::content
 
 namespace commando::desktop {
@@ -106,6 +108,10 @@ class World {
         bool solid = false;
     };
     std::vector<Piece> scenery_;  // by the piece's index in the mission file
+    const content::Looks* looks_ = nullptr;
+    // A model from the looks table ("enemy.soldier", "gun.Pistol"), or null to use the built-in shape.
+    const content::Model* model(std::string_view section, std::string_view name) const;
+    mutable std::string key_;  // scratch for model lookups, keeps its capacity
 };
 
 }  // namespace commando::desktop
