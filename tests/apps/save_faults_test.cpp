@@ -196,6 +196,23 @@ TEST_F(SaveFaults, StaleLogIsNeverReplayedIntoAnotherFile) {
     auto m = contents();
     EXPECT_EQ(m.size(), 1u);
     EXPECT_EQ(m["Cash"], 5);
+
+    // 4. a save of this game not in log mode (another tool's copy): the log is not its own
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    killed_writer({{"Cash", 555}});
+    fs::remove(save);
+    const std::string copy = (dir / "copy.db").string();
+    sql(copy,
+        "PRAGMA application_id = 1129137231; PRAGMA user_version = 1;"
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+        "INSERT INTO prefs VALUES('Level', 8);");
+    fs::rename(copy, save);
+    Shell c = commando("save show --save " + sq(save));
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_NE(c.err.find("is not in log mode); set aside as " + save + "-wal.stale"), std::string::npos)
+        << c.err;
+    EXPECT_EQ(c.out, "Level = 8\n");
 }
 
 // The same file after the kill: its log is replayed, nothing committed is lost.
