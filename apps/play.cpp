@@ -64,9 +64,16 @@ CommandRun setup_play(CLI::App& sub) {
         ->type_name("FILE");
     sub.footer(
         "Controls: mouse to look, W A S D to move, Shift to sprint, left button to fire, E to use (pick up,\n"
-        "do, hack), R to reload, Q or the wheel for the next weapon, Escape to go back or pause.\n"
-        "A script may use two more lines: 'screenshot NAME' and 'click NAME' (moves the pointer to the\n"
-        "widget NAME and clicks it through the window system; the step after it runs).\n"
+        "do, hack), R to reload, Q or the wheel for the next weapon, Escape to go back or pause; the\n"
+        "arrows move and turn too. A game controller plays as well (sticks, right trigger, A B X Y, Start).\n"
+        "Menus: arrows or Tab, Enter, Escape, or the d-pad, A and B. F1 or the controller's Back opens the\n"
+        "settings (bindings, sensitivity, palette, captions...), kept in\n"
+        "$XDG_CONFIG_HOME/commando/settings.toml (its window size and mode apply unless the command line\n"
+        "asks for others, or --lockstep).\n"
+        "A script may use more lines: 'screenshot NAME', 'click NAME' (moves the pointer to the widget\n"
+        "NAME and clicks it through the window system; the step after it runs), and device input:\n"
+        "'input down|up|tap INPUT' (key:W, mouse:left, pad:a, pad:lefty-), 'input move DX DY',\n"
+        "'input pad plug|unplug', 'input frames N' (N steps fed by the devices), 'input report'.\n"
         "Exit status: 0 done, 1 no window could be had (no display or no OpenGL 3.3), a content file is\n"
         "faulty or missing (PATH:LINE:COLUMN: what, before the first frame) or an expect failed,\n"
         "2 bad usage, an unusable save or a malformed script.");
