@@ -89,6 +89,7 @@ class Window {
     view::ViewOptions view_options_;
     view::SceneView view_;
     view::PlayerInput input_;
+    view::ObjHandle focus_press_;  // pressed in the next step (the pause, when focus went away)
     view::InputResult result_;
     World world_;
     Cubes cubes_, gun_, store_;
@@ -271,7 +272,7 @@ void Window::pump(bool scripted) {
                 for (const view::Widget& w : view_.widgets)
                     if (w.interactable && w.name == "btnPause") pause = &w;
                 if (pause && view_.camera.present && !Screens::panel_up(view_))
-                    input_.press = pause->handle;
+                    focus_press_ = pause->handle;
                 else
                     held_ = true;
             }
@@ -395,6 +396,11 @@ int Window::play_interactive() {
                 next_input(controls_, view_, screens_, static_cast<float>(width_),
                            static_cast<float>(height_), input_);
                 player_.next_input(view_, static_cast<float>(kStep), input_);
+                if (focus_press_.slot != UINT32_MAX) {
+                    // The window lost focus in play: the next step presses the pause button.
+                    input_.press = focus_press_;
+                    focus_press_ = {};
+                }
             } else {
                 // Later steps of one drawn frame keep what is held; one-shot presses went with the first.
                 input_.buttons &= view::buttons::Held;
