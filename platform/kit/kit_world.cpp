@@ -52,21 +52,61 @@ void KitWorld::remove(Collider& c) {
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
 }
 
+namespace {
+// A box that holds every point a ray can report a hit at, with room for rounding: a collider whose
+// own box stays clear of it cannot be hit, so the exact test is skipped. The slack is far wider than
+// the float error of the exact test, so this never turns a hit into a miss.
+struct SegmentBounds {
+    float lo[3], hi[3], slack[3];
+    void set(Vec3 origin, Vec3 dir, float length) {
+        const float o[3] = {origin.x, origin.y, origin.z};
+        const float d[3] = {dir.x, dir.y, dir.z};
+        for (int i = 0; i < 3; ++i) {
+            const float end = o[i] + d[i] * length;
+            slack[i] = 1e-2f + 1e-4f * (std::fabs(o[i]) + length);
+            lo[i] = std::min(o[i], end) - slack[i];
+            hi[i] = std::max(o[i], end) + slack[i];
+        }
+    }
+    // False only when the box around centre k with half sizes h is clearly apart. NaNs compare false,
+    // so they leave the decision to the exact test.
+    bool may_meet(Vec3 k, Vec3 h) const {
+        const float c[3] = {k.x, k.y, k.z};
+        const float e[3] = {std::fabs(h.x), std::fabs(h.y),
+                            std::fabs(h.z)};  // the exact tests take sizes unsigned
+        for (int i = 0; i < 3; ++i) {
+            const float pad = 1e-4f * (std::fabs(c[i]) + e[i]);
+            if (c[i] + e[i] + pad < lo[i] || c[i] - e[i] - pad > hi[i]) return false;
+        }
+        return true;
+    }
+};
+
+Vec3 half_size(const Collider& c) {
+    return c.shape == Collider::Shape::Box ? c.halfExtents : Vec3{c.radius, c.radius, c.radius};
+}
+}  // namespace
+
 bool KitWorld::raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
                        const SceneObject* ignore) const {
     dir = dir.normalized();
     if (dir.dot(dir) == 0) return false;
     bool found = false;
     float best = max_distance;
+    SegmentBounds reach;
+    reach.set(origin, dir, best);
     for (Collider* c : colliders_) {
-        // cheapest tests first: the layer, the shape, and only then whether the collider is live
+        // cheapest tests first: the layer, the bounds, the shape, and only then whether the collider
+        // is live
         if (c->trigger || !(mask & layer_bit(c->object().layer()))) continue;
+        if (!reach.may_meet(c->centre(), half_size(*c))) continue;
         float t;
         if (!c->intersect(origin, dir, best, t)) continue;
         if (!c->live() || (ignore && within(&c->object(), ignore))) continue;
         if (found && t >= best) continue;  // the first in list order wins a tie
         found = true;
         best = t;
+        reach.set(origin, dir, best);
         hit.object = &c->object();
         hit.collider = c;
         hit.distance = t;
@@ -78,8 +118,8 @@ bool KitWorld::raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
 bool KitWorld::blocked(const SceneObject& body, Vec3 pos, float radius, float height,
                        SceneObject** with) const {
     for (Collider* c : colliders_) {
-        if (!c->solid || c->trigger || !c->live()) continue;
-        if (within(&c->object(), &body)) continue;
+        // the shape before the costlier parent walks
+        if (!c->solid || c->trigger) continue;
         const Vec3 k = c->centre();
         float lo_y, hi_y, dist2, reach;
         if (c->shape == Collider::Shape::Box) {
@@ -97,10 +137,10 @@ bool KitWorld::blocked(const SceneObject& body, Vec3 pos, float radius, float he
             reach = radius + c->radius;
         }
         if (pos.y + height <= lo_y || pos.y >= hi_y) continue;
-        if (dist2 < reach * reach) {
-            if (with) *with = &c->object();
-            return true;
-        }
+        if (!(dist2 < reach * reach)) continue;
+        if (!c->live() || within(&c->object(), &body)) continue;
+        if (with) *with = &c->object();
+        return true;
     }
     return false;
 }
@@ -142,8 +182,8 @@ void KitWorld::enter_triggers(SceneObject& object, Vec3 from, Vec3 to) {
     // Index walk: a listener may add colliders.
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         Collider* c = colliders_[i];
-        if (!c->trigger || !c->live() || &c->object() == &object) continue;
-        if (c->contains(from) || !c->contains(to)) continue;
+        if (!c->trigger || &c->object() == &object) continue;
+        if (!c->contains(to) || c->contains(from) || !c->live()) continue;
         SceneObject& volume = c->object();
         for (std::size_t k = 0; k < volume.behaviours().size(); ++k)
             if (auto* l = dynamic_cast<ContactListener*>(volume.behaviours()[k].get()))
