@@ -197,6 +197,7 @@ void Engine::do_scene_load() {
     unload_scene_objects();
     scene_index_ = index;
     scene_name_ = scenes_[index].name;
+    ++scene_loads_;
     building_++;
     scenes_[index].build(*this);
     building_--;

@@ -60,6 +60,8 @@ class Engine {
     int scene_index() const { return scene_index_; }
     const std::string& scene_name() const { return scene_name_; }
     bool scene_load_pending() const { return pending_load_ >= 0 || pending_invalid_; }
+    // Loads that took effect so far; a reload of the same scene counts, a refused load does not.
+    uint64_t scene_loads() const { return scene_loads_; }
 
     // --- objects
     // Outside of build(), objects are created as part of the scene but get no lifecycle calls;
@@ -218,6 +220,7 @@ class Engine {
     int scene_index_ = -1;
     std::string scene_name_;
     int pending_load_ = -1;
+    uint64_t scene_loads_ = 0;
     bool pending_invalid_ = false;
     int pending_invalid_index_ = 0;
 

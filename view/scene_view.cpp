@@ -543,7 +543,7 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
         for (std::size_t i = 0; i < out.sounds.capacity(); ++i)
             out.sounds[i].clip.reserve(32);
     }
-    out.scene_changed = !report || out.memo.scene_index != engine.scene_index();
+    out.scene_changed = !report || out.memo.scene_loads != engine.scene_loads();
     out.frame = clock.frame_count();
     out.scene_index = engine.scene_index();
     if (out.scene_name != engine.scene_name()) out.scene_name.assign(engine.scene_name());
@@ -620,7 +620,7 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
     read_ads(e, out);
 
     out.memo.frame = out.frame;
-    out.memo.scene_index = out.scene_index;
+    out.memo.scene_loads = engine.scene_loads();
 }
 
 }  // namespace commando::view

@@ -258,7 +258,8 @@ struct SceneView {
     long long frame = 0;
     int scene_index = -1;
     std::string scene_name;
-    // The scene changed since the previous read into this view: interpolation snaps.
+    // A scene was loaded since the previous read into this view (the same one again too, as on a
+    // retry): interpolation snaps.
     bool scene_changed = true;
     double time = 0;  // scaled game time
     double unscaled_time = 0;
@@ -280,7 +281,7 @@ struct SceneView {
     // The view's own bookkeeping between reads: what it has already reported.
     struct Memo {
         long long frame = -1;
-        int scene_index = -1;
+        uint64_t scene_loads = 0;
         uint64_t events_seen = 0;
         std::vector<uint32_t> plays;  // by object slot: play counts seen
         std::vector<uint32_t> gens;   // by object slot: the generation they belong to

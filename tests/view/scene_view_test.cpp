@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "apps/script.h"
+#include "content/game.h"
 #include "frontend/MainManager.h"
 #include "frontend/MainmenuManager.h"
 #include "frontend/StoreControler.h"
@@ -251,6 +252,37 @@ TEST_P(ViewAgainstConsole, EveryProbeAgreesAtEveryLine) {
     }
     EXPECT_EQ(next, expected.size()) << "some gets were not answered:\n" << err2.str();
     EXPECT_GT(compared, 0u);
+}
+
+// The renderer snaps interpolation on scene_changed: a mission loaded again (a retry) must say so
+// as much as a new scene, and a load that never took effect must not.
+TEST(SceneChanged, IsSetByEveryLoadThatTookEffectAndOnlyOnce) {
+    content::Game game;
+    platform::Engine& e = game.engine();
+    SceneView view;
+    struct Step {
+        int load;  // -1: no load before the step
+        bool changed;
+    };
+    const Step steps[] = {
+        {0, true},    // the first read
+        {-1, false},  //
+        {1, true},    // a mission
+        {-1, false},  //
+        {1, true},    // the same mission again
+        {-1, false},  //
+        {99, false},  // no such scene: the mission stays
+        {0, true},    // back to the menu
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        if (s.load >= 0) e.load_scene(s.load);
+        e.run_frame(1.0 / 60);
+        read_view(e, {}, view);
+        EXPECT_EQ(view.scene_changed, s.changed) << "step " << n << " (load " << s.load << ")";
+        ++n;
+    }
+    EXPECT_EQ(view.scene_index, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ViewAgainstConsole, ::testing::ValuesIn(scenario_files()),
