@@ -1,12 +1,14 @@
 #include "apps/play.h"
 #include "apps/preflight.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "apps/save_open.h"
 #include "apps/script.h"
 #include "desktop/play.h"
 
@@ -15,11 +17,10 @@ namespace commando::apps {
 CommandRun setup_play(CLI::App& sub) {
     struct State {
         desktop::PlayOptions po;
-        std::string frontend = "classic", window;
+        std::string save, frontend = "classic", window;
     };
     auto st = std::make_shared<State>();
-    sub.add_option("--save", st->po.save_path,
-                   "play on the save at PATH (default: the game's own save location)")
+    sub.add_option("--save", st->save, "play on the save at PATH (default: the game's own save location)")
         ->type_name("PATH");
     sub.add_option("--frontend", st->frontend, "which front end scene 0 holds")
         ->check(CLI::IsMember({"classic", "alternate"}))
@@ -75,8 +76,10 @@ CommandRun setup_play(CLI::App& sub) {
         "'input down|up|tap INPUT' (key:W, mouse:left, pad:a, pad:lefty-), 'input move DX DY',\n"
         "'input pad plug|unplug', 'input frames N' (N steps fed by the devices), 'input report'.\n"
         "Exit status: 0 done, 1 no window could be had (no display or no OpenGL 3.3), a content file is\n"
-        "faulty or missing (PATH:LINE:COLUMN: what, before the first frame) or an expect failed,\n"
-        "2 bad usage, an unusable save or a malformed script.");
+        "faulty or missing (PATH:LINE:COLUMN: what, before the first frame), an expect failed, or the\n"
+        "save could not be opened or written (a failed save is told as it happens, and play goes on);\n"
+        "2 bad usage, no place for the save, a file that is not a save of this game (or is damaged), or a\n"
+        "malformed script.");
     return [st](std::ostream& out, std::ostream& err) {
         st->po.frontend =
             st->frontend == "alternate" ? content::Frontend::Alternate : content::Frontend::Classic;
@@ -90,8 +93,8 @@ CommandRun setup_play(CLI::App& sub) {
                 return 2;
             }
             // Captures copies, not the state that holds it: a cycle would never be freed.
-            st->po.script_runner = [save = st->po.save_path, seed = st->po.seed, frontend = st->po.frontend,
-                                    file, &out, &err](const desktop::LockstepHooks& hooks) {
+            st->po.script_runner = [save = st->save, seed = st->po.seed, frontend = st->po.frontend, file,
+                                    &out, &err](const desktop::LockstepHooks& hooks) {
                 ScriptOptions so;
                 so.save_path = save;
                 so.seed = seed;
@@ -112,7 +115,24 @@ CommandRun setup_play(CLI::App& sub) {
             };
         }
         if (!content_ready(err)) return 1;
-        return desktop::run_play(st->po, out, err);
+        // The save is opened before the window, so a bad one is refused without a window showing; a
+        // script opens its own (in memory unless --save is given).
+        std::unique_ptr<platform::SqlitePrefStore> store;
+        if (st->po.script.empty()) {
+            std::string error;
+            int status = 2;
+            const std::string path = save_path_or_default(st->save, error);
+            if (!path.empty()) store = open_save(path, error, &err, status);
+            if (!store) {
+                err << error << '\n';
+                return status;
+            }
+        }
+        st->po.prefs = store.get();
+        int status = desktop::run_play(st->po, out, err);
+        st->po.prefs = nullptr;
+        if (store && !close_save(*store, err)) status = std::max(status, 1);
+        return status;
     };
 }
 

@@ -58,7 +58,7 @@ bool whole_printable_name(const std::string& key) {
 
 int run_save_command(const SaveCommand& cmd, std::ostream& out, std::ostream& err) {
     std::string error;
-    const std::string path = cmd.path.empty() ? platform::default_save_path(&error) : cmd.path;
+    const std::string path = save_path_or_default(cmd.path, error);
     if (path.empty()) {
         err << error << '\n';
         return 2;

@@ -32,4 +32,19 @@ inline std::unique_ptr<platform::SqlitePrefStore> open_save(const std::string& p
     return store;
 }
 
+// The save a command names, or the game's own location when it names none; "" (and `error`) when
+// there is no location to use.
+inline std::string save_path_or_default(const std::string& given, std::string& error) {
+    return given.empty() ? platform::default_save_path(&error) : given;
+}
+
+// At the end of a session: the last commit is checked too, and what never reached the file is told.
+// False when some change is not in the file or a write failed on the way.
+inline bool close_save(platform::SqlitePrefStore& store, std::ostream& err) {
+    store.commit();
+    if (store.pending() > 0)
+        err << store.path() << ": " << store.pending() << " changed keys could not be saved\n";
+    return store.pending() == 0 && !store.had_failures();
+}
+
 }  // namespace commando::apps

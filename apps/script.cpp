@@ -360,13 +360,7 @@ class Runner {
         out_.flush();
         game_->engine().log().set_sink(nullptr);
         // A value the script printed but the file never got is a failed run.
-        if (store_) {
-            store_->commit();
-            if (store_->pending() > 0)
-                err_ << options_.save_path << ": " << store_->pending()
-                     << " changed keys could not be saved\n";
-            if (store_->pending() > 0 || store_->had_failures()) status = std::max(status, 1);
-        }
+        if (store_ && !close_save(*store_, err_)) status = std::max(status, 1);
         return status;
     }
 

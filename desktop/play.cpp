@@ -27,7 +27,6 @@
 #include "desktop/sound.h"
 #include "desktop/world.h"
 #include "desktop/xclick.h"
-#include "platform/sqlite_prefs.h"
 #include "replay/recorder.h"
 #include "view/input.h"
 #include "view/scene_view.h"
@@ -339,18 +338,11 @@ void Window::log_frame(double frame_ms, double step_ms, double view_ms, double d
 }
 
 int Window::play_interactive() {
-    std::unique_ptr<platform::PrefStore> store;
     std::string error;
-    const std::string path = o_.save_path.empty() ? platform::default_save_path() : o_.save_path;
-    store = platform::SqlitePrefStore::open(path, error);
-    if (!store) {
-        err_ << error << '\n';
-        return 2;
-    }
     content::GameOptions go;
     go.seed = o_.seed;
     go.frontend = o_.frontend;
-    go.prefs = store.get();
+    go.prefs = o_.prefs;  // null: the game keeps its own in memory
     content::Game game(go);
     const bool open_links = !o_.lockstep;
     game.engine().log().set_sink([&](platform::Channel ch, std::string_view text) {

@@ -30,7 +30,9 @@ struct LockstepHooks {
 using ScriptRunner = std::function<int(const LockstepHooks& hooks)>;
 
 struct PlayOptions {
-    std::string save_path;  // empty: the game's default save location
+    // The save the game plays on, opened by the caller before the window (a bad one is refused without
+    // a window ever showing); null: the game is kept in memory. Not used by a script, which opens its own.
+    platform::PrefStore* prefs = nullptr;
     content::Frontend frontend = content::Frontend::Classic;
     int width = 1280;
     int height = 720;

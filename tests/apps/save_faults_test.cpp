@@ -323,6 +323,39 @@ TEST_F(SaveFaults, LeftoversOfAKilledCreationAreRemoved) {
     EXPECT_TRUE(fs::exists(mine));
 }
 
+// The desktop front end opens its save before its window: each bad save is refused as the headless
+// commands refuse it, with their words and status, and no window is ever asked for (none could be
+// had here: a window attempt would say "no display" instead).
+TEST_F(SaveFaults, PlayRefusesABadSaveBeforeItsWindow) {
+    const std::string no_window = "unset DISPLAY WAYLAND_DISPLAY; export SDL_VIDEODRIVER=x11; ";
+    std::ofstream(dir / "junk.db") << "not a save at all, just some words in a file";
+    std::string error;
+    auto held = SqlitePrefStore::open(save, error);
+    ASSERT_TRUE(held) << error;
+    struct Case {
+        const char* what;
+        std::string args, prefix;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"no place", "", "unset HOME XDG_DATA_HOME; ", 2,
+         "no place for the save: neither XDG_DATA_HOME nor HOME is set to an absolute folder; name the "
+         "save with --save PATH"},
+        {"not a save", "--save " + sq((dir / "junk.db").string()), "", 2, "is not a save file"},
+        {"unmakeable", "--save /dev/null/save.db", "", 1, "/dev/null/save.db: cannot be opened"},
+        {"in use", "--save " + sq(save), "", 1,
+         save + " is in use by another commando (pid " + std::to_string(::getpid()) + ")"},
+    };
+    for (const Case& c : cases) {
+        Shell r = commando("play " + c.args, no_window + c.prefix);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find("no display"), std::string::npos) << c.what << ": the window came first";
+    }
+    EXPECT_EQ(bytes(dir / "junk.db"), "not a save at all, just some words in a file");
+}
+
 // Many changed keys in one frame are one pass over them, not one per key per key.
 TEST_F(SaveFaults, ManyKeysInOneFrameAreAllSaved) {
     {
