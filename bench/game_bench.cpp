@@ -7,6 +7,7 @@
 #include "alloc_counter.h"
 #include "game_rig.h"
 #include "mission/catalogue.h"
+#include "platform/kit/kit_world.h"
 
 namespace commando::bench {
 
@@ -20,6 +21,9 @@ void count_scene(benchmark::State& state, GameRig& rig) {
     state.counters["objects"] = static_cast<double>(rig.engine().objects().size());
     state.counters["all_behaviours"] = all;
     state.counters["behaviours"] = rig.runnable_behaviours();
+    // Every ray and move looks at these, so their number bounds the kit's share of a frame.
+    state.counters["colliders"] =
+        static_cast<double>(platform::kit::world_of(rig.engine()).colliders().size());
 }
 
 // One frame of a scene held in one phase. Before the timed frames: a warm-up, then the steady-state
