@@ -136,6 +136,47 @@ TEST_F(KitTest, TriggersHearEntriesOnly) {
     EXPECT_FALSE(w.raycast({10, 0, -5}, {0, 0, 1}, 10, ~0u, hit)) << "rays pass through triggers";
 }
 
+// Rays that only just reach a box, or run along its face, hit it as they always did, near the origin
+// and far out where float steps are coarse; of two boxes hit at the same distance the first added wins.
+TEST_F(KitTest, RaysThatJustReachOrGrazeABoxHitIt) {
+    Collider* first = nullptr;
+    Collider* twin = nullptr;
+    Collider* far = nullptr;
+    load([&](Engine& e) {
+        first = &Collider::box(e, e.create("First"), {1, 1, 1});
+        twin = &Collider::box(e, e.create("Twin"), {1, 1, 1});
+        SceneObject& f = e.create("Far");
+        f.position = {500, 0, 500};
+        far = &Collider::box(e, f, {2, 2, 2});
+    });
+    struct Case {
+        const char* what;
+        Vec3 origin, dir;
+        float length;
+        Collider* expect;
+        float distance;
+    };
+    const Case cases[] = {
+        {"ends on the face", {-5, 0, 0}, {1, 0, 0}, 4, first, 4},
+        {"runs along the top face", {-5, 1, 0}, {1, 0, 0}, 10, first, 4},
+        {"runs along an edge", {-5, 1, 1}, {1, 0, 0}, 10, first, 4},
+        {"stops short", {-5, 0, 0}, {1, 0, 0}, 3.99f, nullptr, 0},
+        {"far: ends on the face", {198, 0, 500}, {1, 0, 0}, 300, far, 300},
+        {"far: along the side", {498, 2, 0}, {0, 0, 1}, 600, far, 498},
+        {"far: from inside", {500, 0, 500}, {0, 1, 0}, 1, far, 0},
+    };
+    KitWorld& w = world_of(engine());
+    for (const Case& c : cases) {
+        RayHit hit;
+        const bool got = w.raycast(c.origin, c.dir, c.length, ~0u, hit);
+        EXPECT_EQ(got, c.expect != nullptr) << c.what;
+        if (!got || !c.expect) continue;
+        EXPECT_EQ(hit.collider, c.expect) << c.what;
+        EXPECT_NE(hit.collider, twin) << c.what;
+        EXPECT_FLOAT_EQ(hit.distance, c.distance) << c.what;
+    }
+}
+
 TEST_F(KitTest, MinimapMarkerRemovedAtOnce) {
     WeaponPickup* p = nullptr;
     load([&](Engine& e) { p = &build_pickup(e, "Gun", {}, 0, 0); });
