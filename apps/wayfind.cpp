@@ -40,19 +40,55 @@ bool blocked(std::span<const WallBox> walls, Vec3 a, Vec3 b, float grow) {
     return std::any_of(walls.begin(), walls.end(), [&](const WallBox& w) { return crosses(w, a, b, grow); });
 }
 
+namespace {
+
+bool same_walls(std::span<const WallBox> a, const std::vector<WallBox>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const WallBox& x, const WallBox& y) {
+               return x.centre.x == y.centre.x && x.centre.y == y.centre.y && x.centre.z == y.centre.z &&
+                      x.half.x == y.half.x && x.half.y == y.half.y && x.half.z == y.half.z;
+           });
+}
+
+}  // namespace
+
 Vec3 way_point(std::span<const WallBox> walls, Vec3 pos, Vec3 goal, float radius, WayScratch& sc) {
     const float skin = radius * 0.5f;  // a body touching a wall is still outside this
     if (!blocked(walls, pos, goal, skin)) return goal;
     const float clear = radius + 0.65f;
-    sc.nodes.assign({pos, goal});
-    for (const WallBox& w : walls) {
-        for (float sx : {-1.0f, 1.0f})
-            for (float sz : {-1.0f, 1.0f}) {
-                const Vec3 corner{w.centre.x + sx * (w.half.x + clear), pos.y,
-                                  w.centre.z + sz * (w.half.z + clear)};
-                if (!blocked(walls, corner, corner, skin)) sc.nodes.push_back(corner);
-            }
+    const std::size_t corners = walls.size() * 4;
+    if (sc.radius != radius || !same_walls(walls, sc.walls)) {
+        sc.walls.assign(walls.begin(), walls.end());
+        sc.radius = radius;
+        sc.corner_clear.assign(corners, 0);
+        sc.sees.assign(corners * corners, 0);
+        // Only x and z count in every test below, so a corner's clearance holds at any height.
+        for (std::size_t i = 0; i < corners; ++i) {
+            const WallBox& w = walls[i / 4];
+            const float sx = (i & 2) ? 1.0f : -1.0f, sz = (i & 1) ? 1.0f : -1.0f;
+            const Vec3 corner{w.centre.x + sx * (w.half.x + clear), 0, w.centre.z + sz * (w.half.z + clear)};
+            sc.corner_clear[i] = !blocked(walls, corner, corner, skin);
+        }
     }
+    sc.nodes.assign({pos, goal});
+    sc.corner_of.assign({-1, -1});
+    for (std::size_t i = 0; i < corners; ++i) {
+        if (!sc.corner_clear[i]) continue;
+        const WallBox& w = walls[i / 4];
+        const float sx = (i & 2) ? 1.0f : -1.0f, sz = (i & 1) ? 1.0f : -1.0f;
+        sc.nodes.push_back(
+            Vec3{w.centre.x + sx * (w.half.x + clear), pos.y, w.centre.z + sz * (w.half.z + clear)});
+        sc.corner_of.push_back(static_cast<int>(i));
+    }
+    // Whether u sees v; between two corners the answer is kept for the next call.
+    auto free_way = [&](std::size_t u, std::size_t v) {
+        if (sc.corner_of[u] < 0 || sc.corner_of[v] < 0)
+            return !blocked(walls, sc.nodes[u], sc.nodes[v], skin);
+        char& kept = sc.sees[static_cast<std::size_t>(sc.corner_of[u]) * corners +
+                             static_cast<std::size_t>(sc.corner_of[v])];
+        if (kept == 0) kept = blocked(walls, sc.nodes[u], sc.nodes[v], skin) ? 2 : 1;
+        return kept == 1;
+    };
     // Dijkstra over the corners that see each other; the graph is a few dozen nodes.
     const std::size_t n = sc.nodes.size();
     sc.dist.assign(n, std::numeric_limits<float>::max());
@@ -70,7 +106,7 @@ Vec3 way_point(std::span<const WallBox> walls, Vec3 pos, Vec3 goal, float radius
         for (std::size_t v = 1; v < n; ++v) {
             if (sc.done[v]) continue;
             const float len = sc.dist[u] + flat_distance(sc.nodes[u], sc.nodes[v]);
-            if (len < sc.dist[v] && !blocked(walls, sc.nodes[u], sc.nodes[v], skin)) {
+            if (len < sc.dist[v] && free_way(u, v)) {
                 sc.dist[v] = len;
                 sc.prev[v] = static_cast<int>(u);
             }

@@ -26,11 +26,19 @@ bool crosses(const WallBox& w, platform::Vec3 a, platform::Vec3 b, float grow);
 bool blocked(std::span<const WallBox> walls, platform::Vec3 a, platform::Vec3 b, float grow);
 
 // Working lists kept between calls, so that finding a way allocates nothing once they have grown.
+// While the walls and the walker stay the same, which corners are clear and which pairs of corners
+// see each other is kept too: that is most of the work, and the walls rarely change in a mission.
 struct WayScratch {
     std::vector<platform::Vec3> nodes;
+    std::vector<int> corner_of;  // by node: its index among every wall's corners, -1 for start and goal
     std::vector<float> dist;
     std::vector<int> prev;
     std::vector<char> done;
+
+    std::vector<WallBox> walls;  // the walls the kept answers are for
+    float radius = -1;
+    std::vector<char> corner_clear;  // by corner
+    std::vector<char> sees;          // by ordered pair of corners: 0 not asked yet, 1 free, 2 blocked
 };
 
 // Where a walker of `radius` at `pos` heads for `goal`: the goal itself when the straight way is
