@@ -32,10 +32,6 @@ Collider& Collider::box(Engine& e, SceneObject& o, Vec3 half_extents, Vec3 offse
     return c;
 }
 
-Vec3 Collider::centre() const {
-    return object().position + offset;
-}
-
 bool Collider::live() const {
     return enabled() && object().alive() && object().active_in_hierarchy();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/math.h"
+#include "platform/scene_object.h"
 
 namespace commando::platform::kit {
 
@@ -25,7 +26,8 @@ class Collider : public Behaviour {
     bool solid = false;
     bool trigger = false;
 
-    Vec3 centre() const;
+    // Inline: every ray and move asks it of every collider.
+    Vec3 centre() const { return object().position + offset; }
     // Active: enabled, on a living, effectively active object.
     bool live() const;
     // Distance along a normalised ray to the first contact, if within max_distance.
