@@ -64,8 +64,33 @@ TEST(SettingsWindow, ARemappedKeyDrivesItsActionAndTheOldOneNoLonger) {
     EXPECT_EQ(slurp(d / "config" / "commando" / "settings.toml"), "[bindings]\nmove_forward = [\"key:I\"]\n");
 }
 
-TEST(SettingsWindow, AControllerWalksTheMenusToAMissionAndPlaysIt) {
-    const fs::path d = fresh("pad");
+// The same walk and play with a controller alone and with the keyboard alone.
+struct Hands {
+    const char* name;
+    const char* plug;  // lines before the first push
+    const char* down;
+    const char* confirm;
+    const char* walk;
+    const char* turn;
+    const char* fire;
+};
+class SettingsWindowHands : public ::testing::TestWithParam<Hands> {};
+
+TEST_P(SettingsWindowHands, WalkTheMenusToAMissionAndPlayIt) {
+    const Hands& h = GetParam();
+    const fs::path d = fresh(std::string("hands_") + h.name);
+    const auto sub = [&](std::string text) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"pad:dpdown", h.down},
+                                       {"pad:a", h.confirm},
+                                       {"pad:lefty-", h.walk},
+                                       {"pad:rightx+", h.turn},
+                                       {"pad:righttrigger", h.fire},
+                                       {"input pad plug\n", h.plug},
+                                       {"input pad unplug\n", ""}})
+            for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+                text.replace(at, from.size(), to);
+        return text;
+    };
     const std::string walk =
         "load 0\nframe\nwait 2.1\n"
         "input pad plug\n"
@@ -83,7 +108,7 @@ TEST(SettingsWindow, AControllerWalksTheMenusToAMissionAndPlaysIt) {
         "input down pad:rightx+\ninput frames 30\ninput up pad:rightx+\ninput report\n"
         "input down pad:righttrigger\ninput frames 30\ninput up pad:righttrigger\ninput report\n"
         "input pad unplug\ninput frames 2\n";
-    const PlayRun r = play(walk, d);
+    const PlayRun r = play(sub(walk), d);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     const auto rep = reports(r.out);
     ASSERT_EQ(rep.size(), 9u) << r.out;
@@ -95,6 +120,13 @@ TEST(SettingsWindow, AControllerWalksTheMenusToAMissionAndPlaysIt) {
     EXPECT_NEAR(rep[7].yaw - rep[6].yaw, 90.0f, 2.0f) << "the right stick turns, 180 degrees a second";
     EXPECT_GT(rep[8].shots, rep[7].shots) << "the right trigger fires";
 }
+
+INSTANTIATE_TEST_SUITE_P(Alone, SettingsWindowHands,
+                         ::testing::Values(Hands{"controller", "input pad plug\n", "pad:dpdown", "pad:a",
+                                                 "pad:lefty-", "pad:rightx+", "pad:righttrigger"},
+                                           Hands{"keyboard", "", "key:Down", "key:Enter", "key:W",
+                                                 "key:Right", "key:LeftCtrl"}),
+                         [](const ::testing::TestParamInfo<Hands>& i) { return std::string(i.param.name); });
 
 TEST(SettingsWindow, TheScreenOpensOverTheMenuChangesASettingAtOnceAndSavesIt) {
     const fs::path d = fresh("screen");
