@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/shell.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,10 +20,7 @@ const fs::path kContent = fs::path(COMMANDO_TEST_DATA).parent_path() / "content"
 class ContentCopy : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("commando-content-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = commando::testing::fresh_test_dir("commando-content");
         // the data folders and files only, not the code beside them
         for (const auto& e : fs::directory_iterator(kContent))
             if (e.is_directory() || e.path().extension() == ".toml")

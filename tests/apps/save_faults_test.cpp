@@ -16,6 +16,7 @@
 
 #include "platform/sqlite_prefs.h"
 #include "support/shell.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using commando::platform::SqlitePrefStore;
@@ -43,10 +44,7 @@ void sql(const std::string& path, const std::string& text) {
 class SaveFaults : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("commando-faults-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = commando::testing::fresh_test_dir("commando-faults");
         save = (dir / "save.db").string();
     }
     void TearDown() override { fs::remove_all(dir); }

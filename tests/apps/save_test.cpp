@@ -13,6 +13,7 @@
 #include "apps/save_cmd.h"
 #include "apps/script.h"
 #include "support/full_disk_vfs.h"
+#include "support/temp_dir.h"
 
 using namespace commando;
 namespace fs = std::filesystem;
@@ -21,12 +22,7 @@ namespace {
 
 class SaveFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("commando-save-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = commando::testing::fresh_test_dir("commando-save"); }
     void TearDown() override {
         std::error_code ec;
         fs::permissions(dir, fs::perms::all, ec);

@@ -9,6 +9,7 @@
 #include "mission/Mission_control.h"
 #include "mission/catalogue.h"
 #include "platform/kit/shooter_enemy.h"
+#include "support/temp_dir.h"
 #include "tests/content/campaign_harness.h"
 
 namespace commando::testing_campaign {
@@ -58,10 +59,7 @@ TEST(CampaignLoad, ScenesElevenToTwentyKeepTheirNames) {
 class DamagedFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("commando-campaign-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = commando::testing::fresh_test_dir("commando-campaign");
         for (int i = 0; i < mission::kMissionCount; ++i)
             fs::copy_file(content::mission_file(i), dir / fs::path(content::mission_file(i)).filename());
     }

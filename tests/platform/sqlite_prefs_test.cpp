@@ -10,6 +10,7 @@
 
 #include "platform/sqlite_prefs.h"
 #include "support/full_disk_vfs.h"
+#include "support/temp_dir.h"
 
 using namespace commando::platform;
 namespace fs = std::filesystem;
@@ -19,10 +20,7 @@ namespace {
 class SqlitePrefs : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("commando-prefs-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = commando::testing::fresh_test_dir("commando-prefs");
         path = (dir / "save.db").string();
     }
     void TearDown() override { fs::remove_all(dir); }
