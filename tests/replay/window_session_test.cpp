@@ -17,56 +17,13 @@
 
 #include "replay/session_files.h"
 #include "support/shell.h"
+#include "support/xvfb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A virtual X server of the test's own, on a display number it picks itself (-displayfd), so tests
-// that run side by side never race for one.
-class Xvfb {
-  public:
-    Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    // What a command line needs to draw in it (the system's GL and X libraries keep memory to the end:
-    // no leak report under a sanitizer build).
-    std::string env() const {
-        return "DISPLAY=" + display_ +
-               " ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ";
-    }
-    bool up() const { return !display_.empty(); }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using commando::testing::Xvfb;
 
 class WindowSession : public ::testing::Test {
   protected:
