@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "apps/script.h"
+#include "support/script_run.h"
 
 namespace fs = std::filesystem;
 using namespace commando;
@@ -28,23 +29,8 @@ std::vector<std::string> scenario_files() {
 }
 
 apps::ScriptOptions options_of(const std::string& path) {
-    apps::ScriptOptions o;
     std::ifstream in(path);
-    std::string first;
-    std::getline(in, first);
-    const std::string tag = "# options:";
-    if (first.rfind(tag, 0) != 0) return o;
-    std::istringstream words(first.substr(tag.size()));
-    std::string w, v;
-    while (words >> w && words >> v) {
-        if (w == "--frontend")
-            o.frontend = v == "alternate" ? content::Frontend::Alternate : content::Frontend::Classic;
-        else if (w == "--seed")
-            o.seed = std::stoull(v);
-        else if (w == "--dt")
-            o.dt = std::stod(v);
-    }
-    return o;
+    return commando::testing::script_options(in);
 }
 
 class Scenario : public ::testing::TestWithParam<std::string> {};

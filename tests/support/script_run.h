@@ -24,6 +24,27 @@ inline ScriptOutcome run_console(const std::string& script, const apps::ScriptOp
     return {status, out.str(), err.str()};
 }
 
+// The options a script asks for on its first line, as in
+// "# options: --frontend alternate --seed 3 --dt 0.02"; a script without that line gets the defaults.
+inline apps::ScriptOptions script_options(std::istream& script) {
+    apps::ScriptOptions o;
+    std::string first;
+    std::getline(script, first);
+    const std::string tag = "# options:";
+    if (first.rfind(tag, 0) != 0) return o;
+    std::istringstream words(first.substr(tag.size()));
+    std::string w, v;
+    while (words >> w && words >> v) {
+        if (w == "--frontend")
+            o.frontend = v == "alternate" ? content::Frontend::Alternate : content::Frontend::Classic;
+        else if (w == "--seed")
+            o.seed = std::stoull(v);
+        else if (w == "--dt")
+            o.dt = std::stod(v);
+    }
+    return o;
+}
+
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

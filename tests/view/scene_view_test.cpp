@@ -21,6 +21,7 @@
 #include "platform/kit/shooter_weapon.h"
 #include "platform/value.h"
 #include "state/game_state.h"
+#include "support/script_run.h"
 #include "view/scene_view.h"
 
 namespace fs = std::filesystem;
@@ -144,23 +145,8 @@ std::vector<std::string> scenario_files() {
 }
 
 apps::ScriptOptions options_of(const std::string& text) {
-    apps::ScriptOptions o;
     std::istringstream in(text);
-    std::string first;
-    std::getline(in, first);
-    const std::string tag = "# options:";
-    if (first.rfind(tag, 0) != 0) return o;
-    std::istringstream words(first.substr(tag.size()));
-    std::string w, v;
-    while (words >> w && words >> v) {
-        if (w == "--frontend")
-            o.frontend = v == "alternate" ? content::Frontend::Alternate : content::Frontend::Classic;
-        else if (w == "--seed")
-            o.seed = std::stoull(v);
-        else if (w == "--dt")
-            o.dt = std::stod(v);
-    }
-    return o;
+    return commando::testing::script_options(in);
 }
 
 // Lines that change nothing the view shows and that must stay where they are.
