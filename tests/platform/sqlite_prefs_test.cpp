@@ -25,6 +25,20 @@ class SqlitePrefs : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
+    // After a spell of failed saves the next commit saves everything, says so once, and the file opened
+    // afresh holds it; `s` is the reopened store.
+    void commit_saves_again_and_reopen(std::unique_ptr<SqlitePrefStore>& s,
+                                       const std::vector<std::string>& told) {
+        s->commit();
+        EXPECT_EQ(s->pending(), 0u);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[1], path + ": saved again");
+        s.reset();
+        std::string error;
+        s = SqlitePrefStore::open(path, error);
+        ASSERT_TRUE(s) << error;
+    }
+
     static std::string bytes_of(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -188,13 +202,7 @@ TEST_F(SqlitePrefs, BusySpellThatEndsSavesEverything) {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     s->set("Level", 2);
-    s->commit();
-    EXPECT_EQ(s->pending(), 0u);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[1], path + ": saved again");
-    s.reset();
-    s = SqlitePrefStore::open(path, error);
-    ASSERT_TRUE(s) << error;
+    ASSERT_NO_FATAL_FAILURE(commit_saves_again_and_reopen(s, told));
     EXPECT_EQ(s->get("Cash"), 10);
     EXPECT_EQ(s->get("Level"), 2);
 }
@@ -305,13 +313,7 @@ TEST_F(SqlitePrefs, FullDiskIsToldOnceAndRetriedUntilThereIsRoom) {
     EXPECT_EQ(s->pending(), 2u);
     EXPECT_TRUE(s->had_failures());
     disk.full = false;
-    s->commit();
-    EXPECT_EQ(s->pending(), 0u);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[1], path + ": saved again");
-    s.reset();
-    s = SqlitePrefStore::open(path, error);
-    ASSERT_TRUE(s) << error;
+    ASSERT_NO_FATAL_FAILURE(commit_saves_again_and_reopen(s, told));
     EXPECT_EQ(s->get("Cash"), 2);
     EXPECT_EQ(s->get("Level"), 3);
 
