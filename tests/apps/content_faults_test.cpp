@@ -30,15 +30,7 @@ class ContentCopy : public ::testing::Test {
 
     // Replaces the first `from` in mission `n`'s file by `to`.
     void edit(int n, const std::string& from, const std::string& to) {
-        const fs::path p = mission(n);
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string text = ss.str();
-        auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-        std::ofstream(p, std::ios::trunc) << text;
+        commando::testing::replace_first_in_file(mission(n), from, to);
     }
     fs::path mission(int n) const {
         char name[32];

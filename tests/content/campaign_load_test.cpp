@@ -69,14 +69,7 @@ class DamagedFile : public ::testing::Test {
         return (dir / fs::path(content::mission_file(mission)).filename()).string();
     }
     void replace(int mission, const std::string& from, const std::string& to) {
-        std::ifstream in(path(mission));
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string text = ss.str();
-        auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-        std::ofstream(path(mission), std::ios::trunc) << text;
+        commando::testing::replace_first_in_file(path(mission), from, to);
     }
 
     fs::path dir;

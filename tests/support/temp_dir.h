@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace commando::testing {
@@ -19,6 +21,20 @@ inline std::filesystem::path fresh_test_dir(const std::string& prefix) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+// Replaces the first `from` in the file at `path` by `to`; a file without `from` fails the test.
+inline void replace_first_in_file(const std::filesystem::path& path, const std::string& from,
+                                  const std::string& to) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    in.close();
+    std::string text = ss.str();
+    auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::trunc) << text;
 }
 
 }  // namespace commando::testing
