@@ -45,6 +45,13 @@ float ease(float k) {
     return k * k * (3 - 2 * k);
 }
 
+// A body k of the way through its fall: backwards about the feet, twisting a little as a ragdoll does.
+mat4 fallen(mat4 root, float k) {
+    root = glm::rotate(root, -1.45f * k, vec3(1, 0, 0));
+    root = glm::rotate(root, 0.25f * k, vec3(0, 0, 1));
+    return glm::translate(root, vec3(0, 0.12f * k, 0));
+}
+
 void part(Cubes& c, const mat4& base, vec3 at, vec3 size, vec4 colour) {
     c.add(glm::scale(glm::translate(base, at), size), colour);
 }
@@ -309,10 +316,7 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
         float swing = 0;
         bool aiming = false;
         if (!a.alive) {
-            float k = ease(static_cast<float>((time - (t ? t->death_time : -1e9)) / 0.8));
-            root = glm::rotate(root, -1.45f * k, vec3(1, 0, 0));
-            root = glm::rotate(root, 0.25f * k, vec3(0, 0, 1));
-            root = glm::translate(root, vec3(0, 0.12f * k, 0));
+            root = fallen(root, ease(static_cast<float>((time - (t ? t->death_time : -1e9)) / 0.8)));
             shade = vec4(0.75f, 0.75f, 0.75f, 1);
         } else if (t) {
             float run = std::min(1.0f, t->speed * 60.0f / 3.0f);
@@ -350,11 +354,7 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
     float swing = 0, aim = 0;
     vec4 shade{1, 1, 1, 1};
     if (!a.alive) {
-        float k = ease(static_cast<float>((time - (t ? t->death_time : -1e9)) / 0.8));
-        // Fall backwards about the feet, twisting a little as a ragdoll does.
-        root = glm::rotate(root, -1.45f * k, vec3(1, 0, 0));
-        root = glm::rotate(root, 0.25f * k, vec3(0, 0, 1));
-        root = glm::translate(root, vec3(0, 0.12f * k, 0));
+        root = fallen(root, ease(static_cast<float>((time - (t ? t->death_time : -1e9)) / 0.8)));
         shade = vec4(0.75f, 0.75f, 0.75f, 1);
     } else if (t) {
         float run = std::min(1.0f, t->speed * 60.0f / 3.0f);
