@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #if __has_include("apps/autoplay.h")
 #include "apps/autoplay.h"
+#include "game_rig.h"
 #define COMMANDO_BENCH_HAS_AUTOPLAY 1
 #endif
 
@@ -16,12 +16,6 @@ namespace commando::bench {
 namespace {
 
 #ifdef COMMANDO_BENCH_HAS_AUTOPLAY
-
-double process_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void BM_Campaign(benchmark::State& state) {
     apps::AutoplayOptions options;

@@ -1,6 +1,7 @@
 #include "game_rig.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "apps/screen.h"
 #include "mission/catalogue.h"
@@ -270,6 +271,12 @@ bool in_phase(GameRig& rig, Phase phase) {
             return true;
     }
     return false;
+}
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace commando::bench

@@ -85,4 +85,7 @@ bool enter_phase(GameRig& rig, Phase phase);
 // Whether the rig is still in `phase` (false with the reason in rig.error()).
 bool in_phase(GameRig& rig, Phase phase);
 
+// CPU time the whole process has used, in seconds (the campaign figures count CPU, not wall time).
+double process_cpu_seconds();
+
 }  // namespace commando::bench

@@ -4,23 +4,17 @@
 
 #include <unistd.h>
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "apps/autoplay.h"
+#include "game_rig.h"
 #include "replay/playback.h"
 #include "replay/replay_file.h"
 
 namespace commando::bench {
 
 namespace {
-
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::string campaign_file() {
     return (std::filesystem::temp_directory_path() /
@@ -35,9 +29,9 @@ void BM_RecordCampaign(benchmark::State& state) {
     apps::AutoplayReport r;
     double cpu = 0;
     for (auto _ : state) {
-        const double t0 = cpu_seconds();
+        const double t0 = process_cpu_seconds();
         r = apps::autoplay(o, nullptr);
-        cpu = cpu_seconds() - t0;
+        cpu = process_cpu_seconds() - t0;
     }
     if (!r.ok) {
         state.SkipWithError(r.error.empty() ? "the campaign was not cleared" : r.error.c_str());
@@ -61,11 +55,11 @@ void BM_ReplayCampaign(benchmark::State& state) {
     double cpu = 0;
     std::string desync;
     for (auto _ : state) {
-        const double t0 = cpu_seconds();
+        const double t0 = process_cpu_seconds();
         replay::Playback p(*f);
         while (p.step()) {
         }
-        cpu = cpu_seconds() - t0;
+        cpu = process_cpu_seconds() - t0;
         steps = p.steps_done();
         checked = p.checkpoints_checked();
         desync = p.desync();
