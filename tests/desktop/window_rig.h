@@ -45,16 +45,16 @@ struct PlayRun {
     std::string out, err;
 };
 
-// Starts `commando play --lockstep` in the virtual display with the given script and extra environment;
-// finish() waits for it. Runs started together go side by side.
+// Starts `commando play --lockstep` in the virtual display with the given script, extra environment and
+// extra command-line arguments; finish() waits for it. Runs started together go side by side.
 struct Started {
     pid_t pid = -1;
     std::unique_ptr<Xvfb> x;
     fs::path dir;
 };
 
-inline Started start(const std::string& script, const fs::path& dir,
-                     const std::vector<std::string>& env = {}) {
+inline Started start(const std::string& script, const fs::path& dir, const std::vector<std::string>& env = {},
+                     const std::vector<std::string>& extra = {}) {
     Started s{-1, std::make_unique<Xvfb>(), dir};
     if (!s.x->error().empty()) return s;
     fs::create_directories(dir);
@@ -97,6 +97,7 @@ inline Started start(const std::string& script, const fs::path& dir,
                                          scn.string(),
                                          "--screenshot",
                                          (dir / "shots").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
