@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -42,6 +43,13 @@ bool blocked(std::span<const WallBox> walls, Vec3 a, Vec3 b, float grow) {
 
 namespace {
 
+// Up to here the slab test's differences and quotients stay finite, which the quick rejection needs.
+constexpr float kSureRange = 1e30f;
+
+bool in_sure_range(float v) {
+    return std::fabs(v) < kSureRange;  // false for NaN and infinities too
+}
+
 bool same_walls(std::span<const WallBox> a, const std::vector<WallBox>& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](const WallBox& x, const WallBox& y) {
@@ -50,73 +58,148 @@ bool same_walls(std::span<const WallBox> a, const std::vector<WallBox>& b) {
            });
 }
 
+// The bounds `crosses` computes for the wall, ordered; both infinite when too large to be sure of.
+void sure_bounds(float centre, float half, float grow, float& lo, float& hi) {
+    const float a = centre - half - grow, b = centre + half + grow;
+    if (in_sure_range(a) && in_sure_range(b)) {
+        lo = std::min(a, b);
+        hi = std::max(a, b);
+    } else {
+        lo = -std::numeric_limits<float>::infinity();
+        hi = std::numeric_limits<float>::infinity();
+    }
+}
+
+// `blocked` with the walls' kept bounds. A segment whose ends both lie on the far side of a bound
+// cannot pass the slab test: the rounded differences keep their order, so the quotients stay at or
+// beyond the segment's ends. Such walls are skipped; every other wall gets the exact test.
+bool blocked_kept(const WayScratch& sc, std::span<const WallBox> walls, Vec3 a, Vec3 b, float grow) {
+    if (!in_sure_range(a.x) || !in_sure_range(a.z) || !in_sure_range(b.x) || !in_sure_range(b.z))
+        return blocked(walls, a, b, grow);
+    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    const float z0 = std::min(a.z, b.z), z1 = std::max(a.z, b.z);
+    const std::size_t n = walls.size();
+    const float* lx = sc.lo_x.data();
+    const float* hx = sc.hi_x.data();
+    const float* lz = sc.lo_z.data();
+    const float* hz = sc.hi_z.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool near = (x1 > lx[i]) & (x0 < hx[i]) & (z1 > lz[i]) & (z0 < hz[i]);
+        if (near && crosses(walls[i], a, b, grow)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Vec3 way_point(std::span<const WallBox> walls, Vec3 pos, Vec3 goal, float radius, WayScratch& sc) {
     const float skin = radius * 0.5f;  // a body touching a wall is still outside this
-    if (!blocked(walls, pos, goal, skin)) return goal;
-    const float clear = radius + 0.65f;
-    const std::size_t corners = walls.size() * 4;
     if (sc.radius != radius || !same_walls(walls, sc.walls)) {
         sc.walls.assign(walls.begin(), walls.end());
         sc.radius = radius;
-        sc.corner_clear.assign(corners, 0);
-        sc.sees.assign(corners * corners, 0);
+        const std::size_t w = walls.size();
+        sc.lo_x.resize(w);
+        sc.hi_x.resize(w);
+        sc.lo_z.resize(w);
+        sc.hi_z.resize(w);
+        for (std::size_t i = 0; i < w; ++i) {
+            sure_bounds(walls[i].centre.x, walls[i].half.x, skin, sc.lo_x[i], sc.hi_x[i]);
+            sure_bounds(walls[i].centre.z, walls[i].half.z, skin, sc.lo_z[i], sc.hi_z[i]);
+        }
         // Only x and z count in every test below, so a corner's clearance holds at any height.
-        for (std::size_t i = 0; i < corners; ++i) {
-            const WallBox& w = walls[i / 4];
+        const float clear = radius + 0.65f;
+        sc.corners.clear();
+        for (std::size_t i = 0; i < w * 4; ++i) {
+            const WallBox& wall = walls[i / 4];
             const float sx = (i & 2) ? 1.0f : -1.0f, sz = (i & 1) ? 1.0f : -1.0f;
-            const Vec3 corner{w.centre.x + sx * (w.half.x + clear), 0, w.centre.z + sz * (w.half.z + clear)};
-            sc.corner_clear[i] = !blocked(walls, corner, corner, skin);
+            const Vec3 corner{wall.centre.x + sx * (wall.half.x + clear), 0,
+                              wall.centre.z + sz * (wall.half.z + clear)};
+            if (!blocked_kept(sc, walls, corner, corner, skin)) sc.corners.push_back(corner);
+        }
+        const std::size_t nc = sc.corners.size();
+        sc.corner_dist.resize(nc * nc);
+        for (std::size_t u = 0; u < nc; ++u)
+            for (std::size_t v = 0; v < nc; ++v)
+                sc.corner_dist[u * nc + v] = flat_distance(sc.corners[u], sc.corners[v]);
+        sc.sees.assign(nc * nc, 0);
+        sc.goal_kept = false;
+    }
+    if (!blocked_kept(sc, walls, pos, goal, skin)) return goal;
+    const std::size_t nc = sc.corners.size();
+    if (!sc.goal_kept || sc.goal_x != goal.x || sc.goal_z != goal.z) {
+        sc.goal_kept = true;
+        sc.goal_x = goal.x;
+        sc.goal_z = goal.z;
+        sc.sees_goal.resize(nc);
+        sc.goal_seen = false;
+        for (std::size_t k = 0; k < nc; ++k) {
+            const bool free = !blocked_kept(sc, walls, sc.corners[k], goal, skin);
+            sc.sees_goal[k] = free;
+            sc.goal_seen = sc.goal_seen || free;
         }
     }
-    sc.nodes.assign({pos, goal});
-    sc.corner_of.assign({-1, -1});
-    for (std::size_t i = 0; i < corners; ++i) {
-        if (!sc.corner_clear[i]) continue;
-        const WallBox& w = walls[i / 4];
-        const float sx = (i & 2) ? 1.0f : -1.0f, sz = (i & 1) ? 1.0f : -1.0f;
-        sc.nodes.push_back(
-            Vec3{w.centre.x + sx * (w.half.x + clear), pos.y, w.centre.z + sz * (w.half.z + clear)});
-        sc.corner_of.push_back(static_cast<int>(i));
-    }
-    // Whether u sees v; between two corners the answer is kept for the next call.
+    // No corner sees the goal, and the start does not: no way round.
+    if (!sc.goal_seen) return goal;
+    // Nodes: 0 the start, 1 the goal, 2 + k the clear corner k (at the walker's height).
+    auto node = [&](std::size_t i) {
+        if (i == 0) return pos;
+        if (i == 1) return goal;
+        const Vec3& c = sc.corners[i - 2];
+        return Vec3{c.x, pos.y, c.z};
+    };
+    // Whether u sees v. The start never sees the goal (that was the first question); what corners see
+    // is kept for the next call.
     auto free_way = [&](std::size_t u, std::size_t v) {
-        if (sc.corner_of[u] < 0 || sc.corner_of[v] < 0)
-            return !blocked(walls, sc.nodes[u], sc.nodes[v], skin);
-        char& kept = sc.sees[static_cast<std::size_t>(sc.corner_of[u]) * corners +
-                             static_cast<std::size_t>(sc.corner_of[v])];
-        if (kept == 0) kept = blocked(walls, sc.nodes[u], sc.nodes[v], skin) ? 2 : 1;
+        if (u == 0) return v != 1 && !blocked_kept(sc, walls, pos, node(v), skin);
+        if (v == 1) return sc.sees_goal[u - 2] != 0;
+        char& kept = sc.sees[(u - 2) * nc + (v - 2)];
+        if (kept == 0) kept = blocked_kept(sc, walls, node(u), node(v), skin) ? 2 : 1;
         return kept == 1;
     };
-    // Dijkstra over the corners that see each other; the graph is a few dozen nodes.
-    const std::size_t n = sc.nodes.size();
+    // Dijkstra over the corners that see each other: the nearest node not done next, the lowest
+    // number among equals.
+    const std::size_t n = nc + 2;
     sc.dist.assign(n, std::numeric_limits<float>::max());
     sc.prev.assign(n, -1);
     sc.done.assign(n, 0);
+    sc.queue.clear();
+    const auto later = std::greater<std::pair<float, int>>{};
     sc.dist[0] = 0;
-    for (;;) {
-        std::size_t u = n;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!sc.done[i] && sc.dist[i] < std::numeric_limits<float>::max() &&
-                (u == n || sc.dist[i] < sc.dist[u]))
-                u = i;
-        if (u == n || u == 1) break;
+    sc.queue.emplace_back(0.0f, 0);
+    while (!sc.queue.empty()) {
+        std::pop_heap(sc.queue.begin(), sc.queue.end(), later);
+        const auto [d, ui] = sc.queue.back();
+        sc.queue.pop_back();
+        const std::size_t u = static_cast<std::size_t>(ui);
+        if (sc.done[u] || d != sc.dist[u]) continue;  // superseded by a shorter way
+        if (u == 1) break;
         sc.done[u] = 1;
-        for (std::size_t v = 1; v < n; ++v) {
-            if (sc.done[v]) continue;
-            const float len = sc.dist[u] + flat_distance(sc.nodes[u], sc.nodes[v]);
+        // Every node done is at most as far as u, so no shorter way to it can pass here: the test
+        // of the length alone leaves those out.
+        auto relax = [&](std::size_t v, float len) {
             if (len < sc.dist[v] && free_way(u, v)) {
                 sc.dist[v] = len;
                 sc.prev[v] = static_cast<int>(u);
+                sc.queue.emplace_back(len, static_cast<int>(v));
+                std::push_heap(sc.queue.begin(), sc.queue.end(), later);
             }
+        };
+        const float du = sc.dist[u];
+        relax(1, du + flat_distance(node(u), goal));
+        if (u == 0) {
+            for (std::size_t v = 2; v < n; ++v)
+                relax(v, du + flat_distance(pos, node(v)));
+        } else {
+            const float* row = sc.corner_dist.data() + (u - 2) * nc;
+            for (std::size_t k = 0; k < nc; ++k)
+                relax(k + 2, du + row[k]);
         }
     }
     if (sc.prev[1] < 0) return goal;
     int step = 1;
     while (sc.prev[static_cast<std::size_t>(step)] != 0)
         step = sc.prev[static_cast<std::size_t>(step)];
-    return sc.nodes[static_cast<std::size_t>(step)];
+    return node(static_cast<std::size_t>(step));
 }
 
 }  // namespace commando::apps

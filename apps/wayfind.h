@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
@@ -26,19 +27,28 @@ bool crosses(const WallBox& w, platform::Vec3 a, platform::Vec3 b, float grow);
 bool blocked(std::span<const WallBox> walls, platform::Vec3 a, platform::Vec3 b, float grow);
 
 // Working lists kept between calls, so that finding a way allocates nothing once they have grown.
-// While the walls and the walker stay the same, which corners are clear and which pairs of corners
-// see each other is kept too: that is most of the work, and the walls rarely change in a mission.
+// While the walls and the walker stay the same, the corners, which are clear, their distances and
+// which pairs see each other are kept too; while the goal stays put as well, which corners see it.
+// That is most of the work, and the walls rarely change in a mission.
 struct WayScratch {
-    std::vector<platform::Vec3> nodes;
-    std::vector<int> corner_of;  // by node: its index among every wall's corners, -1 for start and goal
-    std::vector<float> dist;
-    std::vector<int> prev;
-    std::vector<char> done;
-
     std::vector<WallBox> walls;  // the walls the kept answers are for
     float radius = -1;
-    std::vector<char> corner_clear;  // by corner
-    std::vector<char> sees;          // by ordered pair of corners: 0 not asked yet, 1 free, 2 blocked
+    // Every wall's grown box on each ground axis, widened to +-infinity where the numbers are too
+    // large for the quick rejection to be sure: a segment wholly to one side of it cannot cross.
+    std::vector<float> lo_x, hi_x, lo_z, hi_z;
+    std::vector<platform::Vec3> corners;  // the clear corners, in wall order (y unused)
+    std::vector<float> corner_dist;       // by ordered pair of clear corners; negative: not asked yet
+    std::vector<char> sees;               // by ordered pair of clear corners: 0 not asked, 1 free, 2 blocked
+
+    bool goal_kept = false;
+    float goal_x = 0, goal_z = 0;
+    bool goal_seen = false;       // by any clear corner
+    std::vector<char> sees_goal;  // by clear corner: 1 free, 0 blocked
+
+    std::vector<float> dist;  // by node: the start, the goal, then the clear corners
+    std::vector<int> prev;
+    std::vector<char> done;
+    std::vector<std::pair<float, int>> queue;  // a heap of (distance, node)
 };
 
 // Where a walker of `radius` at `pos` heads for `goal`: the goal itself when the straight way is
