@@ -13,6 +13,12 @@ namespace {
 constexpr std::string_view kPlayControls[] = {"btnFire", "btnPause", "AutoFireToggle",
                                               "btnPick", "btnDo",    "btnHack"};
 
+const view::Widget* shown(const view::SceneView& v, std::string_view name) {
+    for (const view::Widget& w : v.widgets)
+        if (w.name == name && w.active && w.interactable) return &w;
+    return nullptr;
+}
+
 struct Centre {
     float x, y;
 };
@@ -141,9 +147,20 @@ const view::Widget* MenuFocus::marked(const view::SceneView& v) const {
 }
 
 view::PlayerInput player_input(const view::SceneView& v, const StepControls& c, MenuFocus& focus) {
-    if (!menu_live(v)) return game_input(c);
+    if (!menu_live(v)) {
+        view::PlayerInput in = game_input(c);
+        // A mission takes no back key: its pause is the button on screen, which the pause key presses.
+        if (c.was_pressed(Action::pause))
+            if (const view::Widget* w = shown(v, "btnPause")) in.press = w->handle;
+        return in;
+    }
     view::PlayerInput in = focus.step(v, c);
-    if (c.was_pressed(Action::pause)) in.buttons |= view::buttons::Back;
+    const bool pause = c.was_pressed(Action::pause);
+    if (pause) in.buttons |= view::buttons::Back;
+    // On the pause panel the pause key and the back key resume, as the panel's first button does.
+    if ((pause || c.was_pressed(Action::menu_cancel)) && !in.has_press() && v.scene_index != 0 &&
+        !v.ads.interstitial && !v.ads.rewarded)
+        if (const view::Widget* w = shown(v, "btnResume")) in.press = w->handle;
     return in;
 }
 

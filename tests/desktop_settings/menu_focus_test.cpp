@@ -104,7 +104,13 @@ TEST(MenuFocus, PlayOrMenuSideAndAds) {
     EXPECT_TRUE(in.held(view::buttons::Fire));
     EXPECT_TRUE(in.held(view::buttons::Use));
     EXPECT_FALSE(in.has_press());
-    EXPECT_TRUE(player_input(v, press(Action::pause), f).held(view::buttons::Back));
+    // The pause key presses the mission's pause button (a mission takes no back key), while it shows.
+    in = player_input(v, press(Action::pause), f);
+    EXPECT_TRUE(in.held(view::buttons::Back));
+    EXPECT_EQ(in.press, (view::ObjHandle{21, 1}));
+    v.widgets[1].active = false;
+    EXPECT_FALSE(player_input(v, press(Action::pause), f).has_press());
+    v.widgets[1].active = true;
     // The pause panel is up: the same keys drive it.
     button(v, "btnResume", 500, 300, 22);
     EXPECT_TRUE(menu_live(v));
@@ -113,6 +119,9 @@ TEST(MenuFocus, PlayOrMenuSideAndAds) {
     EXPECT_FALSE(in.held(view::buttons::Fire));
     in = player_input(v, press(Action::menu_confirm), f);
     EXPECT_EQ(in.press, (view::ObjHandle{22, 1}));
+    // There the pause key and the back key resume too.
+    for (Action a : {Action::pause, Action::menu_cancel})
+        EXPECT_EQ(player_input(v, press(a), f).press, (view::ObjHandle{22, 1})) << action_name(a);
     // An interstitial is closed, a rewarded video skipped, and nothing under them is pressed.
     v.ads.interstitial = true;
     in = f.step(v, press(Action::menu_confirm));
