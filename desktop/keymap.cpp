@@ -248,11 +248,17 @@ std::optional<Input> input_from_name(std::string_view name) {
 }
 
 std::string input_label(Input in) {
-    if (in.device == Device::key) {
-        if (auto c = key_char(in.code)) return std::string(1, *c);
-    }
+    return std::string(input_text(in));
+}
+
+std::string_view input_text(Input in) {
+    // Letters, then the digits in key order (1..9, 0); each a literal of its own, so null-terminated.
+    static constexpr std::string_view kChars[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",
+                                                  "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
+                                                  "Y", "Z", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
+    if (in.device == Device::key && in.code >= key::a && in.code <= 39) return kChars[in.code - key::a];
     const Named* n = find_named(in);
-    return n ? std::string(n->label) : std::string("(none)");
+    return n ? n->label : std::string_view("(none)");
 }
 
 Keymap Keymap::defaults() {
@@ -307,16 +313,24 @@ void Keymap::bind(Action a, int slot, Input in) {
     slots[slot] = in;
 }
 
-std::vector<Conflict> conflicts(const Keymap& km) {
-    std::vector<Conflict> out;
+std::size_t find_conflicts(const Keymap& km, Conflict* out, std::size_t capacity) {
+    std::size_t n = 0;
     for (int a = 0; a < kActionCount; ++a)
         for (Input in : km.inputs[a]) {
             if (!in) continue;
             for (int b = a + 1; b < kActionCount; ++b)
                 if (action_context(static_cast<Action>(a)) == action_context(static_cast<Action>(b)) &&
-                    km.bound(static_cast<Action>(b), in))
-                    out.push_back({in, static_cast<Action>(a), static_cast<Action>(b)});
+                    km.bound(static_cast<Action>(b), in)) {
+                    if (n < capacity) out[n] = {in, static_cast<Action>(a), static_cast<Action>(b)};
+                    ++n;
+                }
         }
+    return n;
+}
+
+std::vector<Conflict> conflicts(const Keymap& km) {
+    std::vector<Conflict> out(find_conflicts(km, nullptr, 0));
+    find_conflicts(km, out.data(), out.size());
     return out;
 }
 

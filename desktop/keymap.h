@@ -105,6 +105,8 @@ std::string input_name(Input in);
 std::optional<Input> input_from_name(std::string_view name);
 // Short text for the settings screen: "W", "Left mouse", "Pad A", "Left stick up".
 std::string input_label(Input in);
+// The same text without a copy (for a screen drawn every frame): a view of static text, null-terminated.
+std::string_view input_text(Input in);
 
 inline constexpr int kMaxInputsPerAction = 4;
 
@@ -129,6 +131,8 @@ struct Conflict {
 };
 // Every input bound to two actions of the same context.
 std::vector<Conflict> conflicts(const Keymap& km);
+// The same into `out` without allocating: writes the first `capacity` and returns how many there are.
+std::size_t find_conflicts(const Keymap& km, Conflict* out, std::size_t capacity);
 // The actions `in` would clash with if bound to `a`.
 std::vector<Action> conflicts_with(const Keymap& km, Action a, Input in);
 

@@ -29,14 +29,12 @@ struct Size {
 constexpr Size kSizes[] = {{1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
 
 template <class E, std::size_t N>
-bool choice(const char* label, E& value, const std::array<std::string_view, N>& names) {
+bool choice(const char* label, E& value, const std::array<const char*, N>& names) {
     bool changed = false;
-    const std::string current(names[static_cast<std::size_t>(value)]);
-    if (ImGui::BeginCombo(label, current.c_str())) {
+    if (ImGui::BeginCombo(label, names[static_cast<std::size_t>(value)])) {
         for (std::size_t i = 0; i < N; ++i) {
-            const std::string name(names[i]);
             const bool selected = static_cast<std::size_t>(value) == i;
-            if (ImGui::Selectable(name.c_str(), selected)) {
+            if (ImGui::Selectable(names[i], selected)) {
                 changed = !selected;
                 value = static_cast<E>(i);
             }
@@ -58,7 +56,8 @@ void heading(const char* text) {
 void SettingsScreen::show() {
     open_ = true;
     just_opened_ = true;
-    capture_action_ = -1;
+    popup_was_open_ = false;
+    stop_capture();
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
@@ -67,7 +66,7 @@ void SettingsScreen::show() {
 void SettingsScreen::close() {
     if (!open_) return;
     open_ = false;
-    capture_action_ = -1;
+    stop_capture();
     if (display_dirty_) saved(true);
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
@@ -86,16 +85,21 @@ bool SettingsScreen::event(const SDL_Event& e) {
         switch (e.type) {
             case SDL_KEYDOWN:
                 if (e.key.repeat) return true;
-                if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-                    capture_action_ = -1;
-                    return true;
-                }
+                // Delete clears the slot; every other key, Escape too, is bound.
                 if (e.key.keysym.scancode != SDL_SCANCODE_DELETE)
                     in = key_input(static_cast<std::uint16_t>(e.key.keysym.scancode));
                 break;
-            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONDOWN: {
+                mouse_x_ = static_cast<float>(e.button.x);
+                mouse_y_ = static_cast<float>(e.button.y);
+                if (e.button.button == SDL_BUTTON_LEFT && mouse_x_ >= cancel_x0_ && mouse_x_ < cancel_x1_ &&
+                    mouse_y_ >= cancel_y0_ && mouse_y_ < cancel_y1_) {
+                    stop_capture();
+                    return true;
+                }
                 in = mouse_input(e.button.button);
                 break;
+            }
             case SDL_MOUSEWHEEL:
                 if (e.wheel.y == 0) return true;
                 in = mouse_input((e.wheel.y > 0) != (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
@@ -107,22 +111,25 @@ bool SettingsScreen::event(const SDL_Event& e) {
                 break;
             case SDL_CONTROLLERAXISMOTION: {
                 const float v = static_cast<float>(e.caxis.value) / 32767.0f;
-                if (std::abs(v) < 0.6f) return true;
+                // Short of a push the stick's motion goes on to the controls, so a stick let go is let go.
+                if (std::abs(v) < 0.6f) return false;
                 in = pad::axis(e.caxis.axis, v > 0);
+                // A trigger at rest reads fully negative: that is no push.
+                if (input_name(in).empty()) return false;
                 break;
             }
-            case SDL_KEYUP:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_CONTROLLERBUTTONUP:
             case SDL_MOUSEMOTION:
+                mouse_x_ = static_cast<float>(e.motion.x);
+                mouse_y_ = static_cast<float>(e.motion.y);
                 return true;
             default:
+                // Releases (and all else) go on, so the key or button that started the wait is let go.
                 return false;
         }
-        // Only inputs the file can name are taken; Delete clears the slot.
+        // Only inputs the file can name are taken.
         if (in && input_name(in).empty()) return true;
         store_.settings().bindings.bind(static_cast<Action>(capture_action_), capture_slot_, in);
-        capture_action_ = -1;
+        stop_capture();
         saved(true);
         return true;
     }
@@ -152,8 +159,10 @@ void SettingsScreen::before_frame(const InputMapper& held, const StepControls* p
     io.MouseDown[0] = mouse_down_;
     io.MouseWheel = wheel_;
     wheel_ = 0;
+    // While a binding waits, the keys are the binding's: the focus stays where it is.
+    const bool live = capture_action_ < 0;
     const auto nav = [&](ImGuiNavInput n, Action a) {
-        io.NavInputs[n] = held.held(a) || (presses && presses->was_pressed(a)) ? 1.0f : 0.0f;
+        io.NavInputs[n] = live && (held.held(a) || (presses && presses->was_pressed(a))) ? 1.0f : 0.0f;
     };
     nav(ImGuiNavInput_DpadUp, Action::menu_up);
     nav(ImGuiNavInput_DpadDown, Action::menu_down);
@@ -162,73 +171,149 @@ void SettingsScreen::before_frame(const InputMapper& held, const StepControls* p
     nav(ImGuiNavInput_Activate, Action::menu_confirm);
     nav(ImGuiNavInput_Cancel, Action::menu_cancel);
     // A press of cancel (not a key still held from opening the screen) closes it in draw().
-    cancel_ = presses && presses->was_pressed(Action::menu_cancel) && !just_opened_;
+    cancel_ = live && presses && presses->was_pressed(Action::menu_cancel) && !just_opened_;
 }
 
-void SettingsScreen::apply_display(SDL_Window* window) {
+void SettingsScreen::apply_display(SDL_Window* window, const Display& before) {
     if (!window) return;
     const Settings& s = store_.settings();
-    SDL_SetWindowFullscreen(window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!s.fullscreen) SDL_SetWindowSize(window, s.window_width, s.window_height);
-    SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+    if (s.fullscreen != before.fullscreen)
+        SDL_SetWindowFullscreen(window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!s.fullscreen) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w != s.window_width || h != s.window_height) {
+            SDL_SetWindowSize(window, s.window_width, s.window_height);
+            SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    // Only when it was changed here: a run that chose its own (a test's lockstep never waits) keeps it.
+    if (s.vsync != before.vsync) SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+}
+
+void SettingsScreen::relabel() {
+    const Keymap& km = store_.settings().bindings;
+    Conflict found[kShownConflicts];
+    conflict_count_ = find_conflicts(km, found, kShownConflicts);
+    for (int a = 0; a < kActionCount; ++a)
+        for (int slot = 0; slot < kMaxInputsPerAction; ++slot) {
+            const Input in = km.inputs[a][slot];
+            bool clash = false;
+            for (std::size_t i = 0; i < std::min(conflict_count_, kShownConflicts); ++i)
+                clash = clash || (found[i].input == in && (found[i].first == static_cast<Action>(a) ||
+                                                           found[i].second == static_cast<Action>(a)));
+            // Past the shown conflicts, ask directly: every clash is still marked.
+            if (in && !clash && conflict_count_ > kShownConflicts)
+                for (int b = 0; b < kActionCount && !clash; ++b)
+                    clash =
+                        b != a &&
+                        action_context(static_cast<Action>(a)) == action_context(static_cast<Action>(b)) &&
+                        km.bound(static_cast<Action>(b), in);
+            clash_[a][slot] = clash;
+            const std::string_view text = in ? input_text(in) : std::string_view("-");
+            std::snprintf(labels_[a][slot], sizeof labels_[a][slot], "%s%.*s###b", clash ? "! " : "",
+                          static_cast<int>(text.size()), text.data());
+        }
+    for (std::size_t i = 0; i < std::min(conflict_count_, kShownConflicts); ++i) {
+        const std::string_view in = input_text(found[i].input), first = action_label(found[i].first),
+                               second = action_label(found[i].second);
+        std::snprintf(conflict_lines_[i], sizeof conflict_lines_[i],
+                      "! Conflict: %.*s is bound to both %.*s and %.*s", static_cast<int>(in.size()),
+                      in.data(), static_cast<int>(first.size()), first.data(),
+                      static_cast<int>(second.size()), second.data());
+    }
+    labelled_ = km;
+    labels_ready_ = true;
 }
 
 void SettingsScreen::bindings() {
     Settings& s = store_.settings();
-    const auto found = conflicts(s.bindings);
+    if (!labels_ready_ || !(labelled_ == s.bindings)) relabel();
     const Rgba warn = colour(s.palette, Role::health_danger);
     if (ImGui::BeginTable("bindings", kMaxInputsPerAction + 1, ImGuiTableFlags_SizingStretchSame)) {
         for (int a = 0; a < kActionCount; ++a) {
-            const auto action = static_cast<Action>(a);
+            const std::string_view label = action_label(static_cast<Action>(a));
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
-            const std::string label(action_label(action));
-            ImGui::TextUnformatted(label.c_str());
+            ImGui::TextUnformatted(label.data(), label.data() + label.size());
             for (int slot = 0; slot < kMaxInputsPerAction; ++slot) {
                 ImGui::TableNextColumn();
-                const Input in = s.bindings.inputs[a][slot];
-                bool clash = false;
-                for (const Conflict& c : found)
-                    clash = clash || (c.input == in && (c.first == action || c.second == action));
-                std::string text;
-                if (capture_action_ == a && capture_slot_ == slot)
-                    text = "press...";
-                else if (!in)
-                    text = "-";
-                else
-                    text = (clash ? "! " : "") + input_label(in);
-                text += "##" + std::to_string(a) + "_" + std::to_string(slot);
+                const bool waiting = capture_action_ == a && capture_slot_ == slot;
+                const bool clash = clash_[a][slot] && !waiting;
                 if (clash) ImGui::PushStyleColor(ImGuiCol_Text, im4(warn));
-                if (ImGui::Button(text.c_str(), ImVec2(-1, 0))) {
+                // The same id whatever the text ("###"), so the focus stays on a slot whose input changes.
+                ImGui::PushID(a * kMaxInputsPerAction + slot);
+                if (ImGui::Button(waiting ? "press...###b" : labels_[a][slot], ImVec2(-1, 0)) &&
+                    capture_action_ < 0) {
                     capture_action_ = a;
                     capture_slot_ = slot;
+                    capture_left_ = kCaptureSeconds;
                 }
+                ImGui::PopID();
                 if (clash) ImGui::PopStyleColor();
             }
         }
         ImGui::EndTable();
     }
-    if (capture_action_ >= 0)
-        ImGui::TextWrapped(
-            "Press a key, mouse button or controller button for %s; Delete clears it, Escape keeps it.",
-            std::string(action_label(static_cast<Action>(capture_action_))).c_str());
-    for (const Conflict& c : found) {
+    for (std::size_t i = 0; i < std::min(conflict_count_, kShownConflicts); ++i) {
         ImGui::PushStyleColor(ImGuiCol_Text, im4(warn));
-        ImGui::TextWrapped("! Conflict: %s is bound to both %s and %s", input_label(c.input).c_str(),
-                           std::string(action_label(c.first)).c_str(),
-                           std::string(action_label(c.second)).c_str());
+        ImGui::TextWrapped("%s", conflict_lines_[i]);
         ImGui::PopStyleColor();
     }
+    if (conflict_count_ > kShownConflicts)
+        ImGui::TextWrapped("! and %d more conflicts", static_cast<int>(conflict_count_ - kShownConflicts));
     if (ImGui::Button("Restore default bindings")) {
         s.bindings = Keymap::defaults();
+        stop_capture();
         saved(true);
     }
+}
+
+void SettingsScreen::capture_prompt(float width, float height, float scale) {
+    if (capture_action_ < 0) {
+        cancel_x0_ = cancel_y0_ = cancel_x1_ = cancel_y1_ = 0;
+        return;
+    }
+    // Over everything at the window's centre, wherever the binding's row has scrolled to. Drawn rather
+    // than a widget: while it waits every key and button is the binding's, and event() takes the click
+    // on Cancel itself.
+    const Settings& s = store_.settings();
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    ImFont* font = ImGui::GetFont();
+    const float size = 22 * scale, pad = 14 * scale;
+    const std::string_view label = action_label(static_cast<Action>(capture_action_));
+    char first[96], second[96];
+    std::snprintf(first, sizeof first, "Press an input for %.*s", static_cast<int>(label.size()),
+                  label.data());
+    std::snprintf(second, sizeof second, "Delete clears it. Cancel, or wait %d s, to keep it.",
+                  static_cast<int>(std::ceil(capture_left_)));
+    const ImVec2 t1 = font->CalcTextSizeA(size, 1e9f, 0, first),
+                 t2 = font->CalcTextSizeA(size * 0.8f, 1e9f, 0, second),
+                 t3 = font->CalcTextSizeA(size, 1e9f, 0, "Cancel");
+    const float w = std::max(t1.x, t2.x) + 2 * pad, h = t1.y + t2.y + t3.y + 5 * pad;
+    const float x = (width - w) / 2, y = (height - h) / 2;
+    const Rgba back = colour(s.palette, Role::hud_panel), text = colour(s.palette, Role::hud_text),
+               focus = colour(s.palette, Role::focus);
+    dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(back.r, back.g, back.b, 245), 8 * scale);
+    dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), im(focus), 8 * scale, 0, 2 * scale);
+    dl->AddText(font, size, ImVec2(x + (w - t1.x) / 2, y + pad), im(text), first);
+    dl->AddText(font, size * 0.8f, ImVec2(x + (w - t2.x) / 2, y + 2 * pad + t1.y), im(text), second);
+    cancel_x0_ = x + (w - t3.x) / 2 - pad;
+    cancel_x1_ = x + (w + t3.x) / 2 + pad;
+    cancel_y0_ = y + 3 * pad + t1.y + t2.y;
+    cancel_y1_ = cancel_y0_ + t3.y + pad;
+    dl->AddRect(ImVec2(cancel_x0_, cancel_y0_), ImVec2(cancel_x1_, cancel_y1_), im(text), 6 * scale, 0,
+                1.5f * scale);
+    dl->AddText(font, size, ImVec2(cancel_x0_ + pad, cancel_y0_ + pad / 2), im(text), "Cancel");
 }
 
 void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     if (!open_) return;
     Settings& s = store_.settings();
-    const float scale = scale_of(s);
+    // The interface scale over the size the screen is laid out for, so it reads alike in any window.
+    const float scale = scale_of(s) * std::clamp(std::min(width / 1280.0f, height / 720.0f), 0.5f, 3.0f);
+    const Display before{s.fullscreen, s.window_width, s.window_height, s.vsync};
+    if (capture_action_ >= 0 && (capture_left_ -= ImGui::GetIO().DeltaTime) <= 0) stop_capture();
     ImGui::SetNextWindowPos(ImVec2(width / 2, height / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(std::min(width * 0.94f, 820 * scale), height * 0.9f), ImGuiCond_Always);
     if (just_opened_) ImGui::SetNextWindowFocus();
@@ -260,30 +345,35 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     slid(ImGui::SliderFloat("Mouse sensitivity", &s.mouse_sensitivity, 0.05f, 10.0f, "%.2f",
                             ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp));
     if (ImGui::Checkbox("Invert look", &s.invert_look)) saved(true);
-    if (choice("Fire", s.fire_mode, std::array<std::string_view, 2>{"hold", "toggle"})) saved(true);
-    if (choice("Sprint", s.sprint_mode, std::array<std::string_view, 2>{"hold", "toggle"})) saved(true);
+    if (choice("Fire", s.fire_mode, std::array<const char*, 2>{"hold", "toggle"})) saved(true);
+    if (choice("Sprint", s.sprint_mode, std::array<const char*, 2>{"hold", "toggle"})) saved(true);
 
     heading("Controller");
     slid(ImGui::SliderFloat("Look sensitivity", &s.look_sensitivity, 0.05f, 10.0f, "%.2f",
                             ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp));
     slid(ImGui::SliderFloat("Dead zone", &s.dead_zone, 0.0f, 0.9f, "%.2f", ImGuiSliderFlags_AlwaysClamp));
     if (choice("Response curve", s.response_curve,
-               std::array<std::string_view, 3>{"linear", "quadratic", "cubic"}))
+               std::array<const char*, 3>{"linear", "quadratic", "cubic"}))
         saved(true);
 
     heading("Display");
     display |= ImGui::Checkbox("Fullscreen", &s.fullscreen);
+    // The window's own size while windowed (the command line may have chosen it), else the size it
+    // takes when windowed again; choosing one resizes the window now.
+    int now_w = s.window_width, now_h = s.window_height;
+    if (window && !s.fullscreen) SDL_GetWindowSize(window, &now_w, &now_h);
     char size[32];
-    std::snprintf(size, sizeof size, "%d x %d", s.window_width, s.window_height);
+    std::snprintf(size, sizeof size, "%d x %d", now_w, now_h);
     if (ImGui::BeginCombo("Window size", size)) {
         for (const Size& z : kSizes) {
             std::snprintf(size, sizeof size, "%d x %d", z.w, z.h);
-            const bool selected = z.w == s.window_width && z.h == s.window_height;
+            const bool selected = z.w == now_w && z.h == now_h;
             if (ImGui::Selectable(size, selected) && !selected) {
                 s.window_width = z.w;
                 s.window_height = z.h;
                 display = true;
             }
+            if (selected) ImGui::SetItemDefaultFocus();
         }
         ImGui::EndCombo();
     }
@@ -306,10 +396,10 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
         s.interface_scale = scale_pct;
         saved(true);
     }
-    if (choice("Colour palette", s.palette, std::array<std::string_view, 2>{"default", "colour-blind safe"}))
+    if (choice("Colour palette", s.palette, std::array<const char*, 2>{"default", "colour-blind safe"}))
         saved(true);
     if (ImGui::Checkbox("Captions for sounds", &s.captions)) saved(true);
-    if (choice("Crosshair", s.crosshair, std::array<std::string_view, 4>{"cross", "dot", "circle", "none"}))
+    if (choice("Crosshair", s.crosshair, std::array<const char*, 4>{"cross", "dot", "circle", "none"}))
         saved(true);
     if (ImGui::Checkbox("Reduce flashes", &s.reduce_flashes)) saved(true);
     if (ImGui::Checkbox("Reduce camera shake", &s.reduce_shake)) saved(true);
@@ -319,12 +409,9 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
 
     ImGui::Spacing();
     if (ImGui::Button("Restore all defaults")) {
-        const bool fullscreen = s.fullscreen;
-        const int w = s.window_width, h = s.window_height;
-        const bool vsync = s.vsync;
         s = Settings{};
-        display =
-            fullscreen != s.fullscreen || w != s.window_width || h != s.window_height || vsync != s.vsync;
+        stop_capture();
+        display = true;
         saved(true);
     }
     ImGui::SameLine();
@@ -336,13 +423,17 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     ImGui::End();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
+    capture_prompt(width, height, scale);
 
     if (display) {
-        apply_display(window);
+        apply_display(window, before);
         saved(true);
     }
-    // Cancel closes the screen unless a list is open or a binding is awaited.
-    if (cancel_ && capture_action_ < 0 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) close();
+    // Cancel closes the screen unless a list is open or a binding is awaited. ImGui closes a list on
+    // cancel before the screen is drawn, so a list open at the end of the last frame counts too.
+    const bool popup = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    if (cancel_ && capture_action_ < 0 && !popup && !popup_was_open_) close();
+    popup_was_open_ = popup;
     cancel_ = false;
 }
 

@@ -19,39 +19,68 @@ namespace commando::desktop {
 
 class SettingsScreen {
   public:
+    // Seconds a binding waits for an input before it gives up and keeps the old one: every key and button
+    // can be bound (Escape too), so a keyboard or a controller alone has no other way out.
+    static constexpr float kCaptureSeconds = 5.0f;
+
     explicit SettingsScreen(SettingsStore& store) : store_(store) {}
 
     bool open() const { return open_; }
+    // A binding is waiting for its input.
+    bool capturing() const { return capture_action_ >= 0; }
     void show();
     void close();
 
     // While open: takes pointer events for the screen and, while waiting for a binding, the next key,
-    // button or stick push. True when the event was the screen's (the game must not see it).
+    // button or stick push. True when the event was the screen's (the game must not see it). Releases are
+    // never taken, so the controls do not think a key that started a binding is still held.
     bool event(const SDL_Event& e);
     // Gives ImGui the pointer and the menu side of the controls (so a remapped key or the d-pad moves the
     // screen's focus) while open. Call before ImGui::NewFrame.
     // `presses`: the last step's, the first frame after it (a tap shorter than a step still moves).
     void before_frame(const InputMapper& held, const StepControls* presses);
     // Draws the screen (between ImGui::NewFrame and ImGui::Render) for a window of `width` x `height`,
-    // closing it on cancel. Window mode, size and vsync changes go to `window`.
+    // closing it on cancel. Window mode, size and vsync changes go to `window` at once. Allocates nothing
+    // once open (the bindings' labels are made again only when the bindings change).
     void draw(SDL_Window* window, float width, float height);
 
   private:
-    void apply_display(SDL_Window* window);
+    struct Display {
+        bool fullscreen;
+        int width, height;
+        bool vsync;
+    };
+    void apply_display(SDL_Window* window, const Display& before);
     void saved(bool discrete);
     void bindings();
+    void relabel();
+    void capture_prompt(float width, float height, float scale);
+    void stop_capture() { capture_action_ = -1; }
 
     SettingsStore& store_;
     bool open_ = false;
     bool just_opened_ = false;
     bool display_dirty_ = false;
-    // The binding being waited for: the action and slot, or -1.
+    // The binding being waited for: the action and slot, or -1; and the seconds it still waits.
     int capture_action_ = -1;
     int capture_slot_ = 0;
+    float capture_left_ = 0;
+    // The Cancel button shown while a binding waits, in window pixels (a click there is not a binding).
+    float cancel_x0_ = 0, cancel_y0_ = 0, cancel_x1_ = 0, cancel_y1_ = 0;
     float mouse_x_ = 0, mouse_y_ = 0;
     bool mouse_down_ = false;
     float wheel_ = 0;
-    bool cancel_ = false;  // cancel was pressed in the last step
+    bool cancel_ = false;          // cancel was pressed in the last step
+    bool popup_was_open_ = false;  // a list was open at the end of the last frame (cancel closed it)
+
+    // The bindings' button texts and conflicts, for the bindings they were made from.
+    static constexpr std::size_t kShownConflicts = 24;
+    Keymap labelled_{};
+    bool labels_ready_ = false;
+    char labels_[kActionCount][kMaxInputsPerAction][32] = {};
+    bool clash_[kActionCount][kMaxInputsPerAction] = {};
+    std::size_t conflict_count_ = 0;
+    char conflict_lines_[kShownConflicts][112] = {};
 };
 
 // The captions, bottom centre, each on a backing, scaled with the interface.

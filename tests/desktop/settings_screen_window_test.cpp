@@ -1,0 +1,108 @@
+// The settings screen in a real window, driven with the keyboard alone: every action, the pause key
+// too, is bound again from it (Escape itself included) and the new keys drive the game at once; the
+// default bindings come back; a window size chosen there resizes the window at once.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "desktop/window_rig.h"
+
+namespace {
+
+using namespace commando::window_rig;
+namespace fs = std::filesystem;
+
+fs::path fresh(const std::string& name) {
+    fs::path d = fs::path(kBuild) / "desktop_test" / name;
+    std::error_code ec;
+    fs::remove_all(d, ec);
+    fs::create_directories(d / "config" / "commando");
+    return d;
+}
+
+// `n` taps of a key, each followed by two drawn steps (the screen's focus moves once per tap).
+std::string taps(const std::string& key, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += "input tap " + key + "\ninput frames 2\n";
+    return s;
+}
+
+int shots(const std::string& report) {
+    std::smatch m;
+    return std::regex_search(report, m, std::regex(R"(shots (\d+))")) ? std::stoi(m[1]) : -1;
+}
+
+std::vector<std::string> report_lines(const std::string& out) {
+    std::vector<std::string> r;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("input: ", 0) == 0) r.push_back(line);
+    return r;
+}
+
+// The screen's controls from its first (Close) down: 21 settings, then the bindings, a row an action
+// in the order of the file ("fire" the tenth, "pause" the fourteenth), then "Restore default bindings".
+constexpr int kToBindings = 21, kFireRow = 9, kPauseRow = 13, kRows = 21;
+
+TEST(SettingsScreenWindow, PauseAndFireAreBoundAgainFromTheScreenEscapeTooAndTheDefaultsComeBack) {
+    const fs::path d = fresh("screen_rebind");
+    const fs::path file = d / "config" / "commando" / "settings.toml";
+    const std::string script =
+        // Mission 1, its panel closed; Escape pauses, F1 opens the screen over the pause panel.
+        "load 0\nframe\npref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\n"
+        "input tap key:Escape\ninput frames 3\nexpect gamecontroler.ispause true\n"
+        "input tap key:F1\ninput frames 3\n" +
+        // Pause's first slot (Escape) waits for a key, and P takes it.
+        taps("key:Down", kToBindings + kPauseRow) +
+        "input tap key:Enter\ninput frames 2\nscreenshot waiting\n" + "input tap key:P\ninput frames 2\n" +
+        // Up to fire's first slot (the left button): Escape itself is bound to it, and does not close
+        // the screen.
+        taps("key:Up", kPauseRow - kFireRow) + "input tap key:Enter\ninput frames 2\n" +
+        "input tap key:Escape\ninput frames 2\nscreenshot still_open\n" +
+        // Escape is still menu cancel: it closes the screen, then (on the panel) resumes the game.
+        "input tap key:Escape\ninput frames 3\n"
+        "input tap key:Escape\ninput frames 3\nexpect gamecontroler.ispause false\nframe 3\n"
+        "input report\n"
+        // In play Escape now fires and no longer pauses; P pauses.
+        "input down key:Escape\ninput frames 20\ninput up key:Escape\ninput frames 2\n"
+        "expect gamecontroler.ispause false\ninput report\n"
+        "input tap key:P\ninput frames 3\nexpect gamecontroler.ispause true\n"
+        // On the pause panel the screen again: the default bindings back.
+        "input tap key:F1\ninput frames 3\n" +
+        taps("key:Down", kToBindings + kRows) + "input tap key:Enter\ninput frames 2\n" +
+        "input tap key:Escape\ninput frames 3\ninput tap key:Escape\ninput frames 3\n"
+        "expect gamecontroler.ispause false\n";
+    const PlayRun r = play(script, d);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const auto rep = report_lines(r.out);
+    ASSERT_EQ(rep.size(), 2u) << r.out;
+    EXPECT_GT(shots(rep[1]), shots(rep[0])) << "Escape fires";
+
+    Picture waiting, open;
+    ASSERT_TRUE(waiting.load(d / "shots" / "waiting.png"));
+    ASSERT_TRUE(open.load(d / "shots" / "still_open.png"));
+    EXPECT_GT(open.spread(), 8.0);
+    const std::string saved = slurp(file);
+    EXPECT_NE(saved.find("pause = [\"key:Escape\", \"pad:start\"]"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("fire = [\"mouse:left\""), std::string::npos) << saved;
+}
+
+TEST(SettingsScreenWindow, AWindowSizeChosenOnTheScreenResizesTheWindowAtOnce) {
+    const fs::path d = fresh("screen_size");
+    // The run's window is the command line's 640 x 360; "Window size" is the tenth control.
+    const PlayRun r =
+        play("load 0\nframe\nwait 2.1\ninput tap key:F1\ninput frames 3\n" + taps("key:Down", 9) +
+                 "input tap key:Enter\ninput frames 2\ninput tap key:Enter\ninput frames 5\n"
+                 "screenshot resized\n",
+             d);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    Picture p;
+    ASSERT_TRUE(p.load(d / "shots" / "resized.png"));
+    EXPECT_EQ(p.w, 1280);
+    EXPECT_EQ(p.h, 720);
+    const std::string saved = slurp(d / "config" / "commando" / "settings.toml");
+    EXPECT_NE(saved.find("width = 1280"), std::string::npos) << saved;
+}
+
+}  // namespace
