@@ -88,6 +88,52 @@ TEST(SettingsScreenWindow, PauseAndFireAreBoundAgainFromTheScreenEscapeTooAndThe
     EXPECT_NE(saved.find("fire = [\"mouse:left\""), std::string::npos) << saved;
 }
 
+// Opening, changing and closing the screen in a mission with one device alone: pause, open the screen
+// over the pause panel, tick a box, choose from a list, close a list with cancel (the screen stays),
+// close the screen, resume.
+struct Hand {
+    const char* name;
+    const char* plug;
+    const char *open, *down, *confirm, *cancel, *pause;
+};
+class SettingsScreenHands : public ::testing::TestWithParam<Hand> {};
+
+TEST_P(SettingsScreenHands, OpenChangeAndCloseTheScreenInAMission) {
+    const Hand& h = GetParam();
+    const fs::path d = fresh(std::string("screen_hand_") + h.name);
+    const auto tap = [](const char* in, int frames) {
+        return "input tap " + std::string(in) + "\ninput frames " + std::to_string(frames) + "\n";
+    };
+    const std::string script =
+        "load 0\nframe\npref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\n" +
+        std::string(h.plug) + tap(h.pause, 3) + "expect gamecontroler.ispause true\n" + tap(h.open, 3) +
+        // Down twice to "Invert look", ticked; down to "Fire", its list opened and "toggle" chosen.
+        tap(h.down, 2) + tap(h.down, 2) + tap(h.confirm, 2) + tap(h.down, 2) + tap(h.confirm, 2) +
+        tap(h.down, 2) + tap(h.confirm, 2) +
+        // Down to "Sprint", its list opened and closed again by cancel: the screen stays.
+        tap(h.down, 2) + tap(h.confirm, 2) + tap(h.cancel, 3) + "screenshot still_open\n" +
+        // Cancel closes the screen, not the pause panel under it; pause resumes.
+        tap(h.cancel, 3) + "expect gamecontroler.ispause true\nscreenshot closed\n" + tap(h.pause, 3) +
+        "expect gamecontroler.ispause false\n";
+    const PlayRun r = play(script, d);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const std::string saved = slurp(d / "config" / "commando" / "settings.toml");
+    EXPECT_NE(saved.find("invert_look = true"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("fire = \"toggle\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("sprint = \"hold\""), std::string::npos) << saved;
+    Picture open, closed;
+    ASSERT_TRUE(open.load(d / "shots" / "still_open.png"));
+    ASSERT_TRUE(closed.load(d / "shots" / "closed.png"));
+    EXPECT_GT(difference(open, closed, {400, 100, 480, 500}), 6.0) << "the screen closed with the list";
+}
+
+INSTANTIATE_TEST_SUITE_P(Alone, SettingsScreenHands,
+                         ::testing::Values(Hand{"controller", "input pad plug\n", "pad:back", "pad:dpdown",
+                                                "pad:a", "pad:b", "pad:start"},
+                                           Hand{"keyboard", "", "key:F1", "key:Tab", "key:Enter",
+                                                "key:Escape", "key:Escape"}),
+                         [](const ::testing::TestParamInfo<Hand>& i) { return std::string(i.param.name); });
+
 TEST(SettingsScreenWindow, AWindowSizeChosenOnTheScreenResizesTheWindowAtOnce) {
     const fs::path d = fresh("screen_size");
     // The run's window is the command line's 640 x 360; "Window size" is the tenth control.
