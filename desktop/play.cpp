@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "content/layout.h"
@@ -46,6 +48,17 @@ double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// A script line's words after its command, split at blanks.
+std::vector<std::string_view> split_words(const std::string& text) {
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t j = std::min(text.find(' ', i), text.size());
+        if (j > i) words.emplace_back(text.data() + i, j - i);
+        i = j + 1;
+    }
+    return words;
+}
+
 const char* kNoWindowAdvice =
     "Without a screen, 'commando autoplay' plays the whole campaign headless, and 'commando script' runs a "
     "scenario.";
@@ -67,6 +80,11 @@ class Window {
     void bind(content::Game& game);
     void after_step();
     void pump(bool scripted);
+    void on_event(const SDL_Event& e, bool scripted);
+    void focus_lost();
+    std::string await_window_event(Uint8 kind, const char* what);
+    std::string window_command(const std::vector<std::string_view>& words);
+    void device_frame(content::Game& game);
     void draw(float alpha, double world_time);
     void present();
     void update_capture();
@@ -259,29 +277,101 @@ void Window::update_capture() {
 
 void Window::pump(bool scripted) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) quit_ = true;
-        if (e.type == SDL_WINDOWEVENT) {
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-                SDL_GL_GetDrawableSize(window_, &width_, &height_);
-            if (!scripted && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                focused_ = false;
-                // In a mission the player comes back to the pause panel; elsewhere the game waits.
-                const view::Widget* pause = nullptr;
-                for (const view::Widget& w : view_.widgets)
-                    if (w.interactable && w.name == "btnPause") pause = &w;
-                if (pause && view_.camera.present && !Screens::panel_up(view_))
-                    focus_press_ = pause->handle;
-                else
-                    held_ = true;
-            }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                focused_ = true;
-                held_ = false;
-            }
+    while (SDL_PollEvent(&e))
+        on_event(e, scripted);
+}
+
+void Window::on_event(const SDL_Event& e, bool scripted) {
+    if (e.type == SDL_QUIT) quit_ = true;
+    if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            SDL_GL_GetDrawableSize(window_, &width_, &height_);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) focus_lost();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            focused_ = true;
+            held_ = false;
         }
-        if ((!scripted || devices_) && !player_.event(e, controls_.captured)) map_event(e, controls_);
     }
+    if ((!scripted || devices_) && !player_.event(e, controls_.captured)) map_event(e, controls_);
+}
+
+void Window::focus_lost() {
+    focused_ = false;
+    // What was held or toggled on is let go: its release may never reach an unfocused window.
+    player_.focus_lost();
+    const bool captured = controls_.captured;
+    const float sensitivity = controls_.sensitivity;
+    controls_ = KeyState{};
+    controls_.captured = captured;
+    controls_.sensitivity = sensitivity;
+    // In a mission the player comes back to the pause panel; elsewhere the game waits.
+    const view::Widget* pause = nullptr;
+    for (const view::Widget& w : view_.widgets)
+        if (w.interactable && w.name == "btnPause") pause = &w;
+    if (pause && view_.camera.present && !Screens::panel_up(view_))
+        focus_press_ = pause->handle;
+    else
+        held_ = true;
+}
+
+// The X server's events come back through SDL's queue (a focus change after SDL's short settling
+// time): waits for the one asked for, handling whatever arrives meanwhile as the loop does.
+std::string Window::await_window_event(Uint8 kind, const char* what) {
+    SDL_Event e;
+    for (int tries = 0; tries < 150; ++tries) {
+        if (!SDL_WaitEventTimeout(&e, 20)) continue;
+        on_event(e, true);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == kind) return {};
+    }
+    return std::string("the window was not told of ") + what;
+}
+
+// "window focus out|in", "window size W H": the window system's own events, through the X server.
+std::string Window::window_command(const std::vector<std::string_view>& w) {
+    if (w.size() == 2 && w[0] == "focus" && (w[1] == "out" || w[1] == "in")) {
+        const bool on = w[1] == "in";
+        if (on == focused_)
+            return on ? "the window has the focus already" : "the window has no focus to lose";
+        if (std::string e = x11_focus(window_, on); !e.empty()) return e;
+        return await_window_event(on ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST,
+                                  on ? "the focus coming back" : "the focus going");
+    }
+    if (w.size() == 3 && w[0] == "size") {
+        int size[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const std::string_view t = w[static_cast<std::size_t>(i) + 1];
+            const auto r = std::from_chars(t.data(), t.data() + t.size(), size[i]);
+            if (r.ec != std::errc{} || r.ptr != t.data() + t.size() || size[i] < 64 || size[i] > 8192)
+                return "'window size' takes a width and a height in pixels, 64 to 8192, not '" +
+                       std::string(t) + "'";
+        }
+        int now_w = 0, now_h = 0;
+        SDL_GetWindowSize(window_, &now_w, &now_h);
+        if (now_w == size[0] && now_h == size[1]) return {};
+        if (std::string e = x11_resize(window_, size[0], size[1]); !e.empty()) return e;
+        return await_window_event(SDL_WINDOWEVENT_SIZE_CHANGED, "its new size");
+    }
+    return "'window' takes focus out, focus in or size W H";
+}
+
+// One step of a window script whose input comes from the devices, as in play: while the game is held
+// for the focus the frame is drawn and the game waits.
+void Window::device_frame(content::Game& game) {
+    pump(true);
+    if (!held_) {
+        next_input(controls_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_),
+                   input_);
+        player_.next_input(view_, static_cast<float>(kStep), input_);
+        if (focus_press_.slot != UINT32_MAX) {
+            input_.press = focus_press_;
+            focus_press_ = {};
+        }
+        view::apply_input(game.engine(), game.state(), input_, result_);
+        game.engine().run_frame(kStep);
+        after_step();
+    }
+    draw(1.0f, view_.time);
+    present();
 }
 
 void Window::draw(float alpha, double world_time) {
@@ -498,32 +588,19 @@ int Window::play_script() {
                                   return click(name);
                               }});
     // Device input as a person's arrives ("input down key:W", "input pad plug", ...), and "input frames
-    // N": N steps whose input comes from the devices through the bindings, as in play.
+    // N": N frames whose input comes from the devices through the bindings, as in play (a frame held for
+    // the focus does not step the game).
     hooks.commands.push_back({"input",
                               [this](content::Game& game, const std::string& argument) {
                                   bind(game);
                                   devices_ = true;
-                                  std::vector<std::string_view> words;
-                                  for (std::size_t i = 0; i < argument.size();) {
-                                      const std::size_t j = std::min(argument.find(' ', i), argument.size());
-                                      if (j > i) words.emplace_back(argument.data() + i, j - i);
-                                      i = j + 1;
-                                  }
+                                  const std::vector<std::string_view> words = split_words(argument);
                                   if (words.size() == 2 && words[0] == "frames") {
                                       const long long n = std::atoll(std::string(words[1]).c_str());
                                       if (n <= 0 || n > 1000000)
                                           return std::string("'input frames' takes a count");
-                                      for (long long k = 0; k < n; ++k) {
-                                          pump(true);
-                                          next_input(controls_, view_, screens_, static_cast<float>(width_),
-                                                     static_cast<float>(height_), input_);
-                                          player_.next_input(view_, static_cast<float>(kStep), input_);
-                                          view::apply_input(game.engine(), game.state(), input_, result_);
-                                          game.engine().run_frame(kStep);
-                                          after_step();
-                                          draw(1.0f, view_.time);
-                                          present();
-                                      }
+                                      for (long long k = 0; k < n; ++k)
+                                          device_frame(game);
                                       return std::string();
                                   }
                                   if (words.size() == 1 && words[0] == "report") {
@@ -535,6 +612,19 @@ int Window::play_script() {
                                   return e;
                               },
                               1, 3});
+    hooks.commands.push_back({"window",
+                              [this](content::Game& game, const std::string& argument) {
+                                  bind(game);
+                                  pump(true);
+                                  const std::vector<std::string_view> words = split_words(argument);
+                                  std::string e = window_command(words);
+                                  if (e.empty()) {
+                                      draw(1.0f, view_.time);
+                                      present();
+                                  }
+                                  return e;
+                              },
+                              2, 3});
     hooks.after_frame = [this](content::Game& game) {
         auto frame_start = Clock::now();
         // The runner stepped the game since the last frame was shown.

@@ -38,6 +38,9 @@ class PlayerControls {
     // The next step's input from the devices, with the pointer's click press (found by the loop) kept.
     // Nothing reaches the game while the settings screen is up.
     void next_input(const view::SceneView& v, float dt, view::PlayerInput& in);
+    // The window lost the focus: every key, button and stick is let go and toggles go off, as their
+    // releases may go to another window.
+    void focus_lost() { mapper_.release_all(); }
     // After each step: captions for the sounds it started.
     void after_step(const view::SceneView& v, float dt);
     // Percent of full loudness for a sound, by the volume settings.

@@ -1,6 +1,7 @@
-// A real click through the X server (its test extension): the pointer moves to a point of the window
-// and the left button goes down and up as a person's would. Kept apart because X11's headers define
-// macros (None, Status, Bool) that clash with the game's names.
+// The window system's own events, made through the X server as a person's or a window manager's would
+// arrive: a click (the test extension moves the pointer and presses the left button), the input focus
+// going to another window and back, the window resized. Kept apart because X11's headers define macros
+// (None, Status, Bool) that clash with the game's names.
 #pragma once
 
 #include <string>
@@ -9,7 +10,15 @@ struct SDL_Window;
 
 namespace commando::desktop {
 
-// "" when the click was sent, else why it could not be.
+// Each returns "" when the request reached the X server, else why it could not be sent. The events it
+// causes come back to the window through SDL's queue, as any other.
+
+// A left click at (x, y) of the window.
 std::string x11_click(SDL_Window* window, int x, int y);
+// The keyboard focus taken from the window (to no window, as when the player switches to another
+// program), or given back to it.
+std::string x11_focus(SDL_Window* window, bool on);
+// The window resized to `width` x `height`, as when the player drags its border.
+std::string x11_resize(SDL_Window* window, int width, int height);
 
 }  // namespace commando::desktop
