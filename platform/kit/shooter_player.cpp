@@ -65,19 +65,25 @@ void ShooterPlayer::update() {
     }
 
     if (free_to_act() && engine().clock().scaled_time() - last_command_ >= kCommandRest) {
-        RayHit near;
-        if (!cast_aim(reachDistance, near, true)) look_at_step();
+        RayHit hit;
+        if (w.aim_mode == AimMode::Free && reachDistance >= 0 && reachDistance <= aimDistance) {
+            // One ray serves both: where a hit lies along the aim does not depend on how far the ray
+            // goes, so something is within reach exactly when the longer ray's nearest hit is.
+            const bool any = cast_aim(aimDistance, hit, false);
+            if (!any || !(hit.distance <= reachDistance)) look_at(any, hit);
+        } else if (!cast_aim(reachDistance, hit, true)) {
+            look_at(cast_aim(aimDistance, hit, false), hit);
+        }
     }
     if (fireInput) fire();
 }
 
-void ShooterPlayer::look_at_step() {
-    KitWorld& w = world_of(engine());
-    RayHit hit;
-    if (!cast_aim(aimDistance, hit, false)) {
+void ShooterPlayer::look_at(bool any, const RayHit& hit) {
+    if (!any) {
         lookTarget = false;
         return;
     }
+    KitWorld& w = world_of(engine());
     if (w.hooks) w.hooks->look_at_hit(*this, hit);
     // The kit's own use of the hit: the crosshair marks what it points at.
     lookHit = hit;

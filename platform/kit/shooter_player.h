@@ -87,7 +87,8 @@ class ShooterPlayer : public Behaviour, public Damageable {
     void update() override;
 
   private:
-    void look_at_step();
+    // The look-at step with the aim ray's answer.
+    void look_at(bool any, const RayHit& hit);
     void bound_use() { (void)use(); }
     void bound_fire() { (void)fire(); }
 

@@ -88,6 +88,42 @@ TEST_F(KitTest, LookAtStepRunsOnlyWhileThePlayerIsFreeAndNothingIsWithinReach) {
     EXPECT_EQ(looks(), 0u) << "an enemy within reach";
 }
 
+// The rim of reach: a wall whose face lies exactly at the reach is within it, and a reach longer than
+// the aim ray still keeps the step from running. A step that does not run leaves the last target.
+TEST_F(KitTest, LookAtStepRunsExactlyWhenNothingIsWithinReach) {
+    struct Case {
+        float reach, aim, face;  // the wall's near face, straight ahead of the eye
+        bool looks, target;      // the step saw the wall; the target shown after the frame
+    };
+    const Case cases[] = {
+        {.reach = 3, .aim = 1000, .face = 3.0f, .looks = false, .target = true},
+        {.reach = 3, .aim = 1000, .face = 3.001f, .looks = true, .target = true},
+        {.reach = 3, .aim = 1000, .face = 0.0f, .looks = false, .target = true},  // the eye at the face
+        {.reach = 3, .aim = 3, .face = 3.0f, .looks = false, .target = true},
+        {.reach = 5, .aim = 3, .face = 4.0f, .looks = false, .target = true},   // reach past the aim
+        {.reach = 5, .aim = 3, .face = 6.0f, .looks = false, .target = false},  // both fall short
+        {.reach = 0, .aim = 1000, .face = 2.0f, .looks = true, .target = true},
+    };
+    for (const Case& c : cases) {
+        use_hooks();
+        PlayerRig rig;
+        load([&](Engine& e) {
+            rig = build_player(e, {}, 0, rifle_only());
+            build_wall(e, "Wall", {-1, 0, c.face}, {1, 3, c.face + 1});
+        });
+        rig.player->reachDistance = c.reach;
+        rig.player->aimDistance = c.aim;
+        rig.player->lookTarget = true;
+        hooks.calls.clear();
+        frames(1);
+        EXPECT_EQ(hooks.count("look Wall"), c.looks ? 1u : 0u) << "reach " << c.reach << " face " << c.face;
+        EXPECT_EQ(rig.player->lookTarget, c.target) << "reach " << c.reach << " face " << c.face;
+        if (c.looks) {
+            EXPECT_EQ(rig.player->lookHit.distance, c.face);
+        }
+    }
+}
+
 TEST_F(KitTest, AimRayStopsAtTheFirstThingOnTheMask) {
     use_hooks();
     PlayerRig rig;
