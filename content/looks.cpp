@@ -23,6 +23,8 @@ constexpr std::pair<std::string_view, Pattern> kPatterns[] = {
     {"planks", Pattern::Planks},  {"mesh", Pattern::Mesh},     {"sandbags", Pattern::Sandbags},
     {"stripes", Pattern::Stripes}};
 
+constexpr std::pair<std::string_view, Motion> kMotions[] = {{"fall", Motion::Fall}, {"swing", Motion::Swing}};
+
 constexpr std::string_view kSections[] = {"gun", "enemy", "model", "pickup", "prop", "scenery"};
 
 // Models are small: a metre scale object is a few boxes, a building is scenery, not a model.
@@ -66,6 +68,19 @@ ModelPart read_part(const std::string& path, const toml::table& t, const std::st
     return p;
 }
 
+Animation read_animation(const std::string& path, const toml::table& t, const std::string& scope) {
+    Fields f(path, t, scope);
+    Animation a;
+    if (!f.node("kind", false))
+        throw DataFault{f.where(t) + "'" + scope + "' needs a kind (" + one_of(words(kMotions)) + ")"};
+    a.kind = pick(kMotions, f, "kind", Motion::None, "animation");
+    a.pivot = f.vec3("pivot", false, {}, -kReach, kReach);
+    a.degrees = static_cast<float>(f.number("degrees", false, 90, -360, 360));
+    a.seconds = static_cast<float>(f.number("seconds", false, 0.5, 0.05, 10));
+    f.finish();
+    return a;
+}
+
 Model read_model(const std::string& path, const std::string& section, const std::string& name,
                  const toml::table& t) {
     const std::string key = section + "." + name;
@@ -97,7 +112,6 @@ Model read_model(const std::string& path, const std::string& section, const std:
                              [j = j](const ModelPart& p) { return p.joint == j; }))
                 throw DataFault{f.where(*parts) + "'" + key + "' needs a part on joint '" +
                                 std::string(jname) + "'"};
-        m.replacement = f.string("replacement", true);
         m.walk_swing = static_cast<float>(f.number("walk_swing", false, 30, 0, 90));
         m.aim_raise = static_cast<float>(f.number("aim_raise", false, 80, 0, 180));
     }
@@ -105,8 +119,20 @@ Model read_model(const std::string& path, const std::string& section, const std:
         m.view_offset = f.vec3("view_offset", true, {}, -2, 2);
         m.recoil_distance = static_cast<float>(f.number("recoil_distance", false, 0.04, 0, 0.5));
         m.recoil_degrees = static_cast<float>(f.number("recoil_degrees", false, 3, 0, 45));
+        m.has_hand = f.node("hand", false) != nullptr;
+        m.hand = f.vec3("hand", false, {}, -2, 2);
+    }
+    // A gun in view has no remains; every other kind may be replaced once spent (bodies must be).
+    if (section != "gun") m.replacement = f.string("replacement", body);
+    if (const toml::table* a = f.table("animation", false)) {
+        if (section == "gun" || body)
+            throw DataFault{
+                f.where(*a) + "'" + key +
+                ".animation': only props, pickups and models move so (bodies fall by their joints)"};
+        m.animation = read_animation(path, *a, key + ".animation");
     }
     m.spin = static_cast<float>(f.number("spin", false, 0, -720, 720));
+    m.bob = static_cast<float>(f.number("bob", false, 0, 0, 2));
     m.burst = f.colour("burst", false, m.burst);
     f.finish();
     return m;
@@ -131,6 +157,12 @@ SceneryLook read_scenery(const std::string& path, const std::string& name, const
 const char* joint_name(Joint j) {
     for (const auto& [n, v] : kJoints)
         if (v == j) return n.data();
+    return "none";
+}
+
+const char* motion_name(Motion m) {
+    for (const auto& [n, v] : kMotions)
+        if (v == m) return n.data();
     return "none";
 }
 
@@ -159,7 +191,7 @@ const std::vector<std::string>& required_models() {
              {"enemy.soldier", "enemy.target", "pickup.sniper gun", "pickup.ammo", "prop.dummy", "prop.mine",
               "prop.oil supply", "prop.oil tank", "prop.tank debris", "prop.spaceship", "prop.door",
               "prop.bulletproof door", "prop.bulletproof glass", "prop.arrow", "prop.server", "prop.spot",
-              "prop.gun stand"})
+              "prop.gun stand", "prop.marker"})
             k.emplace_back(s);
         return k;
     }();
@@ -210,11 +242,15 @@ std::optional<Looks> parse_looks(std::string_view text, const std::string& path,
             if (!looks.model(key)) throw DataFault{path + ": missing look '" + key + "'"};
         for (const std::string& name : required_scenery())
             if (!looks.scenery(name)) throw DataFault{path + ": missing look 'scenery." + name + "'"};
-        for (const auto& [key, m] : looks.models_)
+        for (const auto& [key, m] : looks.models_) {
+            if (m.has_hand && !looks.model("model.hand"))
+                throw DataFault{m.file + ":" + std::to_string(m.line) + ": '" + key +
+                                ".hand' needs a look 'model.hand' to draw"};
             if (!m.replacement.empty() && !looks.model(m.replacement))
                 throw DataFault{m.file + ":" + std::to_string(m.line) + ": '" + key +
                                 ".replacement' names '" + m.replacement +
                                 "', which is not a look of this file"};
+        }
     } catch (const DataFault& f) {
         error = f.message;
         return std::nullopt;

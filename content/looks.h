@@ -27,6 +27,19 @@ namespace commando::content {
 enum class Joint { None, Head, Torso, ArmLeft, ArmRight, LegLeft, LegRight };
 const char* joint_name(Joint j);
 
+// How a rigid model moves once the game sets it going (a dummy hit, the door opening): it turns about
+// `pivot` by `degrees` over `seconds`. Fall turns about the side (x) axis, the top toward +z for
+// positive degrees; Swing turns about the vertical axis, as a door on its hinge.
+enum class Motion { None, Fall, Swing };
+const char* motion_name(Motion m);
+
+struct Animation {
+    Motion kind = Motion::None;
+    platform::Vec3 pivot;
+    float degrees = 0;
+    float seconds = 0.5f;
+};
+
 struct ModelPart {
     std::string name;
     Joint joint = Joint::None;
@@ -39,7 +52,8 @@ struct ModelPart {
 struct Model {
     std::string key;  // "gun.Pistol", "enemy.soldier", ...
     std::vector<ModelPart> parts;
-    // Enemies: the model that replaces the body when it dies without a ragdoll ("model.NAME").
+    // The model shown instead once it is spent: an enemy that dies without a ragdoll, an explosive's or
+    // a mine's remains after the blast ("model.NAME"); empty for none (the prop is then gone).
     std::string replacement;
     // Enemies: how far arms and legs swing when walking, and how far the arms rise to aim (degrees).
     float walk_swing = 0;
@@ -48,8 +62,15 @@ struct Model {
     platform::Vec3 view_offset;
     float recoil_distance = 0;  // metres back
     float recoil_degrees = 0;   // muzzle up
+    // Guns: where the player's hand ("model.hand") holds it, from the gun's origin; drawn in view only.
+    bool has_hand = false;
+    platform::Vec3 hand;
     // Turning on the spot (the store's stand, pickups), degrees per second.
     float spin = 0;
+    // Floating up and down by this many metres (pickups, the arrow, the objective marker).
+    float bob = 0;
+    // Props: how it moves when the game sets it going.
+    Animation animation;
     // The flash of a blast or of breaking (explosives, mines, door, glass); alpha 0 for none.
     Colour burst{0, 0, 0, 0};
     std::string file;

@@ -185,10 +185,11 @@ bool Window::open() {
     }
     view_options_.layout = &*layout_;
     looks_ = content::load_looks(content::looks_file(), error);
-    if (!looks_) err_ << "commando play: " << error << "; the missions' scenery keeps plain colours\n";
+    if (!looks_) err_ << "commando play: " << error << "; drawing the built-in shapes and plain colours\n";
     view_options_.alternate_frontend = o_.frontend == content::Frontend::Alternate;
     screens_.set_layout(&*layout_);
     screens_.set_settings(&player_.settings());
+    screens_.set_looks(looks_ ? &*looks_ : nullptr);
     world_.set_settings(&player_.settings());
 
     // Draw once with every state the frames use, so the driver builds its shader variants now rather

@@ -270,7 +270,8 @@ void draw_gun_call(const ImDrawList*, const ImDrawCmd* cmd) {
     glScissor(x, y, w, h);
     glClear(GL_DEPTH_BUFFER_BIT);
     glm::mat4 vp;
-    World::build_store_gun(g.kind, g.time, *g.cubes, vp, static_cast<float>(w) / static_cast<float>(h));
+    World::build_store_gun(g.looks, g.kind, g.time, *g.cubes, vp,
+                           static_cast<float>(w) / static_cast<float>(h));
     Lighting light;
     light.fog_start = 100;
     light.fog_end = 200;
@@ -323,7 +324,7 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
         // The container of the store's guns draws nothing itself.
     } else if (l.style == "model" && store_gun_calls_ < kGunCalls) {
         GunCall& g = gun_calls_[static_cast<std::size_t>(store_gun_calls_++)];
-        g = {&store_gun, World::gun_kind(w.name), a, framebuffer_height, time};
+        g = {&store_gun, looks_, World::gun_kind(w.name), a, framebuffer_height, time};
         dl->AddCallback(draw_gun_call, &g);
         dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
     }

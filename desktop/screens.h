@@ -15,7 +15,8 @@ struct ImDrawList;
 
 namespace commando::content {
 class Layout;
-}
+class Looks;
+}  // namespace commando::content
 
 namespace commando::desktop {
 
@@ -36,6 +37,7 @@ struct Area {
 // The store's gun model, drawn from inside ImGui's command list so it lands in its widget's place.
 struct GunCall {
     Cubes* cubes = nullptr;
+    const content::Looks* looks = nullptr;
     int kind = 0;
     Area area;
     int framebuffer_height = 0;
@@ -51,6 +53,8 @@ class Screens {
     void set_layout(const content::Layout* layout) { layout_ = layout; }
     // The player's palette, crosshair and scale for the HUD; null keeps the built-in looks.
     void set_settings(const Settings* settings) { settings_ = settings; }
+    // The looks table the store's gun is drawn from; null keeps the built-in shapes.
+    void set_looks(const content::Looks* looks) { looks_ = looks; }
 
     // Queues the 2D layer for a window of `width` x `height` pixels; `store_gun` draws the store's gun
     // model inside its rectangle. Call between ImGui::NewFrame and ImGui::Render.
@@ -83,6 +87,7 @@ class Screens {
     std::array<GunCall, kGunCalls> gun_calls_{};
     const content::Layout* layout_ = nullptr;
     const Settings* settings_ = nullptr;
+    const content::Looks* looks_ = nullptr;
     int store_gun_calls_ = 0;
     ImFont* small_ = nullptr;  // baked at the sizes most text is drawn
     ImFont* large_ = nullptr;

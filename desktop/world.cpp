@@ -81,6 +81,28 @@ void draw_model(Cubes& c, const content::Model& m, const mat4& base, vec4 shade,
     }
 }
 
+// A rigid model: every part at its offset.
+void draw_rigid(Cubes& c, const content::Model& m, const mat4& base, vec4 shade = vec4(1)) {
+    draw_model(c, m, base, shade, [](content::Joint) { return 0.0f; });
+}
+
+// Turns `m` about the model's pivot as its animation does, k of the way through it.
+mat4 animated(mat4 m, const content::Animation& a, float k) {
+    if (a.kind == content::Motion::None || k <= 0) return m;
+    const vec3 pivot(a.pivot.x, a.pivot.y, a.pivot.z);
+    const vec3 axis = a.kind == content::Motion::Fall ? vec3(1, 0, 0) : vec3(0, 1, 0);
+    return glm::translate(glm::rotate(glm::translate(m, pivot), glm::radians(a.degrees) * k, axis), -pivot);
+}
+
+// The angle a model turning at `degrees_per_second` has reached at `time`, in radians.
+float turned(float degrees_per_second, double time) {
+    return glm::radians(static_cast<float>(std::fmod(time * degrees_per_second, 360.0)));
+}
+
+// The names of the built-in gun kinds in the looks table, as gun_kind() numbers them.
+constexpr std::string_view kGunKeys[] = {"gun.Pistol", "gun.Mp4",     "gun.Mp5",
+                                         "gun.Ak47",   "gun.Shotgun", "gun.Sniper"};
+
 struct GunPart {
     vec3 at, size;
     vec4 colour;
@@ -306,7 +328,11 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
     const vec4 cloth{0.32f, 0.37f, 0.22f, 1}, legs{0.24f, 0.26f, 0.19f, 1}, skin{0.82f, 0.64f, 0.5f, 1};
     const vec4 helmet{0.22f, 0.26f, 0.16f, 1};
     mat4 root = glm::translate(mat4(1.0f), pos) * level(v3(a.forward));
-    if (const content::Model* body = model("enemy", "soldier")) {
+    // The sniper targets (TargetEnemy_NN) wear their own look; the enemy groups the soldier's.
+    const bool target = a.name.rfind("TargetEnemy", 0) == 0;
+    const content::Model* body = model("enemy", target ? "target" : "soldier");
+    if (!body && target) body = model("enemy", "soldier");
+    if (body) {
         if (!a.alive && a.replaced) {
             if (const content::Model* down = looks_->model(body->replacement))
                 draw_model(c, *down, root, vec4(1), [](content::Joint) { return 0.0f; });
@@ -339,8 +365,20 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
             }
         });
         if (a.alive && aiming && t && time - t->shot_time < 0.06) {
-            mat4 arm = glm::rotate(glm::translate(root, vec3(0.33f, 1.46f, 0)), aim, vec3(1, 0, 0));
-            part(c, arm, {0, -0.1f, 0.95f}, {0.12f, 0.16f, 0.12f}, {1.0f, 0.85f, 0.3f, 1});
+            // The flash at the end of what the right arm holds: its part reaching farthest down the
+            // hanging arm, which the aim turns forward.
+            const content::ModelPart* gun = nullptr;
+            for (const content::ModelPart& p : body->parts)
+                if (p.joint == content::Joint::ArmRight &&
+                    (!gun || p.offset.y - p.size.y / 2 < gun->offset.y - gun->size.y / 2))
+                    gun = &p;
+            if (gun) {
+                const vec3 pivot = v3(gun->pivot);
+                const mat4 arm = glm::rotate(glm::translate(root, pivot), aim, vec3(1, 0, 0));
+                const bool dim = settings_ && settings_->reduce_flashes;
+                part(c, arm, v3(gun->offset) - pivot - vec3(0, gun->size.y / 2 + 0.06f, 0),
+                     {0.12f, 0.12f, 0.12f}, dim ? vec4{0.6f, 0.45f, 0.2f, 0.6f} : vec4{1.0f, 0.85f, 0.3f, 1});
+            }
         }
         return;
     }
@@ -381,8 +419,53 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
     }
 }
 
+const content::Model* World::prop_look(const view::Prop& p) const {
+    switch (p.kind) {
+        case view::Kind::Pickup:
+            if (p.sniper) return model("pickup", "sniper gun");
+            if (p.weapon_index >= 0) return model("pickup", "ammo");
+            return looks_ && !item_look_.empty() ? looks_->model(item_look_) : nullptr;
+        case view::Kind::Dummy:
+            return model("prop", "dummy");
+        case view::Kind::Explosive:
+            // The blast missions set off the tank that flings its metal; the others an oil supply.
+            return model("prop", blast_mission_ ? "oil tank" : "oil supply");
+        case view::Kind::Mine:
+            return model("prop", "mine");
+        case view::Kind::Marked:
+            return model("prop", "marker");
+        case view::Kind::Door:
+            return model("prop", "door");
+        case view::Kind::Arrow:
+            return model("prop", "arrow");
+        default:
+            return nullptr;
+    }
+}
+
 void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double time, Cubes& c) const {
     const double since = t ? time - t->death_time : 1e9;
+    if (const content::Model* look = prop_look(p)) {
+        const mat4 placed = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
+        if (p.broken && (p.kind == view::Kind::Explosive || p.kind == view::Kind::Mine)) {
+            // Gone off: its remains, if it leaves any.
+            if (const content::Model* rest =
+                    look->replacement.empty() ? nullptr : looks_->model(look->replacement))
+                draw_rigid(c, *rest, placed);
+            return;
+        }
+        mat4 m = placed;
+        if (look->bob > 0)
+            m = glm::translate(m, vec3(0, look->bob * static_cast<float>(std::sin(time * 2.5)), 0));
+        if (look->spin != 0) m = glm::rotate(m, turned(look->spin, time), vec3(0, 1, 0));
+        // Once set going (a dummy hit, the door opening) it plays its animation and stays at the end.
+        const bool started = p.broken || p.animating || (t && t->death_time > -1e8);
+        if (started && look->animation.kind != content::Motion::None)
+            m = animated(m, look->animation, ease(static_cast<float>(since / look->animation.seconds)));
+        draw_rigid(c, *look, m);
+        return;
+    }
+    // Without a looks table: the built-in shapes.
     const float spin = static_cast<float>(std::fmod(time * 1.5, 6.283185307));
     const float bob = 0.08f * static_cast<float>(std::sin(time * 2.5));
     switch (p.kind) {
@@ -417,10 +500,7 @@ void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double tim
             }
             break;
         case view::Kind::Mine:
-            if (const content::Model* look = model("prop", "mine"); look && !p.broken) {
-                draw_model(c, *look, glm::translate(mat4(1.0f), pos), vec4(1),
-                           [](content::Joint) { return 0.0f; });
-            } else if (!p.broken) {
+            if (!p.broken) {
                 part(c, mat4(1.0f), pos + vec3(0, 0.04f, 0), {0.5f, 0.08f, 0.5f}, {0.2f, 0.25f, 0.15f, 1});
                 bool blink = std::fmod(time, 1.0) < 0.5;
                 part(c, mat4(1.0f), pos + vec3(0, 0.1f, 0), {0.08f, 0.05f, 0.08f},
@@ -473,23 +553,25 @@ void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double ti
     float lower = (pl.reloading ? 0.12f : 0) + (pl.switching ? 0.2f : 0);
     float sway = pl.sprinting && !steady ? 0.02f * static_cast<float>(std::sin(time * 12)) : 0;
     mat4 m = glm::translate(mat4(1.0f), eye) * basis(fwd);
-    const bool sniper = gun_kind(pl.weapon) == kSniperKind;
-    if (const content::Model* g =
-            model("gun", sniper ? std::string_view("Sniper") : std::string_view(pl.weapon))) {
+    if (const content::Model* g = gun_look(pl.weapon)) {
         const vec3 o(g->view_offset.x, g->view_offset.y, g->view_offset.z);
         m = glm::translate(m, o + vec3(sway, -lower, -g->recoil_distance * kick));
         m = glm::rotate(m, -glm::radians(g->recoil_degrees) * kick - (pl.reloading ? 0.5f : 0),
                         vec3(1, 0, 0));
-        draw_model(gun, *g, m, vec4(1), [](content::Joint) { return 0.0f; });
+        draw_rigid(gun, *g, m);
+        if (const content::Model* hand = g->has_hand ? looks_->model("model.hand") : nullptr)
+            draw_rigid(gun, *hand, glm::translate(m, v3(g->hand)));
         if (kick > 0.6f) {
-            float front = 0;
+            // The flash at the muzzle: the front of the part reaching farthest ahead.
+            const content::ModelPart* tip = &g->parts.front();
             for (const content::ModelPart& p : g->parts)
-                front = std::max(front, p.offset.z + p.size.z / 2);
-            part(gun, m, {0, 0.01f, front + 0.04f}, {0.06f, 0.06f, 0.08f}, {1.0f, 0.85f, 0.35f, 1});
+                if (p.offset.z + p.size.z / 2 > tip->offset.z + tip->size.z / 2) tip = &p;
+            part(gun, m, {tip->offset.x, tip->offset.y, tip->offset.z + tip->size.z / 2 + 0.04f},
+                 {0.06f, 0.06f, 0.08f}, {1.0f, 0.85f, 0.35f, 1});
         }
         return;
     }
-    m = glm::translate(m, vec3(0.17f + sway, -0.17f - lower, 0.52f - 0.06f * kick));
+    m = glm::translate(m, vec3(0.17f + sway, -0.15f - lower, 0.62f - 0.06f * kick));
     m = glm::rotate(m, -0.18f * kick - (pl.reloading ? 0.5f : 0), vec3(1, 0, 0));
     build_gun_model(gun_kind(pl.weapon), m, gun);
     if (kick > 0.6f) {
@@ -500,7 +582,13 @@ void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double ti
         part(gun, m, {0, 0.05f, front + 0.05f}, {0.07f, 0.07f, 0.09f}, {1.0f, 0.85f, 0.35f, 1});
     }
     // The hand on the grip.
-    part(gun, m, {0, -0.06f, 0.0f}, {0.07f, 0.08f, 0.1f}, {0.78f, 0.6f, 0.47f, 1});
+    part(gun, m, {0, -0.04f, 0.0f}, {0.05f, 0.06f, 0.07f}, {0.78f, 0.6f, 0.47f, 1});
+}
+
+const content::Model* World::gun_look(std::string_view weapon) const {
+    if (!looks_) return nullptr;
+    if (const content::Model* g = model("gun", weapon)) return g;
+    return looks_->model(kGunKeys[gun_kind(weapon)]);
 }
 
 void World::build(const view::SceneView& view, float alpha, double time, Cubes& c, Cubes& gun) const {
@@ -602,7 +690,11 @@ void World::set_mission(const content::MissionData* data, const content::Looks* 
     ground_ = {0.36f, 0.42f, 0.3f, 1};
     wall_ = {0.6f, 0.57f, 0.5f, 1};
     ground_half_ = 400;
+    item_look_.clear();
+    blast_mission_ = false;
     if (!data) return;
+    if (!data->objective.item.empty()) item_look_ = "pickup." + data->objective.item;
+    blast_mission_ = data->objective.kind == content::ObjectiveKind::Blast;
     lighting_.sky = vec3(colour(data->theme.sky));
     ground_ = colour(data->theme.ground);
     wall_ = colour(data->theme.wall);
@@ -618,7 +710,35 @@ void World::set_mission(const content::MissionData* data, const content::Looks* 
     }
 }
 
-void World::build_store_gun(int index, double time, Cubes& cubes, mat4& view_proj, float aspect) {
+void World::build_store_gun(const content::Looks* looks, int index, double time, Cubes& cubes,
+                            mat4& view_proj, float aspect) {
+    mat4 proj = glm::perspective(glm::radians(40.0f), aspect, 0.1f, 20.0f);
+    view_proj = proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) *
+                glm::lookAt(vec3(0, 0.5f, -2.3f), vec3(0, 0.05f, 0), vec3(0, 1, 0));
+    const int kind = std::clamp(index, 0, kSniperKind);
+    const content::Model* gun = looks ? looks->model(kGunKeys[kind]) : nullptr;
+    const content::Model* stand = looks ? looks->model("prop.gun stand") : nullptr;
+    if (gun) {
+        // The gun's box, centred over the stand and turning with it.
+        vec3 lo(1e9f), hi(-1e9f);
+        for (const content::ModelPart& p : gun->parts) {
+            lo = glm::min(lo, v3(p.offset) - v3(p.size) * 0.5f);
+            hi = glm::max(hi, v3(p.offset) + v3(p.size) * 0.5f);
+        }
+        constexpr float kScale = 3.2f, kCentre = 0.12f;
+        const mat4 turn = glm::rotate(mat4(1.0f), turned(stand ? stand->spin : 40.0f, time), vec3(0, 1, 0));
+        mat4 m = glm::translate(turn, vec3(0, kCentre, 0));
+        m = glm::translate(glm::scale(m, vec3(kScale)), -(lo + hi) * 0.5f);
+        draw_rigid(cubes, *gun, m);
+        if (stand) {
+            float top = 0;
+            for (const content::ModelPart& p : stand->parts)
+                top = std::max(top, p.offset.y + p.size.y / 2);
+            const float under = kCentre - (hi.y - lo.y) * 0.5f * kScale - 0.03f;
+            draw_rigid(cubes, *stand, glm::translate(turn, vec3(0, under - top, 0)));
+        }
+        return;
+    }
     float turn = static_cast<float>(std::fmod(time * 0.9, 6.283185307));
     mat4 m = glm::rotate(mat4(1.0f), turn, vec3(0, 1, 0));
     m = glm::scale(m, vec3(3.2f));
@@ -626,9 +746,6 @@ void World::build_store_gun(int index, double time, Cubes& cubes, mat4& view_pro
     build_gun_model(index, m, cubes);
     // The stand.
     cubes.add_box({0, -0.35f, 0}, {0.5f, 0.03f, 0.5f}, {0.35f, 0.36f, 0.4f, 1});
-    mat4 proj = glm::perspective(glm::radians(40.0f), aspect, 0.1f, 20.0f);
-    view_proj = proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) *
-                glm::lookAt(vec3(0, 0.5f, -2.3f), vec3(0, 0.05f, 0), vec3(0, 1, 0));
 }
 
 }  // namespace commando::desktop

@@ -40,8 +40,10 @@ class World {
     glm::mat4 view_proj(const view::SceneView& view, float alpha, float aspect, glm::vec3& eye) const;
     // Queues the world into `cubes`; `gun` gets the player's gun in view (drawn over the world).
     void build(const view::SceneView& view, float alpha, double time, Cubes& cubes, Cubes& gun) const;
-    // The store's gun `index` turning on its stand, for a rectangle of this aspect ratio.
-    static void build_store_gun(int index, double time, Cubes& cubes, glm::mat4& view_proj, float aspect);
+    // The store's gun of kind `index` (gun_kind()) turning on its stand, for a rectangle of this aspect
+    // ratio; from the looks table where it has the gun, else the built-in shape.
+    static void build_store_gun(const content::Looks* looks, int index, double time, Cubes& cubes,
+                                glm::mat4& view_proj, float aspect);
 
     const Lighting& lighting() const { return lighting_; }
 
@@ -84,6 +86,10 @@ class World {
 
     void build_enemy(const view::Actor& a, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
     void build_prop(const view::Prop& p, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
+    // The looks-table model of a prop, or null where the table has none.
+    const content::Model* prop_look(const view::Prop& p) const;
+    // The looks-table model of a gun by the weapon's name, or null.
+    const content::Model* gun_look(std::string_view weapon) const;
     void build_gun(const view::SceneView& view, glm::vec3 eye, glm::vec3 fwd, double time, Cubes& gun) const;
 
     std::vector<Track> prev_actor_, prev_prop_;  // by slot: the pose of the previous step
@@ -111,7 +117,9 @@ class World {
     const content::Looks* looks_ = nullptr;
     // A model from the looks table ("enemy.soldier", "gun.Pistol"), or null to use the built-in shape.
     const content::Model* model(std::string_view section, std::string_view name) const;
-    mutable std::string key_;  // scratch for model lookups, keeps its capacity
+    mutable std::string key_;     // scratch for model lookups, keeps its capacity
+    std::string item_look_;       // "pickup.ITEM" of the mission's item, empty for none
+    bool blast_mission_ = false;  // its explosive is the tank that flings metal
 };
 
 }  // namespace commando::desktop

@@ -14,6 +14,8 @@ using namespace commando::content;
 
 namespace {
 
+constexpr const char* kBox = "{ name = \"a\", offset = [0, 0, 0], size = [1, 1, 1], colour = \"#000000\" }";
+
 std::string shipped() {
     std::ifstream in(looks_file());
     std::stringstream ss;
@@ -38,7 +40,19 @@ TEST(Looks, ShippedFileGivesEveryKindAModel) {
     const Model* pistol = looks->model("gun.Pistol");
     ASSERT_NE(pistol, nullptr);
     EXPECT_GT(pistol->recoil_distance, 0);
+    EXPECT_TRUE(pistol->has_hand);
+    EXPECT_NE(looks->model("model.hand"), nullptr);
     EXPECT_NE(looks->scenery("wall"), nullptr);
+    // The dummy falls and the door swings when the game sets them going; explosives and mines leave
+    // remains.
+    EXPECT_EQ(looks->model("prop.dummy")->animation.kind, Motion::Fall);
+    EXPECT_EQ(looks->model("prop.door")->animation.kind, Motion::Swing);
+    EXPECT_GT(looks->model("prop.door")->animation.seconds, 0);
+    for (const char* key : {"prop.mine", "prop.oil supply", "prop.oil tank"}) {
+        const Model* m = looks->model(key);
+        EXPECT_NE(looks->model(m->replacement), nullptr) << key;
+        EXPECT_GT(m->burst.a, 0) << key;
+    }
     // Every mission's item has a look.
     std::vector<std::string> faults;
     for (int i = 0; i < 35; ++i) {
@@ -86,6 +100,31 @@ TEST(Looks, BadFilesAreRefusedWithPathAndLine) {
          "'enemy.soldier.replacement' names 'model.nobody', which is not a look of this file"},
         {"joint = \"leg_left\"", "joint = \"leg_right\"", "'enemy.soldier' needs a part on joint 'leg_left'"},
         {"[prop.mine]", "[prop.landmine]", "looks.toml: missing look 'prop.mine'"},
+        {"[prop.marker]", "[prop.beacon]", "looks.toml: missing look 'prop.marker'"},
+        // What the animations, remains and hands add.
+        {"kind = \"fall\"", "kind = \"spin\"", "unknown animation 'spin' (fall or swing)"},
+        {"kind = \"swing\", pivot", "speed = 2, kind = \"swing\", pivot",
+         "unknown field 'prop.door.animation.speed'"},
+        {"kind = \"fall\", pivot = [0, 0, 0], degrees = 85",
+         "kind = \"fall\", pivot = [0, 0, 0], degrees = 400",
+         "'prop.dummy.animation.degrees' must be between -360 and 360"},
+        {"", "\n[prop.box]\nanimation = { degrees = 4 }\nparts = [ " + std::string(kBox) + " ]\n",
+         "'prop.box.animation' needs a kind (fall or swing)"},
+        {"", "\n[prop.box]\nanimation = 3\nparts = [ " + std::string(kBox) + " ]\n",
+         "'prop.box.animation' must be a table"},
+        {"",
+         "\n[gun.Laser]\nview_offset = [0, 0, 0]\nanimation = { kind = \"fall\" }\nparts = [ " +
+             std::string(kBox) + " ]\n",
+         "'gun.Laser.animation': only props, pickups and models move so"},
+        {"",
+         "\n[gun.Laser]\nview_offset = [0, 0, 0]\nreplacement = \"model.crater\"\nparts = [ " +
+             std::string(kBox) + " ]\n",
+         "unknown field 'gun.Laser.replacement'"},
+        {"replacement = \"model.crater\"", "replacement = \"model.hole\"",
+         "'prop.mine.replacement' names 'model.hole', which is not a look of this file"},
+        {"[model.hand]", "[model.fist]", "'gun.Ak47.hand' needs a look 'model.hand' to draw"},
+        {"hand = [0, -0.085, -0.05]", "hand = [0, -0.085]", "'gun.Pistol.hand' must be a list of 3 numbers"},
+        {"bob = 0.24", "bob = 5", "'prop.marker.bob' must be between 0 and 2"},
     };
     for (const Case& c : cases) {
         std::string text = base;
