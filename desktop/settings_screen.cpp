@@ -22,6 +22,11 @@ ImVec4 im4(Rgba c) {
 float scale_of(const Settings& s) {
     return static_cast<float>(s.interface_scale) / 100.0f;
 }
+// The interface scale over the size things are laid out for (1280 x 720), so they read alike in any
+// window.
+float scale_of(const Settings& s, float width, float height) {
+    return scale_of(s) * std::clamp(std::min(width / 1280.0f, height / 720.0f), 0.5f, 3.0f);
+}
 
 struct Size {
     int w, h;
@@ -310,8 +315,7 @@ void SettingsScreen::capture_prompt(float width, float height, float scale) {
 void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     if (!open_) return;
     Settings& s = store_.settings();
-    // The interface scale over the size the screen is laid out for, so it reads alike in any window.
-    const float scale = scale_of(s) * std::clamp(std::min(width / 1280.0f, height / 720.0f), 0.5f, 3.0f);
+    const float scale = scale_of(s, width, height);
     const Display before{s.fullscreen, s.window_width, s.window_height, s.vsync};
     if (capture_action_ >= 0 && (capture_left_ -= ImGui::GetIO().DeltaTime) <= 0) stop_capture();
     ImGui::SetNextWindowPos(ImVec2(width / 2, height / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
@@ -441,7 +445,7 @@ void draw_captions(const Captions& captions, const Settings& s, float width, flo
     if (!s.captions || captions.shown().empty()) return;
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     ImFont* font = ImGui::GetFont();
-    const float scale = scale_of(s);
+    const float scale = scale_of(s, width, height);
     const float size = 24.0f * scale, pad = 8.0f * scale;
     float y = height * 0.78f;
     char buf[64];
@@ -459,7 +463,8 @@ void draw_captions(const Captions& captions, const Settings& s, float width, flo
 void draw_crosshair(const Settings& s, bool on_target, float width, float height) {
     if (s.crosshair == Crosshair::none) return;
     ImDrawList* dl = ImGui::GetForegroundDrawList();
-    const float scale = scale_of(s), cx = width / 2, cy = height / 2, t = 2 * scale, r = 10 * scale;
+    const float scale = scale_of(s, width, height), cx = width / 2, cy = height / 2, t = 2 * scale,
+                r = 10 * scale;
     const ImU32 c = im(colour(s.palette, on_target ? Role::crosshair_on_target : Role::crosshair));
     switch (s.crosshair) {
         case Crosshair::cross:
