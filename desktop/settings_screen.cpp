@@ -33,10 +33,35 @@ struct Size {
 };
 constexpr Size kSizes[] = {{1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
 
+// Left and right change the focused slider or list by a step at once: ImGui alone changes a slider only
+// once it has been activated, which a player with a controller would not guess. `ratio`: the step
+// multiplies (a sensitivity), else it adds.
+bool nudge(int dir, float& v, float lo, float hi, float step, bool ratio) {
+    if (dir == 0 || !ImGui::IsItemFocused() || ImGui::IsItemActive()) return false;
+    const float was = v;
+    float next =
+        std::round((ratio ? v * std::pow(1 + step, static_cast<float>(dir)) : v + step * dir) * 100) / 100;
+    if (next == was) next = was + 0.01f * static_cast<float>(dir);
+    v = std::clamp(next, lo, hi);
+    return v != was;
+}
+bool nudge(int dir, int& v, int lo, int hi, int step) {
+    if (dir == 0 || !ImGui::IsItemFocused() || ImGui::IsItemActive()) return false;
+    const int was = v;
+    v = std::clamp(v + step * dir, lo, hi);
+    return v != was;
+}
+
 template <class E, std::size_t N>
-bool choice(const char* label, E& value, const std::array<const char*, N>& names) {
+bool choice(const char* label, E& value, const std::array<const char*, N>& names, int dir) {
     bool changed = false;
-    if (ImGui::BeginCombo(label, names[static_cast<std::size_t>(value)])) {
+    const bool open = ImGui::BeginCombo(label, names[static_cast<std::size_t>(value)]);
+    if (!open && dir != 0 && ImGui::IsItemFocused()) {
+        // Left and right step through a closed list, wrapping.
+        value = static_cast<E>((static_cast<int>(value) + static_cast<int>(N) + dir) % static_cast<int>(N));
+        return true;
+    }
+    if (open) {
         for (std::size_t i = 0; i < N; ++i) {
             const bool selected = static_cast<std::size_t>(value) == i;
             if (ImGui::Selectable(names[i], selected)) {
@@ -61,7 +86,7 @@ void heading(const char* text) {
 void SettingsScreen::show() {
     open_ = true;
     just_opened_ = true;
-    popup_was_open_ = false;
+    popup_was_open_ = item_was_active_ = false;
     stop_capture();
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
@@ -177,6 +202,26 @@ void SettingsScreen::before_frame(const InputMapper& held, const StepControls* p
     nav(ImGuiNavInput_Cancel, Action::menu_cancel);
     // A press of cancel (not a key still held from opening the screen) closes it in draw().
     cancel_ = live && presses && presses->was_pressed(Action::menu_cancel) && !just_opened_;
+    // Left or right: a step at the press, then repeated while held.
+    nudge_ = 0;
+    const bool press_left = presses && presses->was_pressed(Action::menu_left),
+               press_right = presses && presses->was_pressed(Action::menu_right);
+    const bool hold_left = held.held(Action::menu_left), hold_right = held.held(Action::menu_right);
+    if (!live) {
+        nudge_held_ = 0;
+    } else if (press_left != press_right) {
+        nudge_ = press_right ? 1 : -1;
+        nudge_held_ = 0;
+        nudge_next_ = kRepeatAfter;
+    } else if (hold_left != hold_right) {
+        nudge_held_ += io.DeltaTime;
+        if (nudge_held_ >= nudge_next_) {
+            nudge_ = hold_right ? 1 : -1;
+            nudge_next_ += kRepeatEvery;
+        }
+    } else {
+        nudge_held_ = 0;
+    }
 }
 
 void SettingsScreen::apply_display(SDL_Window* window, const Display& before) {
@@ -346,18 +391,29 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
         ImGui::SetItemDefaultFocus();
         just_opened_ = false;
     }
-    slid(ImGui::SliderFloat("Mouse sensitivity", &s.mouse_sensitivity, 0.05f, 10.0f, "%.2f",
-                            ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp));
+    const auto sensitivity = [&](const char* label, float& v) {
+        const bool dragged = ImGui::SliderFloat(label, &v, 0.05f, 10.0f, "%.2f",
+                                                ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
+        slid(nudge(nudge_, v, 0.05f, 10.0f, 0.1f, true) || dragged);
+    };
+    const auto percent = [&](const char* label, int& v) {
+        const bool dragged = ImGui::SliderInt(label, &v, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp);
+        slid(nudge(nudge_, v, 0, 100, 5) || dragged);
+    };
+    sensitivity("Mouse sensitivity", s.mouse_sensitivity);
     if (ImGui::Checkbox("Invert look", &s.invert_look)) saved(true);
-    if (choice("Fire", s.fire_mode, std::array<const char*, 2>{"hold", "toggle"})) saved(true);
-    if (choice("Sprint", s.sprint_mode, std::array<const char*, 2>{"hold", "toggle"})) saved(true);
+    if (choice("Fire", s.fire_mode, std::array<const char*, 2>{"hold", "toggle"}, nudge_)) saved(true);
+    if (choice("Sprint", s.sprint_mode, std::array<const char*, 2>{"hold", "toggle"}, nudge_)) saved(true);
 
     heading("Controller");
-    slid(ImGui::SliderFloat("Look sensitivity", &s.look_sensitivity, 0.05f, 10.0f, "%.2f",
-                            ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp));
-    slid(ImGui::SliderFloat("Dead zone", &s.dead_zone, 0.0f, 0.9f, "%.2f", ImGuiSliderFlags_AlwaysClamp));
-    if (choice("Response curve", s.response_curve,
-               std::array<const char*, 3>{"linear", "quadratic", "cubic"}))
+    sensitivity("Look sensitivity", s.look_sensitivity);
+    {
+        const bool dragged =
+            ImGui::SliderFloat("Dead zone", &s.dead_zone, 0.0f, 0.9f, "%.2f", ImGuiSliderFlags_AlwaysClamp);
+        slid(nudge(nudge_, s.dead_zone, 0.0f, 0.9f, 0.01f, false) || dragged);
+    }
+    if (choice("Response curve", s.response_curve, std::array<const char*, 3>{"linear", "quadratic", "cubic"},
+               nudge_))
         saved(true);
 
     heading("Display");
@@ -382,28 +438,32 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
         ImGui::EndCombo();
     }
     display |= ImGui::Checkbox("Vertical sync", &s.vsync);
-    slid(ImGui::SliderFloat("Field of view", &s.field_of_view, 50.0f, 110.0f, "%.0f degrees",
-                            ImGuiSliderFlags_AlwaysClamp));
+    {
+        const bool dragged = ImGui::SliderFloat("Field of view", &s.field_of_view, 50.0f, 110.0f,
+                                                "%.0f degrees", ImGuiSliderFlags_AlwaysClamp);
+        slid(nudge(nudge_, s.field_of_view, 50.0f, 110.0f, 1.0f, false) || dragged);
+    }
 
     heading("Sound");
-    slid(ImGui::SliderInt("Master volume", &s.master_volume, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp));
-    slid(
-        ImGui::SliderInt("Effects volume", &s.effects_volume, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp));
-    slid(ImGui::SliderInt("Interface volume", &s.interface_volume, 0, 100, "%d %%",
-                          ImGuiSliderFlags_AlwaysClamp));
+    percent("Master volume", s.master_volume);
+    percent("Effects volume", s.effects_volume);
+    percent("Interface volume", s.interface_volume);
 
     heading("Interface and accessibility");
     // The scale changes the screen under the pointer: it is taken when the slider is let go.
     int scale_pct = s.interface_scale;
     ImGui::SliderInt("Interface scale", &scale_pct, 100, 200, "%d %%", ImGuiSliderFlags_AlwaysClamp);
+    nudge(nudge_, scale_pct, 100, 200, 10);
     if (ImGui::IsItemDeactivatedAfterEdit() || (scale_pct != s.interface_scale && !ImGui::IsItemActive())) {
         s.interface_scale = scale_pct;
         saved(true);
     }
-    if (choice("Colour palette", s.palette, std::array<const char*, 2>{"default", "colour-blind safe"}))
+    if (choice("Colour palette", s.palette, std::array<const char*, 2>{"default", "colour-blind safe"},
+               nudge_))
         saved(true);
     if (ImGui::Checkbox("Captions for sounds", &s.captions)) saved(true);
-    if (choice("Crosshair", s.crosshair, std::array<const char*, 4>{"cross", "dot", "circle", "none"}))
+    if (choice("Crosshair", s.crosshair, std::array<const char*, 4>{"cross", "dot", "circle", "none"},
+               nudge_))
         saved(true);
     if (ImGui::Checkbox("Reduce flashes", &s.reduce_flashes)) saved(true);
     if (ImGui::Checkbox("Reduce camera shake", &s.reduce_shake)) saved(true);
@@ -435,9 +495,11 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     }
     // Cancel closes the screen unless a list is open or a binding is awaited. ImGui closes a list on
     // cancel before the screen is drawn, so a list open at the end of the last frame counts too.
-    const bool popup = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
-    if (cancel_ && capture_action_ < 0 && !popup && !popup_was_open_) close();
+    // The same for a slider activated by confirm, which cancel lets go of.
+    const bool popup = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId), active = ImGui::IsAnyItemActive();
+    if (cancel_ && capture_action_ < 0 && !popup && !popup_was_open_ && !item_was_active_) close();
     popup_was_open_ = popup;
+    item_was_active_ = active;
     cancel_ = false;
 }
 

@@ -70,8 +70,13 @@ class SettingsScreen {
     float mouse_x_ = 0, mouse_y_ = 0;
     bool mouse_down_ = false;
     float wheel_ = 0;
-    bool cancel_ = false;          // cancel was pressed in the last step
-    bool popup_was_open_ = false;  // a list was open at the end of the last frame (cancel closed it)
+    bool cancel_ = false;           // cancel was pressed in the last step
+    bool popup_was_open_ = false;   // a list was open at the end of the last frame (cancel closed it)
+    bool item_was_active_ = false;  // so was a slider taken by confirm
+    // Left or right this frame (-1, 0, 1) for the focused slider or list, and the hold's repeat.
+    static constexpr float kRepeatAfter = 0.4f, kRepeatEvery = 0.08f;
+    int nudge_ = 0;
+    float nudge_held_ = 0, nudge_next_ = 0;
 
     // The bindings' button texts and conflicts, for the bindings they were made from.
     static constexpr std::size_t kShownConflicts = 24;

@@ -141,5 +141,36 @@ TEST_F(Screen, EscapeIsBoundLikeAnyKeyAndAWaitGivesUpAfterItsTime) {
     EXPECT_FALSE(screen_.open());
 }
 
+TEST_F(Screen, LeftAndRightStepTheFocusedSliderOrListAndCancelLetsGoOfASliderBeforeClosing) {
+    Settings& s = store_.settings();
+    frame();
+    tap(Action::menu_down);  // "Mouse sensitivity"
+    tap(Action::menu_right, 2);
+    EXPECT_NEAR(s.mouse_sensitivity, 1.21f, 1e-4f);
+    tap(Action::menu_left);
+    EXPECT_NEAR(s.mouse_sensitivity, 1.1f, 1e-4f);
+    tap(Action::menu_down, 2);  // "Fire": a list steps and wraps
+    tap(Action::menu_right);
+    EXPECT_EQ(s.fire_mode, PressMode::toggle);
+    tap(Action::menu_right);
+    EXPECT_EQ(s.fire_mode, PressMode::hold);
+
+    // Held, a step repeats: none for 0.4 s, then one each 0.08 s (at 0.40, 0.48 ... 0.96 in a second).
+    tap(Action::menu_down, 8);  // "Field of view"
+    mapper_.handle(button_event(key_input(key::right), true));
+    for (int i = 0; i < 60; ++i)
+        frame();
+    mapper_.handle(button_event(key_input(key::right), false));
+    frame();
+    EXPECT_EQ(s.field_of_view, 78.0f);
+
+    // Confirm takes the slider as ImGui does; the first cancel lets go of it, the second closes.
+    tap(Action::menu_confirm);
+    tap(Action::menu_cancel);
+    EXPECT_TRUE(screen_.open());
+    tap(Action::menu_cancel);
+    EXPECT_FALSE(screen_.open());
+}
+
 }  // namespace
 }  // namespace commando::desktop
