@@ -84,6 +84,7 @@ class Window {
     void focus_lost();
     std::string await_window_event(Uint8 kind, const char* what);
     std::string window_command(const std::vector<std::string_view>& words);
+    std::string key_through_x(const std::vector<std::string_view>& words);
     void device_frame(content::Game& game);
     void draw(float alpha, double world_time);
     void present();
@@ -325,6 +326,22 @@ std::string Window::await_window_event(Uint8 kind, const char* what) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == kind) return {};
     }
     return std::string("the window was not told of ") + what;
+}
+
+// A script's key goes through the X server as a keyboard's would, so it reaches the window only while
+// the window has the focus and comes back through SDL's own keyboard handling. "no" when the line is
+// not a key's, or the server's keyboard has no such key (then it goes in as an SDL event).
+std::string Window::key_through_x(const std::vector<std::string_view>& w) {
+    if (w.size() != 2 || (w[0] != "down" && w[0] != "up" && w[0] != "tap") || w[1].rfind("key:", 0) != 0)
+        return "no";
+    if (std::string e = PlayerControls::check_script(w); !e.empty()) return e;
+    const Input in = *input_from_name(w[1]);
+    for (const bool down : {true, false}) {
+        if (w[0] == (down ? "up" : "down")) continue;
+        if (!x11_key(window_, in.code, down).empty()) return "no";
+        pump(true);
+    }
+    return {};
 }
 
 // "window focus out|in", "window size W H": the window system's own events, through the X server.
@@ -608,6 +625,7 @@ int Window::play_script() {
                                       out_ << player_.report(view_) << '\n';
                                       return std::string();
                                   }
+                                  if (std::string e = key_through_x(words); e != "no") return e;
                                   std::string e = player_.script(words);
                                   if (e.empty()) pump(true);
                                   return e;

@@ -95,6 +95,33 @@ TEST(WindowEvents, FocusLostOutsidePlayHoldsTheGameUntilItComesBack) {
     }
 }
 
+TEST(WindowEvents, KeysAndButtonsPressedWhileAwayNeverReachTheGame) {
+    struct Case {
+        const char* name;
+        const char* plug;
+        const char* down;
+        const char* confirm;
+    };
+    const Case cases[] = {{"keyboard", "", "key:Down", "key:Enter"},
+                          {"controller", "input pad plug\n", "pad:dpdown", "pad:a"}};
+    std::vector<Started> runs;
+    for (const Case& c : cases) {
+        const std::string push = std::string("input tap ") + c.down + "\ninput frames 2\ninput tap " +
+                                 c.confirm + "\ninput frames 3\n";
+        // Away, pushes of Play go to the other window; back, one presses it.
+        runs.push_back(start(std::string("load 0\nframe\nwait 2.1\n") + c.plug + "window focus out\n" + push +
+                                 push +
+                                 "window focus in\ninput frames 3\n"
+                                 "expect MainmenuManager.Mian self=true effective=true\n" +
+                                 push + "expect MainmenuManager.levelsPanel self=true effective=true\n",
+                             fresh(std::string("focus_away_") + c.name)));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const PlayRun r = finish(std::move(runs[i]));
+        EXPECT_EQ(r.status, 0) << cases[i].name << ":\n" << r.err;
+    }
+}
+
 TEST(WindowEvents, FocusLostInPlayBringsThePlayerBackToThePauseWithNothingHeld) {
     // Walking and firing (fire toggled on) when the focus goes; the keys' releases go to the other window.
     const fs::path d = fresh("focus_play", "[controls]\nfire = \"toggle\"\n");
