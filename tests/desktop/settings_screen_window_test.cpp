@@ -134,6 +134,32 @@ INSTANTIATE_TEST_SUITE_P(Alone, SettingsScreenHands,
                                                 "key:Escape", "key:Escape"}),
                          [](const ::testing::TestParamInfo<Hand>& i) { return std::string(i.param.name); });
 
+TEST(SettingsScreenWindow, AFieldOfViewAndAPaletteChosenOnTheScreenShowAtOnce) {
+    const fs::path d = fresh("screen_at_once");
+    // Paused in mission 1, the screen over it; "Field of view" is the twelfth control, "Colour palette"
+    // the seventeenth.
+    const PlayRun r = play(
+        "load 0\nframe\npref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\n"
+        "input tap key:Escape\ninput frames 3\ninput tap key:F1\ninput frames 3\n" +
+            taps("key:Down", 11) + "screenshot before\n" + taps("key:Right", 20) + "screenshot wider\n" +
+            taps("key:Down", 5) + taps("key:Right", 1) + "screenshot recoloured\n",
+        d);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    Picture before, wider, recoloured;
+    ASSERT_TRUE(before.load(d / "shots" / "before.png"));
+    ASSERT_TRUE(wider.load(d / "shots" / "wider.png"));
+    ASSERT_TRUE(recoloured.load(d / "shots" / "recoloured.png"));
+    // The world right of the screen, between the minimap and the fire button (still while paused); and
+    // the health bar.
+    const commando::content::Rect world{1060, 290, 220, 230}, health{60, 88, 260, 30};
+    EXPECT_LT(difference(wider, recoloured, world), 0.2) << "the palette moved the world";
+    EXPECT_GT(difference(before, wider, world), 0.8) << "the field of view did not change the picture";
+    EXPECT_GT(difference(wider, recoloured, health), 10.0) << "the palette did not recolour the health bar";
+    const std::string saved = slurp(d / "config" / "commando" / "settings.toml");
+    EXPECT_NE(saved.find("field_of_view = 90.0"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("palette = \"colour-blind\""), std::string::npos) << saved;
+}
+
 TEST(SettingsScreenWindow, AWindowSizeChosenOnTheScreenResizesTheWindowAtOnce) {
     const fs::path d = fresh("screen_size");
     // The run's window is the command line's 640 x 360; "Window size" is the tenth control.
