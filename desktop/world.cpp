@@ -293,6 +293,8 @@ void World::after_read(const view::SceneView& view) {
             s.centre = v3(b.centre);
             s.half = v3(b.half);
             s.glass = is_glass(b);
+            const content::Model* look = barrier_look(b);
+            s.colour = look ? colour(look->burst) : vec4(0);
             s.time = now;
         }
         t.active = b.active;
@@ -304,6 +306,19 @@ void World::after_read(const view::SceneView& view) {
         b.to = v3(e.to);
         b.radius = e.radius;
         b.time = now;
+        b.colour = vec4(0);
+        if (e.kind != view::EffectKind::Blast) continue;
+        // In the colour of what went off this step nearest the blast.
+        float nearest = 1e9f;
+        for (const view::Prop& p : view.props) {
+            if (!p.broken || (p.kind != view::Kind::Explosive && p.kind != view::Kind::Mine)) continue;
+            const Track* t = find(props_, p.handle);
+            const float d = glm::distance(v3(p.position), b.point);
+            if (!t || t->death_time != now || d >= nearest) continue;
+            nearest = d;
+            const content::Model* look = prop_look(p);
+            b.colour = look ? colour(look->burst) : vec4(0);
+        }
     }
     if (view.player.shots_fired != gun_shots_) gun_shot_time_ = now;
     gun_shots_ = view.player.shots_fired;
@@ -419,6 +434,18 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
     }
 }
 
+const content::Model* World::barrier_look(const view::Box& b) const {
+    return model("prop", is_glass(b) ? "bulletproof glass" : "bulletproof door");
+}
+
+bool World::build_barrier(const view::Box& b, Cubes& c) const {
+    const content::Model* look = barrier_look(b);
+    if (!look) return false;
+    // The model's unit box stretched over the barrier's.
+    draw_rigid(c, *look, glm::scale(glm::translate(mat4(1.0f), v3(b.centre)), v3(b.half) * 2.0f));
+    return true;
+}
+
 const content::Model* World::prop_look(const view::Prop& p) const {
     switch (p.kind) {
         case view::Kind::Pickup:
@@ -438,6 +465,14 @@ const content::Model* World::prop_look(const view::Prop& p) const {
             return model("prop", "door");
         case view::Kind::Arrow:
             return model("prop", "arrow");
+        case view::Kind::Spot:
+            return model("prop", "spot");
+        case view::Kind::Server:
+            return model("prop", "server");
+        case view::Kind::BlastTarget:
+            return model("prop", "spaceship");
+        case view::Kind::Debris:
+            return model("prop", "tank debris");
         default:
             return nullptr;
     }
@@ -601,6 +636,7 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
         if (!b.active || b.kind == view::Kind::Trigger) continue;
         const int piece = solid_index(b.name);
         if (piece >= 0 && static_cast<std::size_t>(piece) < scenery_.size()) continue;  // drawn below
+        if (b.kind == view::Kind::Barrier && build_barrier(b, c)) continue;
         c.add_box(v3(b.centre), v3(b.half), wall_colour(b, wall_, ground_));
     }
     for (const Piece& p : scenery_) {
@@ -622,6 +658,7 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
         float age = static_cast<float>(time - s.time);
         if (age < 0 || age > 1.2f) continue;
         vec4 col = s.glass ? vec4(0.7f, 0.88f, 1.0f, 0.6f * (1 - age / 1.2f)) : vec4(0.42f, 0.28f, 0.16f, 1);
+        if (s.colour.a > 0) col = vec4(vec3(s.colour), s.glass ? 0.6f * (1 - age / 1.2f) : 1.0f);
         for (int i = 0; i < 12; ++i) {
             float a = static_cast<float>(i) * 2.39996f;
             vec3 dir(std::cos(a), 0.4f + 0.1f * static_cast<float>(i % 3), std::sin(a));
@@ -645,8 +682,14 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
                     // A dull cloud instead of a bright fireball.
                     c.add_box(b.point, vec3(r * 0.8f), {0.5f, 0.35f, 0.2f, 0.45f * fade});
                 } else {
-                    c.add_box(b.point, vec3(r * 0.8f), {1.0f, 0.55f + 0.3f * fade, 0.1f, 0.75f * fade});
-                    c.add_box(b.point, vec3(r * 0.45f), {1.0f, 0.9f, 0.4f, 0.9f * fade});
+                    vec4 outer{1.0f, 0.55f + 0.3f * fade, 0.1f, 0.75f * fade},
+                        core{1.0f, 0.9f, 0.4f, 0.9f * fade};
+                    if (b.colour.a > 0) {
+                        outer = vec4(vec3(b.colour), 0.75f * fade);
+                        core = vec4(glm::mix(vec3(b.colour), vec3(1), 0.6f), 0.9f * fade);
+                    }
+                    c.add_box(b.point, vec3(r * 0.8f), outer);
+                    c.add_box(b.point, vec3(r * 0.45f), core);
                 }
                 for (int i = 0; i < 8; ++i) {
                     float a = static_cast<float>(i) * 0.785398f;

@@ -71,11 +71,13 @@ class World {
         view::EffectKind kind = view::EffectKind::Impact;
         glm::vec3 point{0}, to{0};
         float radius = 0;
+        glm::vec4 colour{0};  // the look's burst of what went off; alpha 0 for the plain fire
         double time = -1e9;
     };
     struct Shards {
         glm::vec3 centre{0}, half{0};
         bool glass = false;
+        glm::vec4 colour{0};  // the look's burst; alpha 0 for the built-in colours
         double time = -1e9;
     };
 
@@ -86,6 +88,9 @@ class World {
 
     void build_enemy(const view::Actor& a, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
     void build_prop(const view::Prop& p, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
+    // A door or glass in the way, from the looks table stretched to its box; false without a look.
+    bool build_barrier(const view::Box& b, Cubes& cubes) const;
+    const content::Model* barrier_look(const view::Box& b) const;
     // The looks-table model of a prop, or null where the table has none.
     const content::Model* prop_look(const view::Prop& p) const;
     // The looks-table model of a gun by the weapon's name, or null.

@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "content/layout.h"
+#include "mission/Blast.h"
 #include "mission/Mission_control.h"
 #include "mission/gamecontroler.h"
+#include "mission/hacking.h"
+#include "mission/objectives.h"
 #include "mission/targets.h"
 #include "mission/timer.h"
 #include "platform/ads/sim_primary.h"
@@ -55,6 +58,14 @@ const char* kind_name(Kind k) {
             return "door";
         case Kind::Arrow:
             return "arrow";
+        case Kind::Spot:
+            return "spot";
+        case Kind::Server:
+            return "server";
+        case Kind::BlastTarget:
+            return "blast target";
+        case Kind::Debris:
+            return "debris";
     }
     return "?";
 }
@@ -187,10 +198,14 @@ struct Roles {
     kit::ExplosiveObject* explosive = nullptr;
     kit::Mine* mine = nullptr;
     platform::MinimapMarker* marker = nullptr;
+    mission::hacking* server = nullptr;
+    mission::Blast* blast_target = nullptr;
+    mission::objectives* proximity = nullptr;  // on the objective's parent; its spot is another object
     bool damageable = false;
     int colliders = 0;
 
-    bool prop() const { return pickup || dummy || explosive || mine; }
+    // The server's collider is its rack: drawn by its look, like the kit's props.
+    bool prop() const { return pickup || dummy || explosive || mine || server; }
 };
 
 Roles roles_of(const SceneObject& o) {
@@ -214,6 +229,12 @@ Roles roles_of(const SceneObject& o) {
             r.mine = static_cast<kit::Mine*>(b);
         else if (ci == &platform::MinimapMarker::info())
             r.marker = static_cast<platform::MinimapMarker*>(b);
+        else if (ci == &mission::hacking::info())
+            r.server = static_cast<mission::hacking*>(b);
+        else if (ci == &mission::Blast::info())
+            r.blast_target = static_cast<mission::Blast*>(b);
+        else if (ci == &mission::objectives::info())
+            r.proximity = static_cast<mission::objectives*>(b);
         else if (dynamic_cast<kit::Damageable*>(b))
             r.damageable = true;
     }
@@ -441,9 +462,19 @@ void read_props(const SceneObject& o, const Roles& r, const SceneObject* door, c
         push_prop(o, Kind::Door, out);
     } else if (&o == arrow) {
         push_prop(o, Kind::Arrow, out);
+    } else if (r.server) {
+        push_prop(o, Kind::Server, out);
+    } else if (r.blast_target) {
+        push_prop(o, Kind::BlastTarget, out);
+    } else if (o.tag() == "Metal") {
+        // What an explosive flings into a blast objective's trigger.
+        push_prop(o, Kind::Debris, out);
     } else if (r.marker && !r.player && !r.enemy) {
         push_prop(o, Kind::Marked, out);
     }
+    if (r.proximity)
+        if (const SceneObject* spot = r.proximity->objective; spot && spot->alive())
+            push_prop(*spot, Kind::Spot, out);
 }
 
 void read_sound(const SceneObject& o, bool report, bool widget, SceneView& out) {

@@ -85,9 +85,13 @@ enum class Kind : uint8_t {
     Dummy,   // a shooting dummy
     Explosive,
     Mine,
-    Marked,  // another object with a minimap marker (objective spots, terminals)
-    Door,    // the mission's animated door
-    Arrow,   // the direction arrow that shows the way to the objective
+    Marked,       // another object with a minimap marker (objective spots, terminals)
+    Door,         // the mission's animated door
+    Arrow,        // the direction arrow that shows the way to the objective
+    Spot,         // where a proximity objective is reached
+    Server,       // the server a hacking objective hacks
+    BlastTarget,  // what the tank's metal must reach in a blast objective
+    Debris,       // the tank's metal, flung by its blast
 };
 const char* kind_name(Kind k);
 
