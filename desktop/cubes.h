@@ -1,7 +1,14 @@
 // A small OpenGL 3.3 core renderer for the world: one unit cube mesh drawn instanced, each instance with
 // its own transform and colour, lit by one directional light and faded into the sky by distance.
+//
+// A software renderer pays for every pixel, so each draw first plans what to send: boxes wholly outside
+// the view are dropped; opaque ones go nearest first, so that the depth test spares the pixels they hide,
+// and the transparent ones farthest first, so that they blend in order. Boxes wholly nearer than where
+// the fog starts are drawn by a shader without fog, and the floors are cut so that the part round the eye
+// is too. Ties keep the order the boxes were queued in, so the same scene gives the same picture.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -16,8 +23,22 @@ struct Lighting {
     float fog_end = 160.0f;
 };
 
+// The six sides of a view, from its projection times view matrix.
+struct Frustum {
+    explicit Frustum(const glm::mat4& view_proj);
+    // False when the sphere lies wholly outside one side.
+    bool sees(const glm::vec3& centre, float radius) const;
+
+    glm::vec4 planes[6];  // normalised, the inside positive
+};
+
 class Cubes {
   public:
+    struct Instance {
+        float colour[4];
+        float model[16];
+    };
+
     // False with `error` when the shaders do not build (no usable OpenGL 3.3 core).
     bool init(std::string& error);
     void shutdown();
@@ -27,25 +48,56 @@ class Cubes {
     void add(const glm::mat4& model, const glm::vec4& colour);
     // A box by centre, half extents and colour, axis-aligned.
     void add_box(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour);
+    // An opaque axis-aligned box under everything else (the ground): drawn after the other opaque boxes,
+    // whatever its distance, since what stands on it hides part of it.
+    void add_floor(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour);
 
     // Draws what was queued with this camera and clears the queue. `mirrored`: the transform flips the
     // world's handedness (the game's coordinates are left-handed).
     void draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light, bool mirrored);
     void clear();
 
-    std::size_t queued() const { return opaque_.size() + clear_.size(); }
+    std::size_t queued() const { return opaque_.size() + floors_.size() + clear_.size(); }
+
+    // What the next draw sends, in order (no OpenGL needed): the boxes without fog, then the opaque
+    // ones with fog, then the transparent ones. `draw` plans the same way.
+    void plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start);
+    const std::vector<Instance>& planned() const { return staging_; }
+    std::size_t planned_plain() const { return plain_; }  // of them, drawn without fog
+    std::size_t planned_solid() const { return solid_; }  // drawn opaque (the plain ones included)
 
   private:
-    struct Instance {
-        float colour[4];
-        float model[16];
+    struct Floor {
+        glm::vec3 centre, half;
+        glm::vec4 colour;
     };
-    void upload_and_draw(std::vector<Instance>& list);
+    struct Order {
+        float key;
+        uint32_t index;  // the queue's order, for ties
+    };
+    struct Program {
+        unsigned id = 0;
+        int view_proj = -1, eye = -1, sky = -1, light = -1, ambient = -1, fog = -1;
+    };
+    void stage(const std::vector<Instance>& list, const Frustum& view, const glm::vec3& eye,
+               bool nearest_first, float plain_within, bool plain);
+    void stage_floor(const glm::vec3& lo, const glm::vec3& hi, const glm::vec4& colour, const Frustum& view);
+    void upload();
+    void draw_range(std::size_t first, std::size_t count);
+    void use(const Program& p, const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light);
 
-    unsigned program_ = 0, vao_ = 0, mesh_ = 0, instances_ = 0;
-    int u_view_proj_ = -1, u_eye_ = -1, u_sky_ = -1, u_light_ = -1, u_ambient_ = -1, u_fog_ = -1;
+    Program fogged_, plain_program_;
+    unsigned vao_ = 0, mesh_ = 0, indices_ = 0, instances_ = 0;
     std::size_t capacity_ = 0;  // instances the GPU buffer holds
-    std::vector<Instance> opaque_, clear_;
+    std::size_t used_ = 0;      // of them, written since the buffer was last renewed
+    std::size_t base_ = 0;      // where this draw's plan starts in it
+    std::size_t plain_ = 0, solid_ = 0;
+    std::vector<Instance> opaque_, clear_, staging_;
+    std::vector<Floor> floors_;
+    std::vector<Order> order_;
+    // Floor pieces round the eye, waiting for the plain part of the plan; the rest of the floors are
+    // kept for the fogged part.
+    std::vector<Instance> near_floor_, far_floor_;
 };
 
 }  // namespace commando::desktop

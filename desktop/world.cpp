@@ -631,7 +631,7 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
     vec3 eye;
     view_proj(view, alpha, 1.0f, eye);
     // The ground under everything, so a thin world never shows the sky below.
-    c.add_box({0, -0.06f, 0}, {ground_half_, 0.05f, ground_half_}, ground_);
+    c.add_floor({0, -0.06f, 0}, {ground_half_, 0.05f, ground_half_}, ground_);
     for (const view::Box& b : view.boxes) {
         if (!b.active || b.kind == view::Kind::Trigger) continue;
         const int piece = solid_index(b.name);
