@@ -117,6 +117,7 @@ Model read_model(const std::string& path, const std::string& section, const std:
     }
     if (section == "gun") {
         m.view_offset = f.vec3("view_offset", true, {}, -2, 2);
+        m.view_yaw = static_cast<float>(f.number("view_yaw", false, 0, -45, 45));
         m.recoil_distance = static_cast<float>(f.number("recoil_distance", false, 0.04, 0, 0.5));
         m.recoil_degrees = static_cast<float>(f.number("recoil_degrees", false, 3, 0, 45));
         m.has_hand = f.node("hand", false) != nullptr;

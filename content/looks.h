@@ -60,6 +60,7 @@ struct Model {
     float aim_raise = 0;
     // Guns: the gun's origin in view from the eye, and the kick of one shot.
     platform::Vec3 view_offset;
+    float view_yaw = 0;         // degrees the muzzle turns in toward the crosshair
     float recoil_distance = 0;  // metres back
     float recoil_degrees = 0;   // muzzle up
     // Guns: where the player's hand ("model.hand") holds it, from the gun's origin; drawn in view only.

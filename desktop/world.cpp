@@ -591,6 +591,7 @@ void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double ti
     if (const content::Model* g = gun_look(pl.weapon)) {
         const vec3 o(g->view_offset.x, g->view_offset.y, g->view_offset.z);
         m = glm::translate(m, o + vec3(sway, -lower, -g->recoil_distance * kick));
+        m = glm::rotate(m, -glm::radians(g->view_yaw), vec3(0, 1, 0));
         m = glm::rotate(m, -glm::radians(g->recoil_degrees) * kick - (pl.reloading ? 0.5f : 0),
                         vec3(1, 0, 0));
         draw_rigid(gun, *g, m);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/layout.h"
+#include "content/mission_scene.h"
 #include "mission/Blast.h"
 #include "mission/Mission_control.h"
 #include "mission/gamecontroler.h"
@@ -446,7 +447,9 @@ void read_props(const SceneObject& o, const Roles& r, const SceneObject* door, c
     if (r.pickup) {
         Prop& p = push_prop(o, Kind::Pickup, out);
         p.weapon_index = r.pickup->weaponIndex;
-        p.sniper = r.pickup->mission_pick && r.pickup->weaponIndex >= 0;
+        // The mission's special gun is the only pickup of the sniper (the item is a mission pick of no
+        // weapon).
+        p.sniper = r.pickup->weaponIndex == content::weapons::Sniper;
     } else if (r.dummy) {
         Prop& p = push_prop(o, Kind::Dummy, out);
         p.broken = r.dummy->broken || p.animating;

@@ -125,6 +125,7 @@ TEST(Looks, BadFilesAreRefusedWithPathAndLine) {
         {"[model.hand]", "[model.fist]", "'gun.Ak47.hand' needs a look 'model.hand' to draw"},
         {"hand = [0, -0.085, -0.05]", "hand = [0, -0.085]", "'gun.Pistol.hand' must be a list of 3 numbers"},
         {"bob = 0.24", "bob = 5", "'prop.marker.bob' must be between 0 and 2"},
+        {"view_yaw = 8", "view_yaw = 90", "'gun.Pistol.view_yaw' must be between -45 and 45"},
     };
     for (const Case& c : cases) {
         std::string text = base;
