@@ -106,7 +106,7 @@ TEST_F(Screen, OnceOpenItsFramesAllocateNothingIdleWithAListOpenOrWaitingForABin
     EXPECT_EQ(steady(60), 0) << "waiting for a binding";
 }
 
-TEST_F(Screen, EscapeIsBoundLikeAnyKeyAndAWaitGivesUpAfterItsTime) {
+TEST_F(Screen, EscapeIsBoundLikeAnyKeyAndAWaitGivesUpAfterItsTimeOrACancel) {
     frame();
     tap(Action::menu_down, kDownToPauseBinding);
     tap(Action::menu_confirm);
@@ -136,6 +136,30 @@ TEST_F(Screen, EscapeIsBoundLikeAnyKeyAndAWaitGivesUpAfterItsTime) {
         frame();
     EXPECT_FALSE(screen_.capturing());
     EXPECT_EQ(store_.settings().bindings.of(Action::pause)[0], key_input(key::escape));
+    // A click on the prompt's Cancel (just below the window's centre) keeps the binding; a click
+    // anywhere else is the left button, bound.
+    const auto click = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        EXPECT_TRUE(screen_.event(e));
+        e.type = SDL_MOUSEBUTTONUP;
+        screen_.event(e);
+    };
+    tap(Action::menu_confirm);
+    ASSERT_TRUE(screen_.capturing());
+    frame();
+    click(640, 360 + 34);
+    EXPECT_FALSE(screen_.capturing());
+    EXPECT_EQ(store_.settings().bindings.of(Action::pause)[0], key_input(key::escape));
+    tap(Action::menu_confirm);
+    ASSERT_TRUE(screen_.capturing());
+    frame();
+    click(640, 200);
+    EXPECT_FALSE(screen_.capturing());
+    EXPECT_EQ(store_.settings().bindings.of(Action::pause)[0], mouse_input(mouse::left));
     // The menu keys move the focus again: cancel now closes the screen.
     tap(Action::menu_cancel);
     EXPECT_FALSE(screen_.open());
