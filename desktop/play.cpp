@@ -124,6 +124,8 @@ class Window {
     long long drawn_ = 0;
     PlayerControls player_{err_};  // settings, bindings, controllers, captions
     bool devices_ = false;         // a script feeds device input: its events are the player's
+    // The interface's clock (key repeat, a binding's wait): real time in play, a step a frame in lockstep.
+    float ui_dt_ = static_cast<float>(kStep);
 };
 
 bool Window::open() {
@@ -420,7 +422,7 @@ void Window::draw(float alpha, double world_time) {
     }
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
-    io.DeltaTime = static_cast<float>(kStep);
+    io.DeltaTime = ui_dt_;
     player_.before_frame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
@@ -474,6 +476,7 @@ int Window::play_interactive() {
     while (!quit_ && !game.engine().app().quit_requested()) {
         auto frame_start = Clock::now();
         double dt = std::chrono::duration<double>(frame_start - last).count();
+        if (!o_.lockstep) ui_dt_ = static_cast<float>(std::clamp(dt, 1e-4, kMaxFrame));
         last = frame_start;
         pump(false);
         update_capture();
