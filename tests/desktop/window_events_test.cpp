@@ -123,12 +123,13 @@ TEST(WindowEvents, KeysAndButtonsPressedWhileAwayNeverReachTheGame) {
 }
 
 TEST(WindowEvents, FocusLostInPlayBringsThePlayerBackToThePauseWithNothingHeld) {
-    // Walking and firing (fire toggled on) when the focus goes; the keys' releases go to the other window.
+    // Walking and firing (fire toggled on) when the focus goes; W is let go while away, so its release
+    // goes to the other window.
     const fs::path d = fresh("focus_play", "[controls]\nfire = \"toggle\"\n");
     const PlayRun r = play(
         kMission +
             "input down key:W\ninput tap key:LeftCtrl\ninput frames 30\ninput report\nscreenshot playing\n"
-            "window focus out\ninput frames 3\n"
+            "window focus out\ninput up key:W\ninput frames 3\n"
             "expect gamecontroler.gamepause self=true effective=true\ninput frames 30\ninput report\n"
             "window focus in\ninput frames 3\n"
             "expect gamecontroler.gamepause self=true effective=true\nscreenshot back\n"
