@@ -58,6 +58,7 @@ namespace {
 // the float error of the exact test, so this never turns a hit into a miss.
 struct SegmentBounds {
     float lo[3], hi[3], slack[3];
+    int first = 0;  // the ground axis tested first
     void set(Vec3 origin, Vec3 dir, float length) {
         const float o[3] = {origin.x, origin.y, origin.z};
         const float d[3] = {dir.x, dir.y, dir.z};
@@ -67,6 +68,9 @@ struct SegmentBounds {
             lo[i] = std::min(o[i], end) - slack[i];
             hi[i] = std::max(o[i], end) + slack[i];
         }
+        // The narrower ground axis rejects most colliders, and the walls stand across the height of
+        // most rays: test in that order, so that the first test mostly decides.
+        first = hi[2] - lo[2] < hi[0] - lo[0] ? 2 : 0;
     }
     // False only when the box around centre k with half sizes h is clearly apart. NaNs compare false,
     // so they leave the decision to the exact test.
@@ -74,11 +78,11 @@ struct SegmentBounds {
         const float c[3] = {k.x, k.y, k.z};
         const float e[3] = {std::fabs(h.x), std::fabs(h.y),
                             std::fabs(h.z)};  // the exact tests take sizes unsigned
-        for (int i = 0; i < 3; ++i) {
+        auto apart = [&](int i) {
             const float pad = 1e-4f * (std::fabs(c[i]) + e[i]);
-            if (c[i] + e[i] + pad < lo[i] || c[i] - e[i] - pad > hi[i]) return false;
-        }
-        return true;
+            return c[i] + e[i] + pad < lo[i] || c[i] - e[i] - pad > hi[i];
+        };
+        return !apart(first) && !apart(2 - first) && !apart(1);
     }
 };
 

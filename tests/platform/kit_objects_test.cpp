@@ -1,3 +1,5 @@
+#include <random>
+
 #include "kit_fixture.h"
 #include "platform/minimap.h"
 
@@ -175,6 +177,78 @@ TEST_F(KitTest, RaysThatJustReachOrGrazeABoxHitIt) {
         EXPECT_NE(hit.collider, twin) << c.what;
         EXPECT_FLOAT_EQ(hit.distance, c.distance) << c.what;
     }
+}
+
+// The ray casts against the plain search: every collider tested exactly, in list order, the nearest
+// kept and the first of equals. Boxes and spheres of all sizes near and far, on three layers, some of
+// them triggers, switched off or under the ignored object; rays of all lengths, some from inside.
+TEST_F(KitTest, RayCastsFindWhatTestingEveryColliderFinds) {
+    std::mt19937 rng(7);
+    auto fine = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() % 100000) / 100000.0f;
+    };
+    SceneObject* ignored = nullptr;
+    load([&](Engine& e) {
+        ignored = &e.create("Ignored");
+        for (int i = 0; i < 120; ++i) {
+            SceneObject& o = e.create("Thing");
+            const float spread = i % 4 == 0 ? 800.0f : 30.0f;
+            o.position = {fine(-spread, spread), fine(-2, 4), fine(-spread, spread)};
+            if (i % 5 == 0) o.set_layer(layers::Enemy);
+            if (i % 11 == 0) o.set_layer(layers::IgnoreRaycast);
+            if (i % 13 == 0) o.set_parent(ignored);
+            Collider& c = i % 3 == 0 ? Collider::sphere(e, o, fine(0.1f, 3))
+                                     : Collider::box(e, o, {fine(0.05f, 6), fine(0.05f, 3), fine(0.05f, 6)},
+                                                     {fine(-1, 1), fine(-1, 1), fine(-1, 1)});
+            c.trigger = i % 17 == 0;
+        }
+    });
+    KitWorld& w = world_of(engine());
+    for (std::size_t i = 0; i < w.colliders().size(); ++i) {
+        if (i % 19 == 0) w.colliders()[i]->set_enabled(false);
+        if (i % 23 == 0) w.colliders()[i]->object().set_active(false);
+    }
+    auto plain = [&](Vec3 origin, Vec3 dir, float length, uint32_t mask, const SceneObject* ignore,
+                     RayHit& hit) {
+        dir = dir.normalized();
+        if (dir.dot(dir) == 0) return false;
+        bool found = false;
+        float best = length;
+        for (Collider* c : w.colliders()) {
+            float t;
+            if (c->trigger || !(mask & layer_bit(c->object().layer())) || !c->live()) continue;
+            bool under = false;
+            for (const SceneObject* o = &c->object(); o; o = o->parent())
+                under = under || o == ignore;
+            if (under || !c->intersect(origin, dir, best, t) || (found && t >= best)) continue;
+            found = true;
+            best = t;
+            hit.collider = c;
+            hit.distance = t;
+        }
+        return found;
+    };
+    const uint32_t masks[] = {kShotMask, kSightMask, kPlayerRayMask, ~0u};
+    int hits = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Collider* aim_at = w.colliders()[rng() % w.colliders().size()];
+        const Vec3 origin = i % 7 == 0 ? aim_at->centre() : Vec3{fine(-40, 40), fine(0, 3), fine(-40, 40)};
+        Vec3 dir = i % 2 == 0 ? aim_at->centre() + Vec3{fine(-1, 1), fine(-1, 1), fine(-1, 1)} - origin
+                              : Vec3{fine(-1, 1), fine(-0.2f, 0.2f), fine(-1, 1)};
+        if (i % 29 == 0) dir = {0, 0, 0};
+        const float length = i % 3 == 0 ? 1000.0f : fine(0, 60);
+        const uint32_t mask = masks[i % 4];
+        const SceneObject* ignore = i % 2 == 0 ? ignored : nullptr;
+        RayHit want, got;
+        const bool a = plain(origin, dir, length, mask, ignore, want);
+        const bool b = w.raycast(origin, dir, length, mask, got, ignore);
+        ASSERT_EQ(a, b) << "ray " << i;
+        if (!a) continue;
+        ++hits;
+        EXPECT_EQ(got.collider, want.collider) << "ray " << i;
+        EXPECT_EQ(got.distance, want.distance) << "ray " << i;
+    }
+    EXPECT_GT(hits, 1000);
 }
 
 TEST_F(KitTest, MinimapMarkerRemovedAtOnce) {
