@@ -177,4 +177,24 @@ TEST(SettingsScreenWindow, AWindowSizeChosenOnTheScreenResizesTheWindowAtOnce) {
     EXPECT_NE(saved.find("width = 1280"), std::string::npos) << saved;
 }
 
+TEST(SettingsScreenWindow, FullscreenTickedOnTheScreenFillsTheScreenAtOnceAndUntickedTakesTheSetSize) {
+    const fs::path d = fresh("screen_fullscreen");
+    std::ofstream(d / "config" / "commando" / "settings.toml") << "[display]\nwidth = 800\nheight = 600\n";
+    // The run's window is the command line's 640 x 360 (the file's size waits until it is asked for);
+    // "Fullscreen" is the ninth control. The virtual screen is 1280 x 720.
+    const PlayRun r =
+        play("load 0\nframe\nwait 2.1\ninput tap key:F1\ninput frames 3\n" + taps("key:Down", 8) +
+                 "input tap key:Enter\ninput frames 5\nscreenshot full\n"
+                 "input tap key:Enter\ninput frames 5\nscreenshot windowed\n",
+             d);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    Picture full, windowed;
+    ASSERT_TRUE(full.load(d / "shots" / "full.png"));
+    ASSERT_TRUE(windowed.load(d / "shots" / "windowed.png"));
+    EXPECT_EQ(full.w, 1280);
+    EXPECT_EQ(full.h, 720);
+    EXPECT_EQ(windowed.w, 800);
+    EXPECT_EQ(windowed.h, 600);
+}
+
 }  // namespace
