@@ -1,0 +1,205 @@
+// The world drawn from the looks table, without a window: each kind of prop wears its model's colours,
+// a spent one its remains, the dummy falls and the door swings once set going, the store's gun and its
+// stand come from the table, and the gun in view sits in the bottom-right quarter with its hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+#include <set>
+#include <string>
+
+#include "content/looks.h"
+#include "content/mission_data.h"
+#include "desktop/world.h"
+
+namespace commando::desktop {
+namespace {
+
+using content::Model;
+
+std::string hex(const float* c) {
+    char s[8];
+    std::snprintf(s, sizeof s, "#%02x%02x%02x", static_cast<int>(std::lround(c[0] * 255)),
+                  static_cast<int>(std::lround(c[1] * 255)), static_cast<int>(std::lround(c[2] * 255)));
+    return s;
+}
+std::string hex(content::Colour c) {
+    const float f[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+    return hex(f);
+}
+
+// The colours of what the cubes would draw seen from `view_proj`, and empties the queue.
+std::set<std::string> drawn(Cubes& cubes, const glm::mat4& view_proj, glm::vec3 eye) {
+    cubes.plan(view_proj, eye, 1000);
+    std::set<std::string> out;
+    for (const Cubes::Instance& i : cubes.planned())
+        out.insert(hex(i.colour));
+    cubes.clear();
+    return out;
+}
+
+// The planned box of this colour (the first), or null.
+const Cubes::Instance* box_of(const Cubes& cubes, const std::string& colour) {
+    for (const Cubes::Instance& i : cubes.planned())
+        if (hex(i.colour) == colour) return &i;
+    return nullptr;
+}
+
+bool wears(const std::set<std::string>& colours, const Model& m) {
+    for (const content::ModelPart& p : m.parts)
+        if (!colours.count(hex(p.colour))) return false;
+    return true;
+}
+
+class WorldLooks : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        auto loaded = content::load_looks(content::looks_file(), error);
+        ASSERT_TRUE(loaded) << error;
+        looks = std::move(*loaded);
+        mission.objective.item = "laptop";
+        world.set_mission(&mission, &looks);
+        view.camera.present = true;
+        view.camera.eye = {0, 1.7f, 0};
+        view.scene_index = 1;
+    }
+    view::Prop& prop(view::Kind kind) {
+        view::Prop& p = view.props.push();
+        p.handle = {static_cast<uint32_t>(view.props.size()), 1};
+        p.kind = kind;
+        p.position = {0, 0, 6};
+        return p;
+    }
+    // Reads `view` at `time` as after a step, then queues the world at `draw_time`.
+    std::set<std::string> step_and_draw(double time, double draw_time) {
+        view.time = time;
+        world.before_read(view);
+        world.after_read(view);
+        view.scene_changed = false;
+        world.build(view, 1, draw_time, cubes, gun);
+        glm::vec3 eye;
+        vp = world.view_proj(view, 1, 16.0f / 9.0f, eye);
+        cubes.plan(vp, eye, 1000);
+        std::set<std::string> out;
+        for (const Cubes::Instance& i : cubes.planned())
+            out.insert(hex(i.colour));
+        return out;
+    }
+    const Model& look(const char* key) {
+        const Model* m = looks.model(key);
+        EXPECT_NE(m, nullptr) << key;
+        static const Model none;
+        return m ? *m : none;
+    }
+
+    content::Looks looks;
+    content::MissionData mission;
+    World world;
+    view::SceneView view;
+    Cubes cubes, gun;
+    glm::mat4 vp{1.0f};
+};
+
+TEST_F(WorldLooks, EachKindOfPropWearsItsModelAndASpentOneItsRemains) {
+    struct Case {
+        view::Kind kind;
+        bool broken;
+        int weapon;
+        const char* look;
+        const char* gone;  // a model none of whose own colours may show, or null
+    };
+    const Case cases[] = {
+        {view::Kind::Pickup, false, 6, "pickup.sniper gun", nullptr},
+        {view::Kind::Pickup, false, -1, "pickup.laptop", nullptr},
+        {view::Kind::Dummy, false, -1, "prop.dummy", nullptr},
+        {view::Kind::Explosive, false, -1, "prop.oil supply", nullptr},
+        {view::Kind::Explosive, true, -1, "model.burnt drum", "prop.oil supply"},
+        {view::Kind::Mine, false, -1, "prop.mine", nullptr},
+        {view::Kind::Mine, true, -1, "model.crater", "prop.mine"},
+        {view::Kind::Door, false, -1, "prop.door", nullptr},
+        {view::Kind::Arrow, false, -1, "prop.arrow", nullptr},
+        {view::Kind::Marked, false, -1, "prop.marker", nullptr},
+        {view::Kind::Spot, false, -1, "prop.spot", nullptr},
+        {view::Kind::Server, false, -1, "prop.server", nullptr},
+        {view::Kind::BlastTarget, false, -1, "prop.spaceship", nullptr},
+        {view::Kind::Debris, false, -1, "prop.tank debris", nullptr},
+    };
+    for (const Case& c : cases) {
+        view.props.clear();
+        cubes.clear();
+        view::Prop& p = prop(c.kind);
+        p.broken = c.broken;
+        p.weapon_index = c.weapon;
+        p.sniper = c.weapon == 6;
+        const auto colours = step_and_draw(1, 1);
+        EXPECT_TRUE(wears(colours, look(c.look))) << c.look;
+        if (!c.gone) continue;
+        for (const content::ModelPart& part : look(c.gone).parts)
+            EXPECT_FALSE(colours.count(hex(part.colour))) << c.gone << "'s " << part.name << " still shows";
+    }
+}
+
+TEST_F(WorldLooks, TheDummyFallsAndTheDoorSwingsOnceSetGoingAndStayThere) {
+    prop(view::Kind::Dummy);
+    prop(view::Kind::Door).position = {3, 0, 6};
+    const std::string board = hex(look("prop.dummy").parts[1].colour);
+    const std::string leaf = hex(look("prop.door").parts[0].colour);
+    step_and_draw(0, 0);
+    const float board_up = box_of(cubes, board)->model[13], leaf_x = box_of(cubes, leaf)->model[12];
+    cubes.clear();
+    // Hit and opened at 1 s; drawn when both animations are over.
+    view.props[0].broken = true;
+    view.props[1].animating = true;
+    step_and_draw(1, 3);
+    EXPECT_LT(box_of(cubes, board)->model[13], board_up - 0.8f) << "the board did not come down";
+    EXPECT_GT(std::fabs(box_of(cubes, leaf)->model[12] - leaf_x), 0.5f) << "the leaf did not swing";
+    // The door's animator stopping leaves it open.
+    cubes.clear();
+    view.props[1].animating = false;
+    step_and_draw(4, 4);
+    EXPECT_GT(std::fabs(box_of(cubes, leaf)->model[12] - leaf_x), 0.5f) << "the door closed again";
+}
+
+TEST_F(WorldLooks, TheStoresGunAndStandComeFromTheTableWithoutTheHand) {
+    glm::mat4 store_vp;
+    World::build_store_gun(&looks, World::gun_kind("Pistol"), 0, cubes, store_vp, 600.0f / 340.0f);
+    const auto colours = drawn(cubes, store_vp, glm::vec3(0, 0.5f, -2.3f));
+    EXPECT_TRUE(wears(colours, look("gun.Pistol")));
+    EXPECT_TRUE(wears(colours, look("prop.gun stand")));
+    for (const content::ModelPart& part : look("model.hand").parts)
+        EXPECT_FALSE(colours.count(hex(part.colour))) << part.name << " shows in the store";
+    // Without a table the built-in shape still draws.
+    World::build_store_gun(nullptr, 0, 0, cubes, store_vp, 1.0f);
+    EXPECT_GT(cubes.queued(), 0u);
+    cubes.clear();
+}
+
+TEST_F(WorldLooks, TheGunInViewSitsInTheBottomRightQuarterWithItsHand) {
+    view.player.present = true;
+    view.player.weapon_index = 0;
+    for (const char* weapon : {"Pistol", "Mp4", "Mp5", "Ak47", "Shotgun", "M16", "Sniper"}) {
+        view.player.weapon = weapon;
+        step_and_draw(1, 1);
+        cubes.clear();
+        glm::vec3 eye;
+        const glm::mat4 m = world.view_proj(view, 1, 16.0f / 9.0f, eye);
+        gun.plan(m, eye, 1000);
+        ASSERT_FALSE(gun.planned().empty()) << weapon;
+        std::set<std::string> colours;
+        for (const Cubes::Instance& i : gun.planned()) {
+            colours.insert(hex(i.colour));
+            const glm::vec4 c = m * glm::vec4(i.model[12], i.model[13], i.model[14], 1);
+            if (c.w <= 0) continue;  // a part reaching behind the eye (a rifle's stock)
+            EXPECT_GT(c.x / c.w, 0.0f) << weapon << ": a part left of the crosshair";
+            EXPECT_LT(c.y / c.w, 0.0f) << weapon << ": a part above the crosshair";
+        }
+        EXPECT_TRUE(wears(colours, look((std::string("gun.") + weapon).c_str()))) << weapon;
+        EXPECT_TRUE(wears(colours, look("model.hand"))) << weapon;
+        gun.clear();
+    }
+}
+
+}  // namespace
+}  // namespace commando::desktop
