@@ -160,13 +160,22 @@ TEST(WindowEvents, FocusLostInPlayBringsThePlayerBackToThePauseWithNothingHeld) 
 
 TEST(WindowEvents, AResizedWindowKeepsItsWidgetsAnchoredAndItsClicksHit) {
     const fs::path d = fresh("resize");
-    // Wider, then narrower and taller than the layout's shape; a click after each must land.
-    const PlayRun r = play(
+    // Wider, then narrower and taller than the layout's shape; a click after each must land. In a
+    // mission, the pause button of the HUD's top right corner still takes its click.
+    Started menu_run = start(
         "load 0\nframe\nwait 2.1\nscreenshot menu\nwindow size 1000 360\nscreenshot wide\nclick btnPlay\n"
         "frame 2\nexpect MainmenuManager.levelsPanel self=true effective=true\nwindow size 480 400\n"
         "click btnLevel0\nframe 2\nexpect pref Load_Things 0\nscreenshot tall\n",
         d);
+    Started mission_run = start(kMission +
+                                    "window size 1000 420\nclick btnPause\nframe\n"
+                                    "expect gamecontroler.gamepause self=true effective=true\n"
+                                    "window size 400 300\nclick btnResume\nframe\n"
+                                    "expect gamecontroler.gamepause self=false effective=false\n",
+                                fresh("resize_mission"));
+    const PlayRun r = finish(std::move(menu_run)), in_mission = finish(std::move(mission_run));
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(in_mission.status, 0) << in_mission.err;
     Picture menu, wide, tall;
     ASSERT_TRUE(menu.load(d / "shots" / "menu.png"));
     ASSERT_TRUE(wide.load(d / "shots" / "wide.png"));
