@@ -97,7 +97,8 @@ void SettingsScreen::close() {
     if (!open_) return;
     open_ = false;
     stop_capture();
-    if (display_dirty_) saved(true);
+    if (unsaved_) saved(true);
+    unsaved_ = false;
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
     io.BackendFlags &= ~ImGuiBackendFlags_HasGamepad;
@@ -207,6 +208,7 @@ void SettingsScreen::before_frame(const InputMapper& held, const StepControls* p
     const bool press_left = presses && presses->was_pressed(Action::menu_left),
                press_right = presses && presses->was_pressed(Action::menu_right);
     const bool hold_left = held.held(Action::menu_left), hold_right = held.held(Action::menu_right);
+    nudge_holding_ = live && (hold_left || hold_right);
     if (!live) {
         nudge_held_ = 0;
     } else if (press_left != press_right) {
@@ -380,8 +382,12 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     ImGui::PopStyleColor();
 
     // Sliders apply while dragged and are saved when let go; the rest are saved at once.
-    const auto slid = [&](bool changed) {
-        if (ImGui::IsItemDeactivatedAfterEdit() || (changed && !ImGui::IsItemActive())) saved(true);
+    // A step by left or right is saved once they are let go, not at every repeat of a hold.
+    const auto slid = [&](bool dragged, bool nudged) {
+        if (nudged)
+            unsaved_ = true;
+        else if (ImGui::IsItemDeactivatedAfterEdit() || (dragged && !ImGui::IsItemActive()))
+            saved(true);
     };
     bool display = false;
 
@@ -394,11 +400,11 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     const auto sensitivity = [&](const char* label, float& v) {
         const bool dragged = ImGui::SliderFloat(label, &v, 0.05f, 10.0f, "%.2f",
                                                 ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
-        slid(nudge(nudge_, v, 0.05f, 10.0f, 0.1f, true) || dragged);
+        slid(dragged, nudge(nudge_, v, 0.05f, 10.0f, 0.1f, true));
     };
     const auto percent = [&](const char* label, int& v) {
         const bool dragged = ImGui::SliderInt(label, &v, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp);
-        slid(nudge(nudge_, v, 0, 100, 5) || dragged);
+        slid(dragged, nudge(nudge_, v, 0, 100, 5));
     };
     sensitivity("Mouse sensitivity", s.mouse_sensitivity);
     if (ImGui::Checkbox("Invert look", &s.invert_look)) saved(true);
@@ -410,7 +416,7 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     {
         const bool dragged =
             ImGui::SliderFloat("Dead zone", &s.dead_zone, 0.0f, 0.9f, "%.2f", ImGuiSliderFlags_AlwaysClamp);
-        slid(nudge(nudge_, s.dead_zone, 0.0f, 0.9f, 0.01f, false) || dragged);
+        slid(dragged, nudge(nudge_, s.dead_zone, 0.0f, 0.9f, 0.01f, false));
     }
     if (choice("Response curve", s.response_curve, std::array<const char*, 3>{"linear", "quadratic", "cubic"},
                nudge_))
@@ -441,7 +447,7 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     {
         const bool dragged = ImGui::SliderFloat("Field of view", &s.field_of_view, 50.0f, 110.0f,
                                                 "%.0f degrees", ImGuiSliderFlags_AlwaysClamp);
-        slid(nudge(nudge_, s.field_of_view, 50.0f, 110.0f, 1.0f, false) || dragged);
+        slid(dragged, nudge(nudge_, s.field_of_view, 50.0f, 110.0f, 1.0f, false));
     }
 
     heading("Sound");
@@ -453,8 +459,11 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     // The scale changes the screen under the pointer: it is taken when the slider is let go.
     int scale_pct = s.interface_scale;
     ImGui::SliderInt("Interface scale", &scale_pct, 100, 200, "%d %%", ImGuiSliderFlags_AlwaysClamp);
-    nudge(nudge_, scale_pct, 100, 200, 10);
-    if (ImGui::IsItemDeactivatedAfterEdit() || (scale_pct != s.interface_scale && !ImGui::IsItemActive())) {
+    if (nudge(nudge_, scale_pct, 100, 200, 10)) {
+        s.interface_scale = scale_pct;
+        unsaved_ = true;
+    } else if (ImGui::IsItemDeactivatedAfterEdit() ||
+               (scale_pct != s.interface_scale && !ImGui::IsItemActive())) {
         s.interface_scale = scale_pct;
         saved(true);
     }
@@ -500,6 +509,10 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     if (cancel_ && capture_action_ < 0 && !popup && !popup_was_open_ && !item_was_active_) close();
     popup_was_open_ = popup;
     item_was_active_ = active;
+    if (unsaved_ && !nudge_holding_ && open_) {
+        unsaved_ = false;
+        saved(true);
+    }
     cancel_ = false;
 }
 

@@ -60,7 +60,7 @@ class SettingsScreen {
     SettingsStore& store_;
     bool open_ = false;
     bool just_opened_ = false;
-    bool display_dirty_ = false;
+    bool unsaved_ = false;  // stepped by left or right, saved when they are let go
     // The binding being waited for: the action and slot, or -1; and the seconds it still waits.
     int capture_action_ = -1;
     int capture_slot_ = 0;
@@ -77,6 +77,7 @@ class SettingsScreen {
     static constexpr float kRepeatAfter = 0.4f, kRepeatEvery = 0.08f;
     int nudge_ = 0;
     float nudge_held_ = 0, nudge_next_ = 0;
+    bool nudge_holding_ = false;
 
     // The bindings' button texts and conflicts, for the bindings they were made from.
     static constexpr std::size_t kShownConflicts = 24;

@@ -9,6 +9,7 @@
 #include "desktop/input_mapper.h"
 #include "desktop/settings_screen.h"
 #include "support/alloc_counter.h"
+#include "support/temp_dir.h"
 
 namespace commando::desktop {
 namespace {
@@ -21,6 +22,13 @@ void* imgui_alloc(std::size_t n, void*) {
 }
 void imgui_free(void* p, void*) {
     std::free(p);
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 int64_t allocations() {
@@ -76,7 +84,8 @@ class Screen : public ::testing::Test {
         return allocations() - before;
     }
 
-    SettingsStore store_{""};  // no path: never written
+    const std::filesystem::path file_ = testing::fresh_test_dir("settings-screen") / "settings.toml";
+    SettingsStore store_{file_.string()};
     InputMapper mapper_{store_.settings()};
     SettingsScreen screen_{store_};
 };
@@ -181,12 +190,15 @@ TEST_F(Screen, LeftAndRightStepTheFocusedSliderOrListAndCancelLetsGoOfASliderBef
 
     // Held, a step repeats: none for 0.4 s, then one each 0.08 s (at 0.40, 0.48 ... 0.96 in a second).
     tap(Action::menu_down, 8);  // "Field of view"
+    const std::string saved = slurp(file_);
     mapper_.handle(button_event(key_input(key::right), true));
     for (int i = 0; i < 60; ++i)
         frame();
+    EXPECT_EQ(s.field_of_view, 78.0f);
+    EXPECT_EQ(slurp(file_), saved) << "saved at a step of the hold";
     mapper_.handle(button_event(key_input(key::right), false));
     frame();
-    EXPECT_EQ(s.field_of_view, 78.0f);
+    EXPECT_NE(slurp(file_).find("field_of_view = 78.0"), std::string::npos) << "not saved when let go";
 
     // Confirm takes the slider as ImGui does; the first cancel lets go of it, the second closes.
     tap(Action::menu_confirm);
