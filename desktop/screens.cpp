@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -201,6 +203,271 @@ void sprite(ImDrawList* dl, std::string_view name, const Area& a, double time) {
 
 }  // namespace
 
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    // FNV-1a over the value's bytes.
+    for (int i = 0; i < 8; ++i) {
+        h ^= (v >> (8 * i)) & 0xff;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+std::uint64_t mix(std::uint64_t h, std::string_view s) {
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return mix(h, s.size());
+}
+std::uint64_t mix(std::uint64_t h, float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return mix(h, static_cast<std::uint64_t>(u));
+}
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+
+float frac(float v) {
+    return v - std::floor(v);
+}
+
+struct Texel {
+    float r, g, b, a;
+};
+
+// Bilinear, wrapping, as the renderer samples the atlas.
+Texel sample(const unsigned char* pixels, int tw, int th, float u, float v) {
+    const float s = u * static_cast<float>(tw) - 0.5f, t = v * static_cast<float>(th) - 0.5f;
+    const float fs = std::floor(s), ft = std::floor(t);
+    const float ks = s - fs, kt = t - ft;
+    const int x0 = static_cast<int>(fs), y0 = static_cast<int>(ft);
+    Texel out{0, 0, 0, 0};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            const int x = ((x0 + i) % tw + tw) % tw, y = ((y0 + j) % th + th) % th;
+            const unsigned char* p = pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(tw) +
+                                               static_cast<std::size_t>(x)) *
+                                                  4;
+            const float k = (i ? ks : 1 - ks) * (j ? kt : 1 - kt);
+            out.r += k * p[0];
+            out.g += k * p[1];
+            out.b += k * p[2];
+            out.a += k * p[3];
+        }
+    return {out.r / 255, out.g / 255, out.b / 255, out.a / 255};
+}
+
+Texel unpack(ImU32 c) {
+    return {static_cast<float>((c >> IM_COL32_R_SHIFT) & 0xff) / 255,
+            static_cast<float>((c >> IM_COL32_G_SHIFT) & 0xff) / 255,
+            static_cast<float>((c >> IM_COL32_B_SHIFT) & 0xff) / 255,
+            static_cast<float>((c >> IM_COL32_A_SHIFT) & 0xff) / 255};
+}
+
+// Whether a pixel centre exactly on edge a->b belongs to the triangle: each shared edge goes to one
+// of its two triangles, so the seams of anti-aliased shapes are not blended twice.
+bool owns(ImVec2 a, ImVec2 b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    return dy > 0 || (dy == 0 && dx < 0);
+}
+
+}  // namespace
+
+void Bakery::init() {
+    acc_.assign(static_cast<std::size_t>(kMaxSide) * kMaxSide * 4, 0.0f);
+    pixels_.assign(static_cast<std::size_t>(kMaxSide) * kMaxSide, 0u);
+    // Made now: a software OpenGL takes milliseconds to clear a new texture, too long for a frame.
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    // Baked looks are drawn texel for pixel, so the nearest texel is exact and cheapest.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Bakery::clear() {
+    count_ = 0;
+    shelf_x_ = shelf_y_ = shelf_h_ = 0;
+}
+
+const Bakery::Entry* Bakery::find(const Key& key) const {
+    for (int i = 0; i < count_; ++i)
+        if (entries_[static_cast<std::size_t>(i)].key == key) return &entries_[static_cast<std::size_t>(i)];
+    return nullptr;
+}
+
+void Bakery::draw(ImDrawList* dl, const Entry& e, float x, float y, ImU32 tint) const {
+    dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture_)));
+    dl->PrimReserve(6, 4);
+    dl->PrimRectUV(ImVec2(x, y), ImVec2(x + static_cast<float>(e.w), y + static_cast<float>(e.h)),
+                   ImVec2(static_cast<float>(e.tx) / kWidth, static_cast<float>(e.ty) / kHeight),
+                   ImVec2(static_cast<float>(e.tx + e.w) / kWidth, static_cast<float>(e.ty + e.h) / kHeight),
+                   tint);
+    dl->PopTextureID();
+}
+
+const Bakery::Entry* Bakery::bake(const Key& key, const ImDrawList& list, float ax, float ay) {
+    if (count_ == kEntries) clear();
+    Entry& e = entries_[static_cast<std::size_t>(count_++)];
+    e = Entry{};
+    e.key = key;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    if (!atlas->TexPixelsRGBA32 || !texture_ || list.VtxBuffer.Size == 0) return &e;
+
+    float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+    for (const ImDrawVert& v : list.VtxBuffer) {
+        x0 = std::min(x0, v.pos.x);
+        y0 = std::min(y0, v.pos.y);
+        x1 = std::max(x1, v.pos.x);
+        y1 = std::max(y1, v.pos.y);
+    }
+    const int bx = static_cast<int>(std::floor(x0)), by = static_cast<int>(std::floor(y0));
+    const int w = static_cast<int>(std::ceil(x1)) - bx, h = static_cast<int>(std::ceil(y1)) - by;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return &e;
+    const bool fits =
+        (shelf_x_ + w <= kWidth && shelf_y_ + h <= kHeight) || shelf_y_ + shelf_h_ + 1 + h <= kHeight;
+    if (!fits) {
+        // Full (the window changed size often): start over; the older looks bake again when drawn.
+        const Entry keep = e;
+        clear();
+        entries_[0] = keep;
+        count_ = 1;
+        return bake_into(entries_[0], list, bx, by, w, h, ax, ay);
+    }
+    return bake_into(e, list, bx, by, w, h, ax, ay);
+}
+
+const Bakery::Entry* Bakery::bake_into(Entry& e, const ImDrawList& list, int bx, int by, int w, int h,
+                                       float ax, float ay) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const unsigned char* tex = reinterpret_cast<const unsigned char*>(atlas->TexPixelsRGBA32);
+    const int tw = atlas->TexWidth, th = atlas->TexHeight;
+    const ImVec2 white = atlas->TexUvWhitePixel;
+    std::fill(acc_.begin(), acc_.begin() + static_cast<std::ptrdiff_t>(w) * h * 4, 0.0f);
+    const ImDrawVert* vtx = list.VtxBuffer.Data;
+    const ImDrawIdx* idx = list.IdxBuffer.Data;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback) continue;
+        for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+            const ImDrawVert* t[3] = {&vtx[cmd.VtxOffset + idx[cmd.IdxOffset + i]],
+                                      &vtx[cmd.VtxOffset + idx[cmd.IdxOffset + i + 1]],
+                                      &vtx[cmd.VtxOffset + idx[cmd.IdxOffset + i + 2]]};
+            ImVec2 p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = ImVec2(t[k]->pos.x - static_cast<float>(bx), t[k]->pos.y - static_cast<float>(by));
+            float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+            if (area == 0) continue;
+            if (area < 0) {
+                std::swap(p[1], p[2]);
+                std::swap(t[1], t[2]);
+                area = -area;
+            }
+            const Texel c[3] = {unpack(t[0]->col), unpack(t[1]->col), unpack(t[2]->col)};
+            const bool plain = t[0]->uv.x == white.x && t[0]->uv.y == white.y && t[1]->uv.x == white.x &&
+                               t[1]->uv.y == white.y && t[2]->uv.x == white.x && t[2]->uv.y == white.y;
+            const bool own[3] = {owns(p[1], p[2]), owns(p[2], p[0]), owns(p[0], p[1])};
+            const int px0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+            const int py0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+            const int px1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+            const int py1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+            for (int y = py0; y <= py1; ++y) {
+                // Narrow the row to where every edge can hold (each edge is linear along the row),
+                // then test the pixels left exactly.
+                const float cy = static_cast<float>(y) + 0.5f;
+                float lo = static_cast<float>(px0), hi = static_cast<float>(px1) + 1;
+                for (int k = 0; k < 3; ++k) {
+                    const ImVec2 a = p[(k + 1) % 3], b = p[(k + 2) % 3];
+                    const float slope = -(b.y - a.y), at0 = (b.x - a.x) * (cy - a.y) + (b.y - a.y) * a.x;
+                    if (slope > 0)
+                        lo = std::max(lo, -at0 / slope - 1);
+                    else if (slope < 0)
+                        hi = std::min(hi, -at0 / slope + 1);
+                    else if (at0 < 0)
+                        hi = lo - 1;
+                }
+                const int xa = std::max(px0, static_cast<int>(std::floor(lo)));
+                const int xb = std::min(px1, static_cast<int>(std::ceil(hi)));
+                for (int x = xa; x <= xb; ++x) {
+                    const float cx = static_cast<float>(x) + 0.5f;
+                    // Edge k faces vertex k; its weight is the sub-triangle opposite it.
+                    float l[3];
+                    bool in = true;
+                    for (int k = 0; k < 3 && in; ++k) {
+                        const ImVec2 a = p[(k + 1) % 3], b = p[(k + 2) % 3];
+                        l[k] = (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+                        in = l[k] > 0 || (l[k] == 0 && own[k]);
+                    }
+                    if (!in) continue;
+                    const float k0 = l[0] / area, k1 = l[1] / area, k2 = l[2] / area;
+                    Texel s{k0 * c[0].r + k1 * c[1].r + k2 * c[2].r, k0 * c[0].g + k1 * c[1].g + k2 * c[2].g,
+                            k0 * c[0].b + k1 * c[1].b + k2 * c[2].b, k0 * c[0].a + k1 * c[1].a + k2 * c[2].a};
+                    if (!plain) {
+                        const float u = k0 * t[0]->uv.x + k1 * t[1]->uv.x + k2 * t[2]->uv.x;
+                        const float v = k0 * t[0]->uv.y + k1 * t[1]->uv.y + k2 * t[2]->uv.y;
+                        const Texel m = sample(tex, tw, th, u, v);
+                        s = {s.r * m.r, s.g * m.g, s.b * m.b, s.a * m.a};
+                    }
+                    s.a = std::clamp(s.a, 0.0f, 1.0f);
+                    float* d = &acc_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                      static_cast<std::size_t>(x)) *
+                                     4];
+                    // Over, premultiplied: the same as blending each shape onto the screen in turn.
+                    d[0] = s.r * s.a + d[0] * (1 - s.a);
+                    d[1] = s.g * s.a + d[1] * (1 - s.a);
+                    d[2] = s.b * s.a + d[2] * (1 - s.a);
+                    d[3] = s.a + d[3] * (1 - s.a);
+                }
+            }
+        }
+    }
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const float* d = &acc_[i * 4];
+        const float a = d[3];
+        const std::uint32_t alpha = byte(a);
+        pixels_[i] = alpha == 0 ? 0u : IM_COL32(byte(d[0] / a), byte(d[1] / a), byte(d[2] / a), alpha);
+    }
+
+    if (shelf_x_ + w > kWidth) {
+        shelf_x_ = 0;
+        shelf_y_ += shelf_h_ + 1;
+        shelf_h_ = 0;
+    }
+    e.tx = shelf_x_;
+    e.ty = shelf_y_;
+    shelf_x_ += w + 1;
+    shelf_h_ = std::max(shelf_h_, h);
+
+    GLint bound = 0, row = 0, align = 0, unpack_buffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, e.tx, e.ty, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, row);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, align);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
+
+    e.ok = true;
+    e.dx = bx - static_cast<int>(std::floor(ax));
+    e.dy = by - static_cast<int>(std::floor(ay));
+    e.w = w;
+    e.h = h;
+    return &e;
+}
+
+Screens::Screens() = default;
+Screens::~Screens() = default;
+
 bool Screens::init(std::string& error) {
     ImGuiIO& io = ImGui::GetIO();
     const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -211,8 +478,11 @@ bool Screens::init(std::string& error) {
         if (!std::filesystem::exists(path, ec)) continue;
         small_ = io.Fonts->AddFontFromFileTTF(path, 22.0f);
         large_ = io.Fonts->AddFontFromFileTTF(path, 52.0f);
-        if (small_ && large_) return true;
+        if (small_ && large_) break;
     }
+    scratch_ = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+    bakery_.init();
+    if (small_ && large_) return true;
     small_ = large_ = io.Fonts->AddFontDefault();
     error = "no DejaVu font found (install fonts-dejavu-core); using the built-in font";
     return false;
@@ -280,6 +550,90 @@ void draw_gun_call(const ImDrawList*, const ImDrawCmd* cmd) {
 
 }  // namespace
 
+namespace {
+
+const content::WidgetStyle& style_of(const content::Layout* layout, const content::WidgetLayout& l) {
+    static const content::WidgetStyle kPlain{};
+    const content::WidgetStyle* found = layout ? layout->style(l.style) : nullptr;
+    return found ? *found : kPlain;
+}
+
+std::string_view caption_of(const view::Widget& w) {
+    return w.layout->caption ? std::string_view(*w.layout->caption) : std::string_view(w.text);
+}
+std::string_view icon_of(const view::Widget& w) {
+    return !w.sprite.empty() ? std::string_view(w.sprite) : std::string_view(w.layout->sprite);
+}
+// An icon beside a caption sits at the left end; alone (or a backdrop) it fills the rectangle.
+bool icon_beside(const view::Widget& w) {
+    const std::string_view icon = icon_of(w);
+    return !icon.empty() && !caption_of(w).empty() && w.kind != view::WidgetKind::Panel &&
+           !starts_with(icon, "gunbtn_") && icon.find("background") == std::string_view::npos;
+}
+bool is_button(const view::Widget& w) {
+    return w.kind == view::WidgetKind::Button || w.kind == view::WidgetKind::Toggle;
+}
+
+}  // namespace
+
+void Screens::look(ImDrawList* dl, const view::Widget& w, const Area& a, float scale, double time,
+                   bool back) const {
+    const content::WidgetLayout& l = *w.layout;
+    const content::WidgetStyle& st = style_of(layout_, l);
+    const ImVec2 p0(a.x, a.y), p1(a.x + a.w, a.y + a.h);
+    const float rounding = is_button(w) ? 8 * scale : 0;
+    if (back) {
+        if (st.fill.a) {
+            content::Colour f = st.fill;
+            // A button the player cannot press (a lock over it) is dimmed.
+            if (is_button(w) && !w.interactable)
+                f = {static_cast<uint8_t>(f.r / 2), static_cast<uint8_t>(f.g / 2),
+                     static_cast<uint8_t>(f.b / 2), f.a};
+            dl->AddRectFilled(p0, p1, rgba(f), rounding);
+        }
+        const std::string_view icon = icon_of(w);
+        if (icon_beside(w)) {
+            float side = std::min(a.h * 0.8f, a.w * 0.3f);
+            Area box{a.x + 6 * scale, a.y + (a.h - side) / 2, side, side};
+            sprite(dl, icon, box, time);
+        } else if (!icon.empty() && w.kind == view::WidgetKind::Panel && a.h > 120 * scale &&
+                   icon.find("background") == std::string_view::npos) {
+            // A dialog's emblem sits in its top left corner.
+            sprite(dl, icon, {a.x + 14 * scale, a.y + 14 * scale, 56 * scale, 56 * scale}, time);
+        } else if (!icon.empty()) {
+            sprite(dl, icon, a, time);
+        }
+        return;
+    }
+    if (w.kind == view::WidgetKind::Toggle) {
+        Area box{a.x + 6 * scale, a.y + (a.h - 24 * scale) / 2, 24 * scale, 24 * scale};
+        dl->AddRect(at(box, 0, 0), at(box, 1, 1), rgba(st.text), 3, 0, 2 * scale);
+        if (w.value > 0.5f) sprite(dl, "check", box, time);
+    }
+    if (st.border.a && st.border_width > 0)
+        dl->AddRect(p0, p1, rgba(st.border), rounding, 0, st.border_width * scale);
+}
+
+template <class Draw>
+bool Screens::baked(ImDrawList* dl, const Bakery::Key& key, float ax, float ay, ImU32 tint, Draw&& draw) {
+    const Bakery::Entry* e = bakery_.find(key);
+    if (!e && bakes_left_ == 0) return false;
+    if (!e) {
+        --bakes_left_;
+        ImDrawList& s = *scratch_;
+        s._ResetForNewFrame();
+        s.Flags = dl->Flags;
+        s.PushClipRectFullScreen();
+        s.PushTextureID(ImGui::GetIO().Fonts->TexID);
+        draw(&s);
+        e = bakery_.bake(key, s, ax, ay);
+    }
+    if (!e || !e->ok) return false;
+    bakery_.draw(dl, *e, std::floor(ax) + static_cast<float>(e->dx),
+                 std::floor(ay) + static_cast<float>(e->dy), tint);
+    return true;
+}
+
 void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Widget& w, float width,
                      float height, double time, Cubes& store_gun, int framebuffer_height) {
     (void)view;
@@ -287,39 +641,29 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     const content::WidgetLayout& l = *w.layout;
     const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
     const Area a = place(w, width, height);
-    static const content::WidgetStyle kPlain{};
-    const content::WidgetStyle* found = layout_ ? layout_->style(l.style) : nullptr;
-    const content::WidgetStyle& st = found ? *found : kPlain;
+    const content::WidgetStyle& st = style_of(layout_, l);
     const ImVec2 p0(a.x, a.y), p1(a.x + a.w, a.y + a.h);
-    const bool button = w.kind == view::WidgetKind::Button || w.kind == view::WidgetKind::Toggle;
-    const float rounding = button ? 8 * scale : 0;
-
-    if (st.fill.a) {
-        content::Colour f = st.fill;
-        // A button the player cannot press (a lock over it) is dimmed.
-        if (button && !w.interactable)
-            f = {static_cast<uint8_t>(f.r / 2), static_cast<uint8_t>(f.g / 2), static_cast<uint8_t>(f.b / 2),
-                 f.a};
-        dl->AddRectFilled(p0, p1, rgba(f), rounding);
-    }
-    const std::string_view caption = l.caption ? std::string_view(*l.caption) : std::string_view(w.text);
-    const std::string_view icon = !w.sprite.empty() ? std::string_view(w.sprite) : std::string_view(l.sprite);
-    // An icon beside a caption sits at the left end; alone (or a backdrop) it fills the rectangle.
-    const bool beside = !icon.empty() && !caption.empty() && w.kind != view::WidgetKind::Panel &&
-                        !starts_with(icon, "gunbtn_") && icon.find("background") == std::string_view::npos;
+    const std::string_view caption = caption_of(w);
+    const std::string_view icon = icon_of(w);
     float text_left = 0;
-    if (beside) {
-        float side = std::min(a.h * 0.8f, a.w * 0.3f);
-        Area box{a.x + 6 * scale, a.y + (a.h - side) / 2, side, side};
-        sprite(dl, icon, box, time);
-        text_left = side + 6 * scale;
-    } else if (!icon.empty() && w.kind == view::WidgetKind::Panel && a.h > 120 * scale &&
-               icon.find("background") == std::string_view::npos) {
-        // A dialog's emblem sits in its top left corner.
-        sprite(dl, icon, {a.x + 14 * scale, a.y + 14 * scale, 56 * scale, 56 * scale}, time);
-    } else if (!icon.empty()) {
-        sprite(dl, icon, a, time);
+    if (icon_beside(w)) text_left = std::min(a.h * 0.8f, a.w * 0.3f) + 6 * scale;
+
+    // What does not move or count is baked; a slider's level, the radar's sweep and the store's
+    // model are drawn each frame.
+    const bool still = w.kind != view::WidgetKind::Slider && l.style != "model" && icon != "radar";
+    bool done = false;
+    if (still) {
+        std::uint64_t bits = mix(kHashStart, icon);
+        bits = mix(bits, static_cast<std::uint64_t>(w.kind) | (w.interactable ? 16u : 0u) |
+                             (w.value > 0.5f ? 32u : 0u) | (caption.empty() ? 64u : 0u));
+        bits = mix(bits, scale);
+        const Bakery::Key key{&l, bits, a.w, a.h, frac(a.x), frac(a.y)};
+        done = baked(dl, key, a.x, a.y, IM_COL32_WHITE, [&](ImDrawList* d) {
+            look(d, w, a, scale, time, true);
+            look(d, w, a, scale, time, false);
+        });
     }
+    if (!done) look(dl, w, a, scale, time, true);
     if (l.style == "model" && !l.caption) {
         // The container of the store's guns draws nothing itself.
     } else if (l.style == "model" && store_gun_calls_ < kGunCalls) {
@@ -342,13 +686,7 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
         }
         dl->AddRectFilled(p0, ImVec2(a.x + a.w * k, a.y + a.h), fill, 3 * scale);
     }
-    if (w.kind == view::WidgetKind::Toggle) {
-        Area box{a.x + 6 * scale, a.y + (a.h - 24 * scale) / 2, 24 * scale, 24 * scale};
-        dl->AddRect(at(box, 0, 0), at(box, 1, 1), rgba(st.text), 3, 0, 2 * scale);
-        if (w.value > 0.5f) sprite(dl, "check", box, time);
-    }
-    if (st.border.a && st.border_width > 0)
-        dl->AddRect(p0, p1, rgba(st.border), rounding, 0, st.border_width * scale);
+    if (!done) look(dl, w, a, scale, time, false);
 
     if (!caption.empty() && l.style != "model") {
         const int align = st.align == content::TextAlign::Left    ? 0
@@ -369,6 +707,35 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
             text(dl, caption, inner, size, rgba(st.text), align, w.kind == view::WidgetKind::Label);
         }
     }
+}
+
+void Screens::marker(ImDrawList* dl, MarkerShape shape, float x, float y, float r, Rgba c) {
+    // Baked white about a fixed centre and tinted: markers move, so one image serves every position.
+    static const char kMarkerTag = 0;
+    constexpr float kCentre = 64.5f;
+    const Bakery::Key key{&kMarkerTag, static_cast<std::uint64_t>(shape), r, r, 0, 0};
+    const Bakery::Entry* e = bakery_.find(key);
+    if (!e && bakes_left_ == 0) {
+        draw_marker(dl, shape, x, y, r, c);
+        return;
+    }
+    if (!e) {
+        --bakes_left_;
+        ImDrawList& s = *scratch_;
+        s._ResetForNewFrame();
+        s.Flags = dl->Flags;
+        s.PushClipRectFullScreen();
+        s.PushTextureID(ImGui::GetIO().Fonts->TexID);
+        draw_marker(&s, shape, kCentre, kCentre, r, Rgba{255, 255, 255, 255});
+        e = bakery_.bake(key, s, kCentre, kCentre);
+    }
+    if (!e->ok) {
+        draw_marker(dl, shape, x, y, r, c);
+        return;
+    }
+    // Texel for pixel: the marker lands on the nearest whole pixel.
+    bakery_.draw(dl, *e, std::round(x - 0.5f) + static_cast<float>(e->dx),
+                 std::round(y - 0.5f) + static_cast<float>(e->dy), IM_COL32(c.r, c.g, c.b, c.a));
 }
 
 void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, float height, bool captured) {
@@ -392,8 +759,14 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
     const float size = 170 * scale, range = 45.0f;
     const Area m{width - size - 20 * scale, 100 * scale, size, size};
     const ImVec2 mc = at(m, 0.5f, 0.5f);
-    dl->AddRectFilled(at(m, 0, 0), at(m, 1, 1), rgba(0, 0, 0, 120), 8 * scale);
-    dl->AddRect(at(m, 0, 0), at(m, 1, 1), rgba(255, 255, 255, 90), 8 * scale, 0, 2 * scale);
+    static const char kMinimapTag = 0;
+    auto frame = [&](ImDrawList* d) {
+        d->AddRectFilled(at(m, 0, 0), at(m, 1, 1), rgba(0, 0, 0, 120), 8 * scale);
+        d->AddRect(at(m, 0, 0), at(m, 1, 1), rgba(255, 255, 255, 90), 8 * scale, 0, 2 * scale);
+    };
+    if (!baked(dl, {&kMinimapTag, mix(kHashStart, scale), m.w, m.h, frac(m.x), frac(m.y)}, m.x, m.y,
+               IM_COL32_WHITE, frame))
+        frame(dl);
     const platform::Vec3 eye = view.camera.eye;
     platform::Vec3 f = view.camera.forward;
     float fl = std::sqrt(f.x * f.x + f.z * f.z);
@@ -419,7 +792,7 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
         if (settings_) {
             // By shape as well as colour: a triangle, a star for one that sees the player.
             const Role r = a.sees_player ? Role::enemy_alert : Role::enemy;
-            draw_marker(dl, marker_shape(r), p.x, p.y, 4.5f * scale, colour(settings_->palette, r));
+            marker(dl, marker_shape(r), p.x, p.y, 4.5f * scale, colour(settings_->palette, r));
         } else {
             dl->AddCircleFilled(p, 3.5f * scale, rgba(230, 60, 50), 8);
         }
@@ -432,7 +805,7 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
             const Role r = mk.icon.find("enemy") != std::string::npos ? Role::enemy : Role::objective;
             const Rgba c = colour(settings_->palette, r);
             // Off the map's edge a marker keeps its shape, hollowed.
-            draw_marker(dl, marker_shape(r), p.x, p.y, (inside ? 5.0f : 3.5f) * scale, c);
+            marker(dl, marker_shape(r), p.x, p.y, (inside ? 5.0f : 3.5f) * scale, c);
             continue;
         }
         if (inside)
@@ -564,6 +937,7 @@ void Screens::draw(const view::SceneView& view, float width, float height, doubl
                    Cubes& store_gun, int framebuffer_height) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     store_gun_calls_ = 0;
+    bakes_left_ = kBakesPerFrame;
     for (const view::Widget& w : view.widgets)
         if (w.active) widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
     hud(ImGui::GetForegroundDrawList(), view, width, height, captured);

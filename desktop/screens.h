@@ -5,13 +5,18 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "desktop/palette.h"
 #include "view/scene_view.h"
 
 struct ImFont;
 struct ImDrawList;
+struct ImFontAtlas;
 
 namespace commando::content {
 class Layout;
@@ -44,8 +49,60 @@ struct GunCall {
     double time = 0;
 };
 
+// Looks that change rarely (a widget's fill, icon and border; the minimap's frame and markers) drawn
+// once by a small software rasteriser into a texture of their own, then drawn as one quad, texel for
+// pixel. A software OpenGL pays dearly for each small triangle of an anti-aliased shape, so this
+// keeps the 2D layer's cost near its pixel count. Keyed by everything the look depends on; when the
+// texture is full it starts over.
+class Bakery {
+  public:
+    static constexpr int kWidth = 1024, kHeight = 1024;  // the texture the baked looks share
+    static constexpr int kMaxSide = 400;                 // bigger looks are drawn as shapes
+    struct Key {
+        const void* what = nullptr;  // the widget's layout entry, or a tag
+        std::uint64_t bits = 0;      // sprite name, state and shape, hashed
+        float w = 0, h = 0, fx = 0, fy = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        bool ok = false;     // false: could not bake (too big, no atlas); draw the shapes
+        int dx = 0, dy = 0;  // the image's corner from the floored anchor point
+        int w = 0, h = 0;
+        int tx = 0, ty = 0;  // its place in the texture
+    };
+
+    // Needs the window's GL context.
+    void init();
+    // The entry for `key`, or null when it must be baked.
+    const Entry* find(const Key& key) const;
+    // Rasterises `list` (drawn at window coordinates; the anchor point `ax`, `ay`) into a new entry
+    // and uploads it. One quad per look: split into blocks, the seams cost a software rasteriser more
+    // than the clear corners saved.
+    const Entry* bake(const Key& key, const ImDrawList& list, float ax, float ay);
+    // Queues the entry's quad with its corner at window point x, y.
+    void draw(ImDrawList* dl, const Entry& e, float x, float y, unsigned tint) const;
+    void clear();
+
+  private:
+    static constexpr int kEntries = 128;
+    const Entry* bake_into(Entry& e, const ImDrawList& list, int bx, int by, int w, int h, float ax,
+                           float ay);
+
+    std::array<Entry, kEntries> entries_{};
+    int count_ = 0;
+    int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
+    unsigned texture_ = 0;               // freed with the window's GL context
+    std::vector<float> acc_;             // premultiplied RGBA while rasterising
+    std::vector<std::uint32_t> pixels_;  // the upload
+};
+
 class Screens {
   public:
+    Screens();
+    ~Screens();
+    Screens(const Screens&) = delete;
+    Screens& operator=(const Screens&) = delete;
     // Loads the fonts; false with `error` when no DejaVu font is found (the tool's own font is used).
     bool init(std::string& error);
     void shutdown();
@@ -83,6 +140,22 @@ class Screens {
     void text(ImDrawList* dl, std::string_view s, const Area& a, float size, unsigned colour, int align,
               bool wrap);
 
+    // The widget's fill and icon (`back`), or its toggle box and border (drawn over a slider's level).
+    void look(ImDrawList* dl, const view::Widget& w, const Area& a, float scale, double time,
+              bool back) const;
+    // Draws what `draw` puts in `scratch_` as one baked quad tinted `tint` when it can (anchored at ax,
+    // ay); false when the shapes must be drawn.
+    template <class Draw>
+    bool baked(ImDrawList* dl, const Bakery::Key& key, float ax, float ay, unsigned tint, Draw&& draw);
+
+    void marker(ImDrawList* dl, MarkerShape shape, float x, float y, float r, Rgba c);
+
+    Bakery bakery_;
+    // Baking is spread over frames so that a scene's first frame stays short; until then the
+    // shapes are drawn.
+    static constexpr int kBakesPerFrame = 1;
+    int bakes_left_ = 0;
+    std::unique_ptr<ImDrawList> scratch_;
     static constexpr int kGunCalls = 4;
     std::array<GunCall, kGunCalls> gun_calls_{};
     const content::Layout* layout_ = nullptr;
