@@ -141,6 +141,32 @@ TEST_F(WorldLooks, EachKindOfPropWearsItsModelAndASpentOneItsRemains) {
     }
 }
 
+TEST_F(WorldLooks, SniperTargetsWearTheirOwnBodyAndAReplacedEnemyItsModel) {
+    struct Case {
+        const char* name;
+        bool replaced;
+        const char* look;
+        const char* not_look;
+    };
+    const Case cases[] = {{"Enemy_00", false, "enemy.soldier", "enemy.target"},
+                          {"TargetEnemy_00", false, "enemy.target", "enemy.soldier"},
+                          {"Enemy_00", true, "model.soldier down", "enemy.soldier"},
+                          {"TargetEnemy_00", true, "model.target down", "enemy.target"}};
+    for (const Case& c : cases) {
+        view.actors.clear();
+        cubes.clear();
+        view::Actor& a = view.actors.push();
+        a.handle = {1, 1};
+        a.position = {0, 0, 6};
+        a.name = c.name;
+        a.alive = !c.replaced;
+        a.replaced = c.replaced;
+        const auto colours = step_and_draw(1, 1);
+        EXPECT_TRUE(wears(colours, look(c.look))) << c.name << " " << c.look;
+        EXPECT_FALSE(wears(colours, look(c.not_look))) << c.name << " " << c.not_look;
+    }
+}
+
 TEST_F(WorldLooks, TheDummyFallsAndTheDoorSwingsOnceSetGoingAndStayThere) {
     prop(view::Kind::Dummy);
     prop(view::Kind::Door).position = {3, 0, 6};
