@@ -160,6 +160,36 @@ TEST(SettingsScreenWindow, AFieldOfViewAndAPaletteChosenOnTheScreenShowAtOnce) {
     EXPECT_NE(saved.find("palette = \"colour-blind\""), std::string::npos) << saved;
 }
 
+TEST(SettingsScreenWindow, FireToggleAndCaptionsChosenOnTheScreenTakeEffectInPlay) {
+    const fs::path d = fresh("screen_toggle_captions");
+    // The enemies down first, so the only sounds are the player's shots. On the screen over the pause
+    // panel: "Fire" (the fourth control) stepped to toggle, "Captions for sounds" (the eighteenth) ticked.
+    const PlayRun r = play(
+        "load 0\nframe\npref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\nkit kill 4\nframe "
+        "10\n"
+        "input tap key:Escape\ninput frames 3\ninput tap key:F1\ninput frames 3\n" +
+            taps("key:Down", 3) + taps("key:Right", 1) + taps("key:Down", 14) + taps("key:Enter", 1) +
+            "input tap key:Escape\ninput frames 3\ninput tap key:Escape\ninput frames 3\n"
+            "expect gamecontroler.ispause false\ninput report\n"
+            // One tap of fire: the gun fires on until the next.
+            "input tap key:LeftCtrl\ninput frames 40\ninput report\nscreenshot firing\n"
+            "input tap key:LeftCtrl\ninput frames 120\ninput report\nscreenshot quiet\n",
+        d);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const auto rep = report_lines(r.out);
+    ASSERT_EQ(rep.size(), 3u) << r.out;
+    EXPECT_GT(shots(rep[1]) - shots(rep[0]), 1) << "a tap fired once: no toggle";
+    EXPECT_EQ(shots(rep[2]), shots(rep[1])) << "the second tap did not let go";
+    Picture firing, quiet;
+    ASSERT_TRUE(firing.load(d / "shots" / "firing.png"));
+    ASSERT_TRUE(quiet.load(d / "shots" / "quiet.png"));
+    // The caption's place, bottom centre, clear of the gun.
+    EXPECT_GT(difference(firing, quiet, {560, 555, 160, 35}), 4.0) << "no caption while the gun fires";
+    const std::string saved = slurp(d / "config" / "commando" / "settings.toml");
+    EXPECT_NE(saved.find("fire = \"toggle\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("captions = true"), std::string::npos) << saved;
+}
+
 TEST(SettingsScreenWindow, AWindowSizeChosenOnTheScreenResizesTheWindowAtOnce) {
     const fs::path d = fresh("screen_size");
     // The run's window is the command line's 640 x 360; "Window size" is the tenth control.
