@@ -55,6 +55,14 @@ TEST(Keymap, AKeyBoundTwiceInOneContextIsAConflict) {
     EXPECT_EQ(found[0].input, key_input(key::w));
     EXPECT_EQ(found[0].first, Action::move_forward);
     EXPECT_EQ(found[0].second, Action::fire);
+    // A fixed list gets the first and the full count: W on three actions is three pairs.
+    km.bind(Action::use, 2, key_input(key::w));
+    Conflict room[1];
+    EXPECT_EQ(find_conflicts(km, room, 1), 3u);
+    EXPECT_EQ(room[0].first, Action::move_forward);
+    EXPECT_EQ(room[0].second, Action::fire);
+    EXPECT_EQ(find_conflicts(km, nullptr, 0), 3u);
+    km.bind(Action::use, 2, Input{});
     // Binding an input again within one action moves it instead of listing it twice.
     km.bind(Action::fire, 3, key_input(key::w));
     EXPECT_EQ(km.of(Action::fire)[1], Input{});
