@@ -611,29 +611,29 @@ int Window::play_script() {
     // Device input as a person's arrives ("input down key:W", "input pad plug", ...), and "input frames
     // N": N frames whose input comes from the devices through the bindings, as in play (a frame held for
     // the focus does not step the game).
-    hooks.commands.push_back({"input",
-                              [this](content::Game& game, const std::string& argument) {
-                                  bind(game);
-                                  devices_ = true;
-                                  const std::vector<std::string_view> words = split_words(argument);
-                                  if (words.size() == 2 && words[0] == "frames") {
-                                      const long long n = std::atoll(std::string(words[1]).c_str());
-                                      if (n <= 0 || n > 1000000)
-                                          return std::string("'input frames' takes a count");
-                                      for (long long k = 0; k < n; ++k)
-                                          device_frame(game);
-                                      return std::string();
-                                  }
-                                  if (words.size() == 1 && words[0] == "report") {
-                                      out_ << player_.report(view_) << '\n';
-                                      return std::string();
-                                  }
-                                  if (std::string e = key_through_x(words); e != "no") return e;
-                                  std::string e = player_.script(words);
-                                  if (e.empty()) pump(true);
-                                  return e;
-                              },
-                              1, 3});
+    hooks.commands.push_back(
+        {"input",
+         [this](content::Game& game, const std::string& argument) {
+             bind(game);
+             devices_ = true;
+             const std::vector<std::string_view> words = split_words(argument);
+             if (words.size() == 2 && words[0] == "frames") {
+                 const long long n = std::atoll(std::string(words[1]).c_str());
+                 if (n <= 0 || n > 1000000) return std::string("'input frames' takes a count");
+                 for (long long k = 0; k < n; ++k)
+                     device_frame(game);
+                 return std::string();
+             }
+             if (words.size() == 1 && (words[0] == "report" || words[0] == "scene")) {
+                 out_ << (words[0] == "report" ? player_.report(view_) : player_.report_scene(view_)) << '\n';
+                 return std::string();
+             }
+             if (std::string e = key_through_x(words); e != "no") return e;
+             std::string e = player_.script(words);
+             if (e.empty()) pump(true);
+             return e;
+         },
+         1, 3});
     hooks.commands.push_back({"window",
                               [this](content::Game& game, const std::string& argument) {
                                   bind(game);

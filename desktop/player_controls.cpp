@@ -86,6 +86,30 @@ std::string PlayerControls::report(const view::SceneView& v) const {
     return line;
 }
 
+std::string PlayerControls::report_scene(const view::SceneView& v) const {
+    std::string out;
+    char line[256];
+    const view::Camera& c = v.camera;
+    std::snprintf(line, sizeof line, "input: eye %.2f %.2f %.2f yaw %.1f pitch %.1f hp %.1f",
+                  static_cast<double>(c.eye.x), static_cast<double>(c.eye.y), static_cast<double>(c.eye.z),
+                  static_cast<double>(c.yaw), static_cast<double>(c.pitch),
+                  static_cast<double>(v.player.hit_points));
+    out += line;
+    for (const view::Actor& a : v.actors) {
+        if (a.kind != view::Kind::Enemy) continue;
+        std::snprintf(line, sizeof line, "\ninput: enemy %s %.2f %.2f hp %.1f alive %d", a.name.c_str(),
+                      static_cast<double>(a.position.x), static_cast<double>(a.position.z),
+                      static_cast<double>(a.hit_points), a.alive ? 1 : 0);
+        out += line;
+    }
+    for (const view::Prop& p : v.props) {
+        std::snprintf(line, sizeof line, "\ninput: prop %s %.2f %.2f active %d", p.name.c_str(),
+                      static_cast<double>(p.position.x), static_cast<double>(p.position.z), p.active ? 1 : 0);
+        out += line;
+    }
+    return out;
+}
+
 void PlayerControls::after_step(const view::SceneView& v, float dt) {
     captions_.step(v, dt);
 }

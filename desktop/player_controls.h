@@ -58,6 +58,9 @@ class PlayerControls {
     // "input: scene S player X Z yaw Y shots N focus NAME": what a window script's "input report" prints,
     // for tests to follow the player and the menu focus.
     std::string report(const view::SceneView& v) const;
+    // What "input scene" prints, to plan a script's moves: the eye and aim, then one line per enemy
+    // ("input: enemy NAME X Z hp H alive 0|1") and per prop ("input: prop NAME X Z active 0|1").
+    std::string report_scene(const view::SceneView& v) const;
     // A window script's "input ..." line (see ScriptDevices), and its check before the first frame.
     std::string script(const std::vector<std::string_view>& words) { return devices_.run(words); }
     static std::string check_script(const std::vector<std::string_view>& words) {

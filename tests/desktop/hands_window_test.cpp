@@ -90,6 +90,16 @@ TEST(HandsWindow, MissionZeroFromTheMenuToItsClearWithOneDeviceAlone) {
         // A failed expectation (a phase not reached) exits 1 and names its line.
         ASSERT_EQ(p.status, 0) << name << ":\n" << p.err;
 
+        // Cleared by the fight: every enemy is down.
+        int enemies = 0, down = 0;
+        for (std::size_t at = 0; (at = p.out.find("input: enemy ", at)) != std::string::npos; ++at) {
+            ++enemies;
+            const std::size_t end = p.out.find('\n', at);
+            down += p.out.compare(end - 7, 7, "alive 0") == 0;
+        }
+        EXPECT_EQ(enemies, 4) << name << ":\n" << p.out;
+        EXPECT_EQ(down, enemies) << name;
+
         // The clear panel shows where the layout puts it, over the picture of the moment before.
         std::string error;
         const auto layout = commando::content::load_layout(commando::content::layout_dir(), error);
