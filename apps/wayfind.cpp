@@ -117,10 +117,13 @@ Vec3 way_point(std::span<const WallBox> walls, Vec3 pos, Vec3 goal, float radius
             if (!blocked_kept(sc, walls, corner, corner, skin)) sc.corners.push_back(corner);
         }
         const std::size_t nc = sc.corners.size();
-        sc.corner_dist.resize(nc * nc);
-        for (std::size_t u = 0; u < nc; ++u)
-            for (std::size_t v = 0; v < nc; ++v)
-                sc.corner_dist[u * nc + v] = flat_distance(sc.corners[u], sc.corners[v]);
+        sc.corner_dist.clear();
+        if (nc <= sc.kept_distances) {
+            sc.corner_dist.resize(nc * nc);
+            for (std::size_t u = 0; u < nc; ++u)
+                for (std::size_t v = 0; v < nc; ++v)
+                    sc.corner_dist[u * nc + v] = flat_distance(sc.corners[u], sc.corners[v]);
+        }
         sc.sees.assign(nc * nc, 0);
         sc.goal_kept = false;
     }
@@ -189,10 +192,14 @@ Vec3 way_point(std::span<const WallBox> walls, Vec3 pos, Vec3 goal, float radius
         if (u == 0) {
             for (std::size_t v = 2; v < n; ++v)
                 relax(v, du + flat_distance(pos, node(v)));
-        } else {
+        } else if (!sc.corner_dist.empty()) {
             const float* row = sc.corner_dist.data() + (u - 2) * nc;
             for (std::size_t k = 0; k < nc; ++k)
                 relax(k + 2, du + row[k]);
+        } else {
+            const Vec3 from = node(u);
+            for (std::size_t v = 2; v < n; ++v)
+                relax(v, du + flat_distance(from, node(v)));
         }
     }
     if (sc.prev[1] < 0) return goal;

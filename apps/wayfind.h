@@ -37,8 +37,11 @@ struct WayScratch {
     // large for the quick rejection to be sure: a segment wholly to one side of it cannot cross.
     std::vector<float> lo_x, hi_x, lo_z, hi_z;
     std::vector<platform::Vec3> corners;  // the clear corners, in wall order (y unused)
-    std::vector<float> corner_dist;       // by ordered pair of clear corners; negative: not asked yet
-    std::vector<char> sees;               // by ordered pair of clear corners: 0 not asked, 1 free, 2 blocked
+    // Up to this many clear corners their distances are kept, one float per ordered pair (4 MiB at
+    // most); a plan with more measures them as it goes.
+    std::size_t kept_distances = 1024;
+    std::vector<float> corner_dist;  // by ordered pair of clear corners (empty: too many to keep)
+    std::vector<char> sees;          // by ordered pair of clear corners: 0 not asked, 1 free, 2 blocked
 
     bool goal_kept = false;
     float goal_x = 0, goal_z = 0;

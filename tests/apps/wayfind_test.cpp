@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/wayfind.h"
+#include "support/alloc_counter.h"
 
 namespace commando::apps {
 namespace {
@@ -80,6 +81,7 @@ TEST(WayFind, KeptAnswersGiveTheSamePointAsAskingAfresh) {
     WayScratch sc;
     int detours = 0;
     for (int plan = 0; plan < 60; ++plan) {
+        sc.kept_distances = plan % 4 == 3 ? 0 : 1024;  // some plans measure the corners as they go
         const bool grid = plan % 2 == 0;
         std::vector<WallBox> walls;
         const int count = 1 + static_cast<int>(rng() % 14);
@@ -110,6 +112,33 @@ TEST(WayFind, KeptAnswersGiveTheSamePointAsAskingAfresh) {
         }
     }
     EXPECT_GT(detours, 500);  // the plans do make the walker go round
+}
+
+// The bot asks every frame: once its lists have grown, the same walk again allocates nothing.
+TEST(WayFind, AWalkAskedAgainAllocatesNothing) {
+    const std::vector<WallBox> walls{{{0, 1, 14}, {6, 1, 0.5f}},
+                                     {{-4, 1, 8}, {2, 1, 0.5f}},
+                                     {{5, 1, 4}, {0.5f, 1, 3}},
+                                     {{-8, 1, 20}, {1, 1, 4}},
+                                     {{9, 1, 18}, {3, 1, 1}}};
+    WayScratch sc;
+    auto walk = [&] {
+        Vec3 pos{0.5f, 0, 0};
+        int turns = 0;
+        for (int step = 0; step < 200; ++step) {
+            const Vec3 goal{step % 50 < 25 ? 0.0f : 3.0f, 0, 24};  // the goal moves now and then
+            const Vec3 to = way_point(walls, pos, goal, 0.4f, sc);
+            if (to.x != goal.x || to.z != goal.z) ++turns;
+            const Vec3 d = to - pos;
+            const float len = flat_distance(to, pos);
+            if (len > 0.2f) pos = pos + d * (0.2f / len);
+        }
+        return turns;
+    };
+    EXPECT_GT(walk(), 0);
+    const int64_t before = commando::testing::heap_counts().total_allocations;
+    walk();
+    EXPECT_EQ(commando::testing::heap_counts().total_allocations, before);
 }
 
 // Walls and walkers far out, or at no number at all, take the exact tests: the same answer as asking
