@@ -132,6 +132,20 @@ Model read_model(const std::string& path, const std::string& section, const std:
                 ".animation': only props, pickups and models move so (bodies fall by their joints)"};
         m.animation = read_animation(path, *a, key + ".animation");
     }
+    if (const toml::table* b = f.table("blink", false)) {
+        if (section == "gun" || body)
+            throw DataFault{f.where(*b) + "'" + key + ".blink': only props, pickups and models blink"};
+        Fields bf(path, *b, key + ".blink");
+        const std::string part = bf.string("part", true);
+        for (std::size_t i = 0; i < m.parts.size(); ++i)
+            if (m.parts[i].name == part) m.blink_part = static_cast<int>(i);
+        if (m.blink_part < 0)
+            throw DataFault{bf.where(*bf.node("part", true)) + "'" + key + ".blink.part' names '" + part +
+                            "', which is not a part of this model"};
+        m.blink_colour = bf.colour("colour", true);
+        m.blink_seconds = static_cast<float>(bf.number("seconds", false, 1, 0.05, 60));
+        bf.finish();
+    }
     m.spin = static_cast<float>(f.number("spin", false, 0, -720, 720));
     m.bob = static_cast<float>(f.number("bob", false, 0, 0, 2));
     m.burst = f.colour("burst", false, m.burst);

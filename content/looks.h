@@ -72,6 +72,11 @@ struct Model {
     float bob = 0;
     // Props: how it moves when the game sets it going.
     Animation animation;
+    // A part that blinks (a mine's fuse): every `blink_seconds` it shows `blink_colour` for the second
+    // half. -1 for none.
+    int blink_part = -1;
+    Colour blink_colour;
+    float blink_seconds = 1;
     // The flash of a blast or of breaking (explosives, mines, door, glass); alpha 0 for none.
     Colour burst{0, 0, 0, 0};
     std::string file;

@@ -86,6 +86,21 @@ void draw_rigid(Cubes& c, const content::Model& m, const mat4& base, vec4 shade 
     draw_model(c, m, base, shade, [](content::Joint) { return 0.0f; });
 }
 
+// A rigid model at `time`: its blinking part, if any, in its other colour for the second half of each
+// period.
+void draw_rigid_at(Cubes& c, const content::Model& m, const mat4& base, double time) {
+    const bool off = m.blink_part >= 0 && std::fmod(time, static_cast<double>(m.blink_seconds)) >=
+                                              static_cast<double>(m.blink_seconds) / 2;
+    if (!off) return draw_rigid(c, m, base);
+    for (std::size_t i = 0; i < m.parts.size(); ++i) {
+        const content::ModelPart& p = m.parts[i];
+        const content::Colour k = static_cast<int>(i) == m.blink_part ? m.blink_colour : p.colour;
+        c.add(glm::scale(glm::translate(base, vec3(p.offset.x, p.offset.y, p.offset.z)),
+                         vec3(p.size.x, p.size.y, p.size.z)),
+              vec4(k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, k.a / 255.0f));
+    }
+}
+
 // Turns `m` about the model's pivot as its animation does, k of the way through it.
 mat4 animated(mat4 m, const content::Animation& a, float k) {
     if (a.kind == content::Motion::None || k <= 0) return m;
@@ -497,7 +512,7 @@ void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double tim
         const bool started = p.broken || p.animating || (t && t->death_time > -1e8);
         if (started && look->animation.kind != content::Motion::None)
             m = animated(m, look->animation, ease(static_cast<float>(since / look->animation.seconds)));
-        draw_rigid(c, *look, m);
+        draw_rigid_at(c, *look, m, time);
         return;
     }
     // Without a looks table: the built-in shapes.

@@ -126,6 +126,15 @@ TEST(Looks, BadFilesAreRefusedWithPathAndLine) {
         {"hand = [0, -0.085, -0.05]", "hand = [0, -0.085]", "'gun.Pistol.hand' must be a list of 3 numbers"},
         {"bob = 0.24", "bob = 5", "'prop.marker.bob' must be between 0 and 2"},
         {"view_yaw = 8", "view_yaw = 90", "'gun.Pistol.view_yaw' must be between -45 and 45"},
+        {"part = \"fuse\"", "part = \"wick\"",
+         "'prop.mine.blink.part' names 'wick', which is not a part of this model"},
+        {"part = \"fuse\", colour = \"#3a0c08\"", "part = \"fuse\"",
+         "missing field 'prop.mine.blink.colour'"},
+        {"",
+         "\n[gun.Laser]\nview_offset = [0, 0, 0]\nblink = { part = \"a\", colour = \"#000000\" }\nparts = "
+         "[ " +
+             std::string(kBox) + " ]\n",
+         "'gun.Laser.blink': only props, pickups and models blink"},
     };
     for (const Case& c : cases) {
         std::string text = base;

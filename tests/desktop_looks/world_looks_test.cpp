@@ -188,6 +188,20 @@ TEST_F(WorldLooks, TheDummyFallsAndTheDoorSwingsOnceSetGoingAndStayThere) {
     EXPECT_GT(std::fabs(box_of(cubes, leaf)->model[12] - leaf_x), 0.5f) << "the door closed again";
 }
 
+TEST_F(WorldLooks, TheMinesFuseBlinks) {
+    prop(view::Kind::Mine);
+    const Model& mine = look("prop.mine");
+    ASSERT_GE(mine.blink_part, 0);
+    const std::string fuse = hex(mine.parts[static_cast<std::size_t>(mine.blink_part)].colour);
+    const std::string dark = hex(mine.blink_colour);
+    const double half = mine.blink_seconds / 2;
+    auto lit = step_and_draw(1, 1 + half * 0.5);
+    cubes.clear();
+    auto unlit = step_and_draw(1, 1 + half * 1.5);
+    EXPECT_TRUE(lit.count(fuse) && !lit.count(dark));
+    EXPECT_TRUE(unlit.count(dark) && !unlit.count(fuse));
+}
+
 TEST_F(WorldLooks, TheStoresGunAndStandComeFromTheTableWithoutTheHand) {
     glm::mat4 store_vp;
     World::build_store_gun(&looks, World::gun_kind("Pistol"), 0, cubes, store_vp, 600.0f / 340.0f);
