@@ -321,8 +321,10 @@ void Window::focus_lost() {
 // The X server's events come back through SDL's queue (a focus change after SDL's short settling
 // time): waits for the one asked for, handling whatever arrives meanwhile as the loop does.
 std::string Window::await_window_event(Uint8 kind, const char* what) {
+    // Real time, however many other events come meanwhile; generous for a loaded machine.
+    const Uint64 deadline = SDL_GetTicks64() + 5000;
     SDL_Event e;
-    for (int tries = 0; tries < 150; ++tries) {
+    while (SDL_GetTicks64() < deadline) {
         if (!SDL_WaitEventTimeout(&e, 20)) continue;
         on_event(e, true);
         if (e.type == SDL_WINDOWEVENT && e.window.event == kind) return {};
