@@ -606,7 +606,9 @@ void draw_marker(ImDrawList* dl, MarkerShape shape, float x, float y, float r, R
 
 void draw_focus_mark(float x, float y, float w, float h, const Settings& s) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
-    const float scale = scale_of(s), t = 3 * scale, g = 4 * scale, tick = std::min(w, h) * 0.3f;
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const float scale = scale_of(s, screen.x, screen.y), t = 3 * scale, g = 4 * scale,
+                tick = std::min(w, h) * 0.3f;
     const ImU32 c = im(colour(s.palette, Role::focus));
     const ImVec2 a(x - g, y - g), b(x + w + g, y + h + g);
     dl->AddRect(a, b, c, 6 * scale, 0, t);
