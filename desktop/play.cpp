@@ -79,6 +79,7 @@ class Window {
     void shutdown();
     void bind(content::Game& game);
     void after_step();
+    void take_view();
     void pump(bool scripted);
     void on_event(const SDL_Event& e, bool scripted);
     void focus_lost();
@@ -118,6 +119,7 @@ class Window {
     bool focused_ = true;
     bool held_ = false;  // the game waits for focus to return
     double view_ms_ = 0;
+    double scene_ms_ = 0;  // the renderer's part of reading the views of this frame
     std::unique_ptr<std::ofstream> timing_;
     Clock::time_point last_shown_ = Clock::now();
     double world_ms_ = 0;
@@ -212,7 +214,7 @@ bool Window::open() {
 
     if (!o_.timing_file.empty()) {
         timing_ = std::make_unique<std::ofstream>(o_.timing_file);
-        *timing_ << "frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms\n";
+        *timing_ << "frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms scene_ms\n";
     }
     return true;
 }
@@ -249,9 +251,17 @@ void Window::bind(content::Game& game) {
     auto t = Clock::now();
     view::read_view(game.engine(), view_options_, view_);
     view_ms_ = ms_since(t);
+    scene_ms_ = 0;
+    take_view();
+}
+
+// The renderer's part of reading a view: a new scene's look (colours, scenery), then what the step did.
+void Window::take_view() {
+    const auto t = Clock::now();
     if (view_.scene_changed)
         world_.set_mission(content::loaded_mission_data(game_->engine()), looks_ ? &*looks_ : nullptr);
     world_.after_read(view_);
+    scene_ms_ += ms_since(t);
 }
 
 // After each game step: the view is read, and what the step started is heard and seen.
@@ -260,9 +270,7 @@ void Window::after_step() {
     auto t = Clock::now();
     view::read_view(game_->engine(), view_options_, view_);
     view_ms_ += ms_since(t);
-    if (view_.scene_changed)
-        world_.set_mission(content::loaded_mission_data(game_->engine()), looks_ ? &*looks_ : nullptr);
-    world_.after_read(view_);
+    take_view();
     sound_.set_paused(view_.audio_paused);
     for (const view::Sound& s : view_.sounds)
         sound_.play(s.clip, (s.positional ? 0.8f : 0.6f) * player_.volume(s.positional));
@@ -444,8 +452,8 @@ void Window::log_frame(double frame_ms, double step_ms, double view_ms, double d
                        int steps) {
     if (!timing_) return;
     char line[160];
-    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.4f %.4f %d %d %.4f\n", frame_ms, step_ms, view_ms,
-                  draw_ms, present_ms, steps, view_.scene_changed ? 1 : 0, world_ms_);
+    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.4f %.4f %d %d %.4f %.4f\n", frame_ms, step_ms, view_ms,
+                  draw_ms, present_ms, steps, view_.scene_changed ? 1 : 0, world_ms_, scene_ms_);
     *timing_ << line;
 }
 
@@ -485,6 +493,7 @@ int Window::play_interactive() {
         int steps = 0;
         auto t = Clock::now();
         view_ms_ = 0;
+        scene_ms_ = 0;
         if (o_.lockstep) {
             steps = held_ ? 0 : 1;
             acc = 0;
@@ -519,7 +528,7 @@ int Window::play_interactive() {
             recorder.after_step();
             after_step();
         }
-        const double step_ms = ms_since(t) - view_ms_;
+        const double step_ms = ms_since(t) - view_ms_ - scene_ms_;
         const float alpha = o_.lockstep ? 1.0f : static_cast<float>(acc / kStep);
         const double world_time = view_.time - (1.0 - alpha) * kStep * view_.time_scale;
         t = Clock::now();
@@ -657,6 +666,7 @@ int Window::play_script() {
             bind(game);
         } else {
             view_ms_ = 0;
+            scene_ms_ = 0;
             after_step();
         }
         pump(true);
@@ -726,6 +736,7 @@ int Window::play_replay() {
         }
         auto t = Clock::now();
         view_ms_ = 0;
+        scene_ms_ = 0;
         for (int i = 0; i < steps && !ended; ++i) {
             if (!o_.replay_step()) {
                 ended = true;
@@ -733,7 +744,7 @@ int Window::play_replay() {
             }
             after_step();
         }
-        const double step_ms = ms_since(t) - view_ms_;
+        const double step_ms = ms_since(t) - view_ms_ - scene_ms_;
         t = Clock::now();
         draw(1.0f, view_.time);
         const double draw_ms = ms_since(t);

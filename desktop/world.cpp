@@ -252,9 +252,9 @@ void World::before_read(const view::SceneView& view) {
 }
 
 void World::after_read(const view::SceneView& view) {
-    snap_ = view.scene_changed || scene_ != view.scene_index;
+    // Every load, the same scene's again too, counts in the view's flag.
+    snap_ = view.scene_changed;
     if (snap_) {
-        scene_ = view.scene_index;
         for (auto* list : {&actors_, &props_, &boxes_, &prev_actor_, &prev_prop_})
             for (Track& t : *list)
                 t.gen = UINT32_MAX;

@@ -104,7 +104,6 @@ class World {
     bool have_prev_camera_ = false;
     int32_t gun_shots_ = 0;
     double gun_shot_time_ = -1e9;
-    int scene_ = -1;
     std::array<Burst, 64> bursts_{};
     std::size_t next_burst_ = 0;
     std::array<Shards, 16> shards_{};

@@ -15,23 +15,29 @@ if command -v taskset >/dev/null 2>&1; then pin=(taskset -c "${BENCH_CPUS:-2,3}"
 export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy
 "${pin[@]}" xvfb-run -a -s "-screen 0 1280x720x24" ./build/release/commando play --window 1280x720 --no-vsync \
   --lockstep --script bench/mission34_fight.scn --timing "$frames" >/dev/null
-# Columns: frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms (draw = world + 2D); the fight is the last 1200.
+# Columns: frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms scene_ms (draw = world + 2D;
+# scene_ms the renderer's part of taking the view: a new scene's look, the step's bookkeeping); the fight is
+# the last 1200.
 data=$(grep -v '^#' "$frames" | tail -n +2)
 fight=$(printf '%s\n' "$data" | tail -n 1200)
 pct() { # column, fraction: that percentile of the fight
   printf '%s\n' "$fight" | awk -v c="$1" '{print $c}' | sort -g | awk -v q="$2" '{v[NR]=$1} END {i=int(NR*q); if (i<1) i=1; print v[i]}'
 }
 med=$(pct 1 0.5); p95=$(pct 1 0.95); s99=$(pct 2 0.99)
+# The mission's load frame (the last one with a new scene): the whole frame, and the load's own work in it
+# (the step that loads, the view's first read of the new scene, the renderer's rebuild for it).
 load=$(printf '%s\n' "$data" | awk '$7 == 1 {v=$1} END {print v}')
+own=$(printf '%s\n' "$data" | awk '$7 == 1 {v=sprintf("%.2f ms (step %.2f, view %.3f, renderer %.3f)", $2 + $3 + $9, $2, $3, $9)} END {print v}')
 rss=$(awk '$2 == "VmRSS:" {print $3}' "$frames"); hwm=$(awk '$2 == "VmHWM:" {print $3}' "$frames")
-printf '%s\n' "$fight" | awk -v med="$med" -v p95="$p95" -v s99="$s99" -v load="$load" -v rss="$rss" -v hwm="$hwm" '
+printf '%s\n' "$fight" | awk -v med="$med" -v p95="$p95" -v s99="$s99" -v load="$load" -v own="$own" -v rss="$rss" -v hwm="$hwm" -v avg="$(cut -d' ' -f1-3 /proc/loadavg)" '
   { n++; tf += $1; ts += $2; tv += $3; td += $4; tp += $5; tw += $8 }
   END {
     printf "frames in the fight          %d\n", n
     printf "median frame                 %.2f ms (%.0f frames per second)\n", med, 1000 / med
     printf "95th percentile frame        %.2f ms\n", p95
     printf "game step share of the frame %.2f %% (99th percentile step %.3f ms)\n", 100 * ts / tf, s99
-    printf "scene load frame             %.2f ms\n", load
+    printf "scene load frame             %.2f ms whole; the load itself %s\n", load, own
     printf "resident memory              %.0f MB now, %.0f MB at peak\n", rss / 1024, hwm / 1024
+    printf "machine load average         %s (1, 5, 15 minutes, at the end)\n", avg
     printf "where the frame goes         step %.1f %%, view %.1f %%, draw %.1f %% (world %.1f %%, 2D %.1f %%), present %.1f %%\n", 100 * ts / tf, 100 * tv / tf, 100 * td / tf, 100 * tw / tf, 100 * (td - tw) / tf, 100 * tp / tf
   }'
