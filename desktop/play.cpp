@@ -438,7 +438,7 @@ void Window::draw(float alpha, double world_time) {
     ImGui::NewFrame();
     screens_.draw(view_, static_cast<float>(width_), static_cast<float>(height_), view_.unscaled_time,
                   controls_.captured, store_, height_);
-    player_.draw(window_, view_, static_cast<float>(width_), static_cast<float>(height_));
+    player_.draw(window_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_));
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -618,6 +618,22 @@ int Window::play_script() {
                                   bind(game);
                                   pump(true);
                                   return click(name);
+                              }});
+    // Where a widget is drawn (and clicked) in the window, in pixels: "area NAME x y w h".
+    hooks.commands.push_back({"area", [this](content::Game& game, const std::string& name) {
+                                  bind(game);
+                                  pump(true);
+                                  Area a;
+                                  if (!screens_.widget_area(view_, name, static_cast<float>(width_),
+                                                            static_cast<float>(height_), a))
+                                      return "no widget '" + name + "' is on screen";
+                                  char line[192];
+                                  std::snprintf(line, sizeof line, "area %s %.1f %.1f %.1f %.1f",
+                                                name.c_str(), static_cast<double>(a.x),
+                                                static_cast<double>(a.y), static_cast<double>(a.w),
+                                                static_cast<double>(a.h));
+                                  out_ << line << '\n';
+                                  return std::string();
                               }});
     // Device input as a person's arrives ("input down key:W", "input pad plug", ...), and "input frames
     // N": N frames whose input comes from the devices through the bindings, as in play (a frame held for

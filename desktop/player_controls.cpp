@@ -120,12 +120,13 @@ float PlayerControls::volume(bool positional) const {
            static_cast<float>(positional ? s.effects_volume : s.interface_volume) / 100.0f;
 }
 
-void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, float width, float height) {
+void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Screens& screens, float width,
+                          float height) {
     const Settings& s = store_.settings();
     const float scale = static_cast<float>(s.interface_scale) / 100.0f;
     if (!screen_.open())
         if (const view::Widget* w = focus_.marked(v)) {
-            const Area a = Screens::place(*w, width, height);
+            const Area a = screens.area(*w, width, height);
             draw_focus_mark(a.x, a.y, a.w, a.h, s);
         }
     button_shown_ = menu_live(v) && !screen_.open();

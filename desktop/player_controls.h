@@ -21,6 +21,8 @@
 
 namespace commando::desktop {
 
+class Screens;
+
 class PlayerControls {
   public:
     // Reads the settings file ($XDG_CONFIG_HOME/commando/settings.toml); its faults go to `err`.
@@ -53,7 +55,8 @@ class PlayerControls {
     }
     // Between ImGui::NewFrame and ImGui::Render, after the game's screens: the focus mark, the
     // settings button, captions and the settings screen.
-    void draw(SDL_Window* window, const view::SceneView& v, float width, float height);
+    void draw(SDL_Window* window, const view::SceneView& v, const Screens& screens, float width,
+              float height);
 
     // "input: scene S player X Z yaw Y shots N focus NAME": what a window script's "input report" prints,
     // for tests to follow the player and the menu focus.

@@ -492,6 +492,188 @@ void Screens::shutdown() {
     small_ = large_ = nullptr;
 }
 
+namespace {
+
+// Where in the window a widget's anchor sits, as fractions of its width and height.
+ImVec2 anchor_point(content::Anchor a) {
+    switch (a) {
+        case content::Anchor::TopLeft:
+            return {0, 0};
+        case content::Anchor::Top:
+            return {0.5f, 0};
+        case content::Anchor::TopRight:
+            return {1, 0};
+        case content::Anchor::Left:
+            return {0, 0.5f};
+        case content::Anchor::Right:
+            return {1, 0.5f};
+        case content::Anchor::BottomLeft:
+            return {0, 1};
+        case content::Anchor::Bottom:
+            return {0.5f, 1};
+        case content::Anchor::BottomRight:
+            return {1, 1};
+        default:
+            return {0.5f, 0.5f};
+    }
+}
+
+// `r` grown by `f` about the anchor's point of the window.
+Area grown(const content::Rect& r, content::Anchor anchor, float f, float width, float height) {
+    if (f == 1.0f || anchor == content::Anchor::Stretch) return {r.x, r.y, r.w, r.h};
+    const ImVec2 k = anchor_point(anchor);
+    const float px = k.x * width, py = k.y * height;
+    return {px + (r.x - px) * f, py + (r.y - py) * f, r.w * f, r.h * f};
+}
+
+bool overlap(const Area& a, const Area& b) {
+    // A shared edge (or a sliver under a pixel) is not an overlap.
+    constexpr float e = 0.5f;
+    return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
+}
+
+// The largest f in [1, k] keeping `r` grown about its anchor inside the window (1 when it is not
+// inside at 100 %).
+float fit(const content::Rect& r, content::Anchor anchor, float k, float width, float height) {
+    const ImVec2 a = anchor_point(anchor);
+    const float px = a.x * width, py = a.y * height;
+    float f = k;
+    // Each edge moves linearly from the anchor: x(f) = p + (x - p) f must stay in [0, size].
+    auto limit = [&](float p, float edge, float size) {
+        const float d = edge - p;
+        if (d < -1e-4f) f = std::min(f, p / -d);
+        if (d > 1e-4f) f = std::min(f, (size - p) / d);
+    };
+    limit(px, r.x, width);
+    limit(px, r.x + r.w, width);
+    limit(py, r.y, height);
+    limit(py, r.y + r.h, height);
+    return std::max(1.0f, f);
+}
+
+bool dialog_style(std::string_view style) {
+    return style == "panel" || style == "notice" || style == "screen";
+}
+
+// The minimap, drawn in code under the pause button: laid out like a widget anchored top right.
+const content::WidgetLayout& minimap_layout() {
+    static const content::WidgetLayout kMinimap{
+        "", {1090, 100, 170, 170}, content::Anchor::TopRight, {}, "", "", "", 0};
+    return kMinimap;
+}
+
+}  // namespace
+
+void Screens::set_layout(const content::Layout* layout) {
+    layout_ = layout;
+    groups_ = Groups{};
+    if (!layout) return;
+    for (int s = 0; s < content::kScreenCount; ++s) {
+        const auto screen = static_cast<content::Screen>(s);
+        const std::vector<content::WidgetLayout>& entries = layout->widgets(screen);
+        std::vector<int>& root = groups_.root[static_cast<std::size_t>(s)];
+        root.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            // The group a widget grows with: its outermost ancestor that keeps to an anchor (children
+            // of a stretched backdrop anchor by themselves).
+            const std::string_view path = entries[i].path;
+            int r = static_cast<int>(i);
+            for (std::size_t cut = path.find('/'); cut != std::string_view::npos;
+                 cut = path.find('/', cut + 1)) {
+                const content::WidgetLayout* up = layout->find(screen, path.substr(0, cut));
+                if (up && up->anchor != content::Anchor::Stretch) {
+                    r = static_cast<int>(up - entries.data());
+                    break;
+                }
+            }
+            root[i] = r;
+        }
+        // One more for the minimap on the mission screen.
+        groups_.factor[static_cast<std::size_t>(s)].assign(entries.size() + 1, 1.0f);
+    }
+}
+
+float Screens::interface_scale() const {
+    return settings_ ? std::clamp(static_cast<float>(settings_->interface_scale) / 100.0f, 1.0f, 2.0f) : 1.0f;
+}
+
+void Screens::regroup(float width, float height) const {
+    const float k = interface_scale();
+    if (groups_.width == width && groups_.height == height && groups_.scale == k) return;
+    groups_.width = width;
+    groups_.height = height;
+    groups_.scale = k;
+    if (!layout_) return;
+    for (int s = 0; s < content::kScreenCount; ++s) {
+        const auto screen = static_cast<content::Screen>(s);
+        const std::vector<content::WidgetLayout>& entries = layout_->widgets(screen);
+        std::vector<float>& factor = groups_.factor[static_cast<std::size_t>(s)];
+        const std::vector<int>& root = groups_.root[static_cast<std::size_t>(s)];
+        const std::size_t n = entries.size() + (screen == content::Screen::Mission ? 1 : 0);
+        auto entry = [&](std::size_t i) -> const content::WidgetLayout& {
+            return i < entries.size() ? entries[i] : minimap_layout();
+        };
+        auto is_root = [&](std::size_t i) {
+            return (i >= entries.size() || root[i] == static_cast<int>(i)) &&
+                   entry(i).anchor != content::Anchor::Stretch;
+        };
+        // Each group grows as far as asked while it stays in the window...
+        for (std::size_t i = 0; i < n; ++i) {
+            factor[i] = 1.0f;
+            if (!is_root(i)) continue;
+            const content::Rect r = content::place(entry(i), width, height);
+            factor[i] = fit(r, entry(i).anchor, k, width, height);
+        }
+        // ...and two groups clear of each other at 100 % stay clear: the larger gives way, a step at a
+        // time. Dialogs are a layer over the HUD and are matched only with one another.
+        constexpr float kStep = 0.02f;
+        for (int pass = 0; pass < 64; ++pass) {
+            bool moved = false;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!is_root(i)) continue;
+                const content::Rect ri = content::place(entry(i), width, height);
+                for (std::size_t j = i + 1; j < n; ++j) {
+                    if (!is_root(j) || dialog_style(entry(i).style) != dialog_style(entry(j).style)) continue;
+                    const content::Rect rj = content::place(entry(j), width, height);
+                    if (overlap({ri.x, ri.y, ri.w, ri.h}, {rj.x, rj.y, rj.w, rj.h})) continue;
+                    while (overlap(grown(ri, entry(i).anchor, factor[i], width, height),
+                                   grown(rj, entry(j).anchor, factor[j], width, height))) {
+                        float& big = factor[i] >= factor[j] ? factor[i] : factor[j];
+                        big = std::max(1.0f, big - kStep);
+                        moved = true;
+                        if (factor[i] == 1.0f && factor[j] == 1.0f) break;
+                    }
+                }
+            }
+            if (!moved) break;
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (root[i] != static_cast<int>(i)) factor[i] = factor[static_cast<std::size_t>(root[i])];
+    }
+}
+
+float Screens::factor(const content::WidgetLayout* l, float width, float height) const {
+    if (!layout_ || interface_scale() == 1.0f) return 1.0f;
+    regroup(width, height);
+    for (int s = 0; s < content::kScreenCount; ++s) {
+        const std::vector<content::WidgetLayout>& entries = layout_->widgets(static_cast<content::Screen>(s));
+        const std::vector<float>& f = groups_.factor[static_cast<std::size_t>(s)];
+        if (!l) {
+            if (static_cast<content::Screen>(s) == content::Screen::Mission) return f[entries.size()];
+            continue;
+        }
+        if (l >= entries.data() && l < entries.data() + entries.size())
+            return f[static_cast<std::size_t>(l - entries.data())];
+    }
+    return 1.0f;
+}
+
+Area Screens::area(const view::Widget& w, float width, float height) const {
+    if (!w.layout) return place(w, width, height);
+    const content::Rect r = content::place(*w.layout, width, height);
+    return grown(r, w.layout->anchor, factor(w.layout, width, height), width, height);
+}
+
 Area Screens::place(const view::Widget& w, float width, float height) {
     if (w.layout) {
         content::Rect r = content::place(*w.layout, width, height);
@@ -639,8 +821,9 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     (void)view;
     if (!w.layout) return;
     const content::WidgetLayout& l = *w.layout;
-    const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
-    const Area a = place(w, width, height);
+    const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
+                        factor(w.layout, width, height);
+    const Area a = area(w, width, height);
     const content::WidgetStyle& st = style_of(layout_, l);
     const ImVec2 p0(a.x, a.y), p1(a.x + a.w, a.y + a.h);
     const std::string_view caption = caption_of(w);
@@ -755,16 +938,18 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
         dl->AddCircleFilled(c, 1.5f * scale, col, 8);
     }
     (void)captured;
-    // The minimap under the pause button: the player at the centre, forward up, markers around.
-    const float size = 170 * scale, range = 45.0f;
-    const Area m{width - size - 20 * scale, 100 * scale, size, size};
+    // The minimap under the pause button: the player at the centre, forward up, markers around. It
+    // grows with the interface like a widget anchored top right.
+    const float mscale = scale * factor(nullptr, width, height);
+    const float size = 170 * mscale, range = 45.0f;
+    const Area m{width - size - 20 * mscale, 100 * mscale, size, size};
     const ImVec2 mc = at(m, 0.5f, 0.5f);
     static const char kMinimapTag = 0;
     auto frame = [&](ImDrawList* d) {
-        d->AddRectFilled(at(m, 0, 0), at(m, 1, 1), rgba(0, 0, 0, 120), 8 * scale);
-        d->AddRect(at(m, 0, 0), at(m, 1, 1), rgba(255, 255, 255, 90), 8 * scale, 0, 2 * scale);
+        d->AddRectFilled(at(m, 0, 0), at(m, 1, 1), rgba(0, 0, 0, 120), 8 * mscale);
+        d->AddRect(at(m, 0, 0), at(m, 1, 1), rgba(255, 255, 255, 90), 8 * mscale, 0, 2 * mscale);
     };
-    if (!baked(dl, {&kMinimapTag, mix(kHashStart, scale), m.w, m.h, frac(m.x), frac(m.y)}, m.x, m.y,
+    if (!baked(dl, {&kMinimapTag, mix(kHashStart, mscale), m.w, m.h, frac(m.x), frac(m.y)}, m.x, m.y,
                IM_COL32_WHITE, frame))
         frame(dl);
     const platform::Vec3 eye = view.camera.eye;
@@ -775,9 +960,9 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
         float dx = p.x - eye.x, dz = p.z - eye.z;
         // Right of the player maps right, ahead maps up.
         float right = dx * fz - dz * fx, ahead = dx * fx + dz * fz;
-        float k = (size / 2 - 8 * scale) / range;
+        float k = (size / 2 - 8 * mscale) / range;
         float x = right * k, y = -ahead * k;
-        float lim = size / 2 - 6 * scale;
+        float lim = size / 2 - 6 * mscale;
         bool inside = std::fabs(x) <= lim && std::fabs(y) <= lim;
         x = std::clamp(x, -lim, lim);
         y = std::clamp(y, -lim, lim);
@@ -792,9 +977,9 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
         if (settings_) {
             // By shape as well as colour: a triangle, a star for one that sees the player.
             const Role r = a.sees_player ? Role::enemy_alert : Role::enemy;
-            marker(dl, marker_shape(r), p.x, p.y, 4.5f * scale, colour(settings_->palette, r));
+            marker(dl, marker_shape(r), p.x, p.y, 4.5f * mscale, colour(settings_->palette, r));
         } else {
-            dl->AddCircleFilled(p, 3.5f * scale, rgba(230, 60, 50), 8);
+            dl->AddCircleFilled(p, 3.5f * mscale, rgba(230, 60, 50), 8);
         }
     }
     for (const view::MapMarker& mk : view.minimap) {
@@ -805,19 +990,19 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
             const Role r = mk.icon.find("enemy") != std::string::npos ? Role::enemy : Role::objective;
             const Rgba c = colour(settings_->palette, r);
             // Off the map's edge a marker keeps its shape, hollowed.
-            marker(dl, marker_shape(r), p.x, p.y, (inside ? 5.0f : 3.5f) * scale, c);
+            marker(dl, marker_shape(r), p.x, p.y, (inside ? 5.0f : 3.5f) * mscale, c);
             continue;
         }
         if (inside)
-            dl->AddRectFilled(ImVec2(p.x - 4 * scale, p.y - 4 * scale),
-                              ImVec2(p.x + 4 * scale, p.y + 4 * scale), col);
+            dl->AddRectFilled(ImVec2(p.x - 4 * mscale, p.y - 4 * mscale),
+                              ImVec2(p.x + 4 * mscale, p.y + 4 * mscale), col);
         else
-            dl->AddCircle(p, 4 * scale, col, 8, 2 * scale);
+            dl->AddCircle(p, 4 * mscale, col, 8, 2 * mscale);
     }
     Rgba me{120, 220, 255, 255};
     if (settings_) me = colour(settings_->palette, Role::player);
-    dl->AddTriangleFilled(ImVec2(mc.x, mc.y - 7 * scale), ImVec2(mc.x - 5 * scale, mc.y + 5 * scale),
-                          ImVec2(mc.x + 5 * scale, mc.y + 5 * scale), rgba(me.r, me.g, me.b));
+    dl->AddTriangleFilled(ImVec2(mc.x, mc.y - 7 * mscale), ImVec2(mc.x - 5 * mscale, mc.y + 5 * mscale),
+                          ImVec2(mc.x + 5 * mscale, mc.y + 5 * mscale), rgba(me.r, me.g, me.b));
     dl->PopClipRect();
     // A red edge while health is low.
     if (view.player.present && view.player.max_hit_points > 0 && !view.player.dead &&
@@ -833,12 +1018,13 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
 
 namespace {
 
-Area close_area(float width, float height) {
-    float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+// The ad stand-ins' buttons, in the corners; `k` is the interface's scale.
+Area close_area(float width, float height, float k) {
+    float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) * k;
     return {width - 150 * s, 30 * s, 120 * s, 56 * s};
 }
-Area skip_area(float width, float height) {
-    float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+Area skip_area(float width, float height, float k) {
+    float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) * k;
     return {width - 190 * s, height - 100 * s, 160 * s, 60 * s};
 }
 
@@ -866,9 +1052,9 @@ void Screens::ads(ImDrawList* dl, const view::SceneView& view, float width, floa
         text(dl, "Advertisement", {0, height * 0.35f, width, 80 * s}, 56 * s, rgba(255, 255, 255), 1, false);
         text(dl, "An interstitial ad stands here. Close it to go on.", {0, height * 0.5f, width, 40 * s},
              24 * s, rgba(200, 200, 210), 1, false);
-        Area c = close_area(width, height);
+        Area c = close_area(width, height, interface_scale());
         dl->AddRectFilled(at(c, 0, 0), at(c, 1, 1), rgba(80, 80, 90), 8 * s);
-        text(dl, "Close X", c, 24 * s, rgba(255, 255, 255), 1, false);
+        text(dl, "Close X", c, 24 * s * interface_scale(), rgba(255, 255, 255), 1, false);
     }
     if (view.ads.rewarded) {
         dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, height), rgba(30, 10, 10, 245));
@@ -878,27 +1064,27 @@ void Screens::ads(ImDrawList* dl, const view::SceneView& view, float width, floa
         text(dl, line, {0, height * 0.4f, width, 80 * s}, 52 * s, rgba(255, 255, 255), 1, false);
         text(dl, "Watch to the end for the reward, or skip it for nothing.",
              {0, height * 0.52f, width, 40 * s}, 24 * s, rgba(220, 200, 200), 1, false);
-        Area k = skip_area(width, height);
+        Area k = skip_area(width, height, interface_scale());
         dl->AddRectFilled(at(k, 0, 0), at(k, 1, 1), rgba(90, 60, 60), 8 * s);
-        text(dl, "Skip >>", k, 26 * s, rgba(255, 255, 255), 1, false);
+        text(dl, "Skip >>", k, 26 * s * interface_scale(), rgba(255, 255, 255), 1, false);
     }
 }
 
 Hit Screens::hit(const view::SceneView& view, float x, float y, float width, float height) const {
     Hit h;
     if (view.ads.interstitial) {
-        if (close_area(width, height).contains(x, y)) h.what = Hit::What::CloseAd;
+        if (close_area(width, height, interface_scale()).contains(x, y)) h.what = Hit::What::CloseAd;
         return h;
     }
     if (view.ads.rewarded) {
-        if (skip_area(width, height).contains(x, y)) h.what = Hit::What::SkipAd;
+        if (skip_area(width, height, interface_scale()).contains(x, y)) h.what = Hit::What::SkipAd;
         return h;
     }
     // Later widgets draw over earlier ones: the last one under the point takes it.
     for (std::size_t i = view.widgets.size(); i-- > 0;) {
         const view::Widget& w = view.widgets[i];
         if (!w.active || !w.layout) continue;
-        if (!place(w, width, height).contains(x, y)) continue;
+        if (!area(w, width, height).contains(x, y)) continue;
         if (w.kind != view::WidgetKind::Button && w.kind != view::WidgetKind::Toggle) {
             // A lock or a dialog over the point swallows it; plain labels and groups let it through.
             if (w.layout->style == "lock" || w.kind == view::WidgetKind::Panel) {
@@ -920,7 +1106,8 @@ bool Screens::widget_area(const view::SceneView& view, std::string_view name, fl
                           Area& out) const {
     if (name == kCloseAd || name == kSkipAd) {
         if (name == kCloseAd ? !view.ads.interstitial : !view.ads.rewarded) return false;
-        out = name == kCloseAd ? close_area(width, height) : skip_area(width, height);
+        out = name == kCloseAd ? close_area(width, height, interface_scale())
+                               : skip_area(width, height, interface_scale());
         return true;
     }
     const view::Widget* best = nullptr;
@@ -929,7 +1116,7 @@ bool Screens::widget_area(const view::SceneView& view, std::string_view name, fl
         if (!best || (w.interactable && !best->interactable)) best = &w;
     }
     if (!best) return false;
-    out = place(*best, width, height);
+    out = area(*best, width, height);
     return true;
 }
 
@@ -940,8 +1127,10 @@ void Screens::draw(const view::SceneView& view, float width, float height, doubl
     bakes_left_ = kBakesPerFrame;
     for (const view::Widget& w : view.widgets)
         if (w.active) widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
-    hud(ImGui::GetForegroundDrawList(), view, width, height, captured);
-    ads(ImGui::GetForegroundDrawList(), view, width, height);
+    // Under every window of the tool's own (the settings screen) and the front end's overlays drawn
+    // in the foreground (captions, the focus mark): the game's layer, ads included, is the bottom one.
+    hud(dl, view, width, height, captured);
+    ads(dl, view, width, height);
 }
 
 }  // namespace commando::desktop

@@ -107,7 +107,7 @@ class Screens {
     bool init(std::string& error);
     void shutdown();
     // The styles the widgets name.
-    void set_layout(const content::Layout* layout) { layout_ = layout; }
+    void set_layout(const content::Layout* layout);
     // The player's palette, crosshair and scale for the HUD; null keeps the built-in looks.
     void set_settings(const Settings* settings) { settings_ = settings; }
     // The looks table the store's gun is drawn from; null keeps the built-in shapes.
@@ -127,6 +127,11 @@ class Screens {
     // active one of that name (pressable ones first). False when none is on screen.
     bool widget_area(const view::SceneView& view, std::string_view name, float width, float height,
                      Area& out) const;
+    // The same grown by the interface's scale about the widget's anchor, as drawn and clicked: each
+    // group (a top-level widget and its children) as far as the settings ask while it stays in the
+    // window and clear of the groups it is clear of at 100 %.
+    Area area(const view::Widget& w, float width, float height) const;
+    // At 100 %.
     static Area place(const view::Widget& w, float width, float height);
 
     // A dialog is up over a mission (its buttons want the pointer), or an ad covers the screen.
@@ -149,6 +154,18 @@ class Screens {
     bool baked(ImDrawList* dl, const Bakery::Key& key, float ax, float ay, unsigned tint, Draw&& draw);
 
     void marker(ImDrawList* dl, MarkerShape shape, float x, float y, float r, Rgba c);
+    float interface_scale() const;
+    // The growth of the group of entry `l` (null: the minimap's), worked out again when the window or
+    // the scale changes.
+    float factor(const content::WidgetLayout* l, float width, float height) const;
+    void regroup(float width, float height) const;
+
+    struct Groups {
+        std::array<std::vector<int>, 3> root;  // per screen kind and entry: its group's top entry
+        std::array<std::vector<float>, 3> factor;
+        float width = -1, height = -1, scale = -1;
+    };
+    mutable Groups groups_;
 
     Bakery bakery_;
     // Baking is spread over frames so that a scene's first frame stays short; until then the

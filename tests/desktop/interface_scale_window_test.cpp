@@ -1,0 +1,141 @@
+// The interface scale in a real window: the menus, the HUD and the panels grow about their anchors,
+// stay inside the window and clear of each other, and clicks find the grown buttons.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+
+#include "desktop/window_rig.h"
+
+namespace {
+
+using namespace commando::window_rig;
+namespace fs = std::filesystem;
+
+struct Box {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool inside(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+// The "area NAME x y w h" lines of a run.
+std::map<std::string, Box> areas(const std::string& out) {
+    std::map<std::string, Box> r;
+    const std::regex line(R"(area (\S+) (\S+) (\S+) (\S+) (\S+))");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        r[m[1]] = {std::stof(m[2]), std::stof(m[3]), std::stof(m[4]), std::stof(m[5])};
+    }
+    return r;
+}
+
+bool overlap(const Box& a, const Box& b) {
+    constexpr float e = 0.5f;
+    return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
+}
+
+fs::path fresh(const std::string& name, int scale) {
+    fs::path d = fs::path(kBuild) / "desktop_test" / name;
+    std::error_code ec;
+    fs::remove_all(d, ec);
+    fs::create_directories(d / "config" / "commando");
+    std::ofstream(d / "config" / "commando" / "settings.toml") << "[interface]\nscale = " << scale << "\n";
+    return d;
+}
+
+const char* const kMenu[] = {"btnPlay", "btnExit", "btnRate", "btnMore"};
+const char* const kHud[] = {"EnemyCounter", "HealthBar", "btnPause", "btnFire", "AutoFireToggle"};
+const char* const kPause[] = {"PausePanel", "btnResume", "btnRetry", "btnMenu"};
+
+std::string lines(std::string_view verb, std::span<const char* const> names) {
+    std::string s;
+    for (const char* n : names)
+        s += std::string(verb) + " " + n + "\n";
+    return s;
+}
+
+// The main menu, mission 1's HUD, and its pause panel.
+std::string tour() {
+    return "load 0\nframe\nwait 2.1\n" + lines("area", kMenu) +
+           "pref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\n" + lines("area", kHud) +
+           "press btnPause\nframe 3\n" + lines("area", kPause) + "screenshot paused\n";
+}
+
+TEST(InterfaceScale, At200PercentWidgetsGrowInsideTheWindowAndClearOfEachOther) {
+    Started small = start(tour(), fresh("scale_100", 100));
+    Started large = start(tour(), fresh("scale_200", 200));
+    PlayRun at100 = finish(std::move(small)), at200 = finish(std::move(large));
+    ASSERT_EQ(at100.status, 0) << at100.err;
+    ASSERT_EQ(at200.status, 0) << at200.err;
+    const auto a = areas(at100.out), b = areas(at200.out);
+    for (auto names : {std::span<const char* const>(kMenu), std::span<const char* const>(kHud),
+                       std::span<const char* const>(kPause)}) {
+        for (const char* n : names) {
+            ASSERT_TRUE(a.count(n) && b.count(n)) << n << "\n" << at200.out;
+            const Box& s = a.at(n);
+            const Box& l = b.at(n);
+            EXPECT_GT(l.w, s.w * 1.15f) << n;
+            EXPECT_GT(l.h, s.h * 1.15f) << n;
+            EXPECT_NEAR(l.w / s.w, l.h / s.h, 0.01f) << n << " keeps its shape";
+            EXPECT_TRUE(l.x >= -0.5f && l.y >= -0.5f && l.x + l.w <= kWidth + 0.5f &&
+                        l.y + l.h <= kHeight + 0.5f)
+                << n << " leaves the window: " << l.x << " " << l.y << " " << l.w << " " << l.h;
+        }
+        // What is clear of each other at 100 % stays so.
+        for (const char* i : names)
+            for (const char* j : names)
+                if (std::string_view(i) < j && !overlap(a.at(i), a.at(j))) {
+                    EXPECT_FALSE(overlap(b.at(i), b.at(j))) << i << " and " << j;
+                }
+    }
+}
+
+// A click lands on the grown button: Exit has its centre at 200 % below its rectangle at 100 %, so a
+// hit test at 100 % would miss it.
+TEST(InterfaceScale, At200PercentAClickOnAGrownMenuButtonDoesWhatPressDoes) {
+    const std::string lead = "load 0\nframe\nwait 2.1\n";
+    const std::string probe = "frame 3\nget MainmenuManager.Mian\nget MainmenuManager.Exit\nscene\nbuttons\n";
+    PlayRun sizes = play(lead + lines("area", kMenu), fresh("scale_sizes_100", 100));
+    PlayRun grown = play(lead + lines("area", kMenu), fresh("scale_sizes_200", 200));
+    ASSERT_EQ(sizes.status, 0) << sizes.err;
+    ASSERT_EQ(grown.status, 0) << grown.err;
+    const Box small = areas(sizes.out).at("btnExit"), large = areas(grown.out).at("btnExit");
+    EXPECT_FALSE(small.inside(large.x + large.w / 2, large.y + large.h / 2));
+    for (const char* button : {"btnRate", "btnExit"}) {
+        Started c =
+            start(lead + "click " + button + "\n" + probe, fresh(std::string("scale_click_") + button, 200));
+        Started p = start(lead + "press " + button + "\nframe\n" + probe,
+                          fresh(std::string("scale_press_") + button, 200));
+        PlayRun clicked = finish(std::move(c)), pressed = finish(std::move(p));
+        ASSERT_EQ(clicked.status, 0) << button << ": " << clicked.err;
+        ASSERT_EQ(pressed.status, 0) << button << ": " << pressed.err;
+        EXPECT_EQ(clicked.out, pressed.out) << button;
+    }
+}
+
+// In the store the full banner (468x60, drawn 1.2 times its size from the top right corner) leaves the
+// coin count clear, and the settings screen opened over the store covers the banner.
+TEST(Banners, StayClearOfTheStoresCoinsAndUnderTheSettingsScreen) {
+    const fs::path d = fresh("banner_store", 100);
+    PlayRun r = play(
+        "load 0\nframe\nwait 2.1\nclick btnPlay\nframe 2\nclick btnLevel0\nframe 2\narea TotalCoins\n"
+        "input tap key:F1\ninput frames 3\nscreenshot settings\n",
+        d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const float scale = static_cast<float>(kWidth) / commando::content::kCanvasWidth;
+    const Box coins = areas(r.out).at("TotalCoins");
+    EXPECT_GE(coins.y, 60 * 1.2f * scale - 0.5f);
+    Picture p;
+    ASSERT_TRUE(p.load(d / "shots" / "settings.png"));
+    // Where the banner's rectangle and the settings window meet, the window is drawn: dark, not the
+    // banner's light grey.
+    double light = 0;
+    int n = 0;
+    for (int y = 24; y < 34; ++y)
+        for (int x = 400; x < 500; ++x, ++n) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3;
+            light += (p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2]) / 3.0;
+        }
+    EXPECT_LT(light / n, 120.0);
+}
+
+}  // namespace
