@@ -121,12 +121,17 @@ bool KitWorld::raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
 
 bool KitWorld::blocked(const SceneObject& body, Vec3 pos, float radius, float height,
                        SceneObject** with) const {
+    // A collider farther off along x than the body reaches cannot be within reach on the ground either
+    // (the squares and their sum only grow), so most are left at one subtraction; a negative reach
+    // leaves the collider to the full test.
+    const bool sure = radius >= 0;
     for (Collider* c : colliders_) {
         // the shape before the costlier parent walks
         if (!c->solid || c->trigger) continue;
         const Vec3 k = c->centre();
         float lo_y, hi_y, dist2, reach;
         if (c->shape == Collider::Shape::Box) {
+            if (sure && std::fabs(pos.x - k.x) - c->halfExtents.x >= radius) continue;
             lo_y = k.y - c->halfExtents.y;
             hi_y = k.y + c->halfExtents.y;
             const float dx = std::max(std::fabs(pos.x - k.x) - c->halfExtents.x, 0.0f);
@@ -134,11 +139,12 @@ bool KitWorld::blocked(const SceneObject& body, Vec3 pos, float radius, float he
             dist2 = dx * dx + dz * dz;
             reach = radius;
         } else {
+            reach = radius + c->radius;
+            if (reach >= 0 && std::fabs(pos.x - k.x) >= reach) continue;
             lo_y = k.y - c->radius;
             hi_y = k.y + c->radius;
             const float dx = pos.x - k.x, dz = pos.z - k.z;
             dist2 = dx * dx + dz * dz;
-            reach = radius + c->radius;
         }
         if (pos.y + height <= lo_y || pos.y >= hi_y) continue;
         if (!(dist2 < reach * reach)) continue;

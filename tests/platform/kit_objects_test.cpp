@@ -251,6 +251,87 @@ TEST_F(KitTest, RayCastsFindWhatTestingEveryColliderFinds) {
     EXPECT_GT(hits, 1000);
 }
 
+// Bodies walking among boxes and spheres, some steps ending exactly on a box's side or a sphere's rim:
+// where each ends up is where testing every collider in full would put it.
+TEST_F(KitTest, WalkingBodiesStopWhereTestingEveryColliderStopsThem) {
+    std::mt19937 rng(11);
+    auto fine = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() % 100000) / 100000.0f;
+    };
+    SceneObject* body = nullptr;
+    load([&](Engine& e) {
+        body = &e.create("Body");
+        Collider::sphere(e, *body, 0.3f).solid = true;  // its own collider never stops it
+        for (int i = 0; i < 60; ++i) {
+            SceneObject& o = e.create("Thing");
+            o.position = {static_cast<float>(static_cast<int>(rng() % 40)) - 20, fine(-1, 1),
+                          static_cast<float>(static_cast<int>(rng() % 40)) - 20};
+            if (i % 3 == 0)
+                Collider::sphere(e, o, static_cast<float>(1 + rng() % 4) * 0.5f).solid = true;
+            else
+                Collider::box(
+                    e, o,
+                    {static_cast<float>(1 + rng() % 6) * 0.5f, 1, static_cast<float>(1 + rng() % 6) * 0.5f});
+            if (i % 7 == 0) Collider::box(e, o, {1, 1, 1}, {}, false);  // not solid
+        }
+    });
+    KitWorld& w = world_of(engine());
+    auto plain_blocked = [&](Vec3 pos, float radius, float height) {
+        for (Collider* c : w.colliders()) {
+            if (!c->solid || c->trigger || !c->live() || &c->object() == body) continue;
+            const Vec3 k = c->centre();
+            float lo_y, hi_y, dist2, reach;
+            if (c->shape == Collider::Shape::Box) {
+                lo_y = k.y - c->halfExtents.y;
+                hi_y = k.y + c->halfExtents.y;
+                const float dx = std::max(std::fabs(pos.x - k.x) - c->halfExtents.x, 0.0f);
+                const float dz = std::max(std::fabs(pos.z - k.z) - c->halfExtents.z, 0.0f);
+                dist2 = dx * dx + dz * dz;
+                reach = radius;
+            } else {
+                lo_y = k.y - c->radius;
+                hi_y = k.y + c->radius;
+                const float dx = pos.x - k.x, dz = pos.z - k.z;
+                dist2 = dx * dx + dz * dz;
+                reach = radius + c->radius;
+            }
+            if (pos.y + height <= lo_y || pos.y >= hi_y) continue;
+            if (dist2 < reach * reach) return true;
+        }
+        return false;
+    };
+    int stopped = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const float radius = i % 5 == 0 ? 0.0f : 0.4f;
+        // whole and half metres put many a body exactly against a side or on a rim
+        Vec3 from = i % 2 == 0 ? Vec3{static_cast<float>(static_cast<int>(rng() % 80)) * 0.5f - 20, 0,
+                                      static_cast<float>(static_cast<int>(rng() % 80)) * 0.5f - 20}
+                               : Vec3{fine(-22, 22), fine(-0.5f, 0.5f), fine(-22, 22)};
+        Vec3 delta{fine(-1, 1), 0, fine(-1, 1)};
+        if (i % 4 == 3) {  // a short step beside a collider's side or rim, from within a few centimetres
+            const Collider* c = w.colliders()[1 + rng() % (w.colliders().size() - 1)];
+            const float side = (c->shape == Collider::Shape::Box ? c->halfExtents.x : c->radius) + radius +
+                               fine(-0.03f, 0.03f);
+            from = c->centre() + Vec3{rng() % 2 ? side : -side, 0, fine(-0.1f, 0.1f)};
+            from.y = 0;
+            delta = {fine(-0.02f, 0.02f), 0, fine(-0.02f, 0.02f)};
+        }
+        const Vec3 along_x{from.x + delta.x, from.y, from.z}, along_z{from.x, from.y, from.z + delta.z};
+        Vec3 want = from + delta;
+        if (plain_blocked(want, radius, 1.8f)) {
+            ++stopped;
+            want = !plain_blocked(along_x, radius, 1.8f)   ? along_x
+                   : !plain_blocked(along_z, radius, 1.8f) ? along_z
+                                                           : from;
+        }
+        body->position = from;
+        const Vec3 got = w.move_body(*body, radius, 1.8f, delta);
+        ASSERT_TRUE(got == want) << "move " << i << ": " << got.x << "," << got.z << " want " << want.x << ","
+                                 << want.z;
+    }
+    EXPECT_GT(stopped, 500);
+}
+
 TEST_F(KitTest, MinimapMarkerRemovedAtOnce) {
     WeaponPickup* p = nullptr;
     load([&](Engine& e) { p = &build_pickup(e, "Gun", {}, 0, 0); });
