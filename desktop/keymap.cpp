@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace commando::desktop {
 
@@ -343,6 +344,18 @@ std::vector<Action> conflicts_with(const Keymap& km, Action a, Input in) {
             out.push_back(other);
     }
     return out;
+}
+
+void shortcut_text(const Keymap& km, Action a, char* out, std::size_t size) {
+    if (size == 0) return;
+    std::string_view keys, pads;
+    for (const Input& in : km.of(a)) {
+        if (keys.empty() && (in.device == Device::key || in.device == Device::mouse)) keys = input_text(in);
+        if (pads.empty() && in.device == Device::pad_button) pads = input_text(in);
+    }
+    const char* between = !keys.empty() && !pads.empty() ? " / " : "";
+    std::snprintf(out, size, "%.*s%s%.*s", static_cast<int>(keys.size()), keys.data(), between,
+                  static_cast<int>(pads.size()), pads.data());
 }
 
 }  // namespace commando::desktop

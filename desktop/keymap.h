@@ -136,4 +136,9 @@ std::size_t find_conflicts(const Keymap& km, Conflict* out, std::size_t capacity
 // The actions `in` would clash with if bound to `a`.
 std::vector<Action> conflicts_with(const Keymap& km, Action a, Input in);
 
+// What a player presses for `a`, for a hint on screen: its first key or mouse button and its first
+// controller button, "F1 / Pad Back", or one of them, or "" when neither is bound. Written into `out`
+// (null-terminated, cut to fit) without allocating.
+void shortcut_text(const Keymap& km, Action a, char* out, std::size_t size);
+
 }  // namespace commando::desktop

@@ -133,7 +133,13 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
     if (button_shown_) {
         // Bottom centre, clear of the game's own buttons.
         ImDrawList* dl = ImGui::GetForegroundDrawList();
-        const char* label = "Settings  [F1]";
+        // Name what opens the screen as bound now, so a rebinding shows at once.
+        char keys[64], label[96];
+        shortcut_text(s.bindings, Action::settings, keys, sizeof keys);
+        if (keys[0])
+            std::snprintf(label, sizeof label, "Settings  [%s]", keys);
+        else
+            std::snprintf(label, sizeof label, "Settings");
         const float size = 20 * scale, pad = 10 * scale;
         const ImVec2 t = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, label);
         button_w_ = t.x + 2 * pad;

@@ -91,5 +91,31 @@ TEST(Keymap, ARemappedKeyDrivesItsActionAndTheOldOneNoLonger) {
     EXPECT_FALSE(m.step(1 / 60.0f).fire);
 }
 
+TEST(Keymap, AShortcutHintNamesTheFirstKeyAndPadButtonBoundNow) {
+    struct Case {
+        std::array<Input, kMaxInputsPerAction> inputs;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Keymap::defaults().of(Action::settings), "F1 / Pad Back"},
+        {{pad_button_input(pad::y), key_input(key::o), key_input(key::p)}, "O / Pad Y"},
+        {{mouse_input(mouse::middle)}, "Middle mouse"},
+        // A stick direction is no button to press for a hint.
+        {{pad::axis(pad::left_x, true), pad_button_input(pad::start)}, "Pad Start"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        Keymap km = Keymap::defaults();
+        km.inputs[static_cast<int>(Action::settings)] = c.inputs;
+        char out[64];
+        shortcut_text(km, Action::settings, out, sizeof out);
+        EXPECT_STREQ(out, c.text);
+    }
+    // Cut to fit, still terminated.
+    char small[4];
+    shortcut_text(Keymap::defaults(), Action::settings, small, sizeof small);
+    EXPECT_STREQ(small, "F1 ");
+}
+
 }  // namespace
 }  // namespace commando::desktop
