@@ -120,6 +120,31 @@ float PlayerControls::volume(bool positional) const {
            static_cast<float>(positional ? s.effects_volume : s.interface_volume) / 100.0f;
 }
 
+namespace {
+// Names what opens the screen as bound now, so a rebinding shows at once.
+void settings_label(const Settings& s, char (&label)[96]) {
+    char keys[64];
+    shortcut_text(s.bindings, Action::settings, keys, sizeof keys);
+    if (keys[0])
+        std::snprintf(label, sizeof label, "Settings  [%s]", keys);
+    else
+        std::snprintf(label, sizeof label, "Settings");
+}
+}  // namespace
+
+Area settings_button_area(const Settings& s, float width, float height) {
+    const float scale = static_cast<float>(s.interface_scale) / 100.0f;
+    const float size = 20 * scale, pad = 10 * scale;
+    ImFont* font = ImGui::GetFont();
+    if (!font && ImGui::GetIO().Fonts->Fonts.Size > 0) font = ImGui::GetIO().Fonts->Fonts[0];
+    if (!font) return {};
+    char label[96];
+    settings_label(s, label);
+    const ImVec2 t = font->CalcTextSizeA(size, 1e9f, 0, label);
+    const float w = t.x + 2 * pad, h = t.y + pad;
+    return {(width - w) / 2, height - h - 12 * scale, w, h};
+}
+
 void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Screens& screens, float width,
                           float height) {
     const Settings& s = store_.settings();
@@ -133,19 +158,14 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
     if (button_shown_) {
         // Bottom centre, clear of the game's own buttons.
         ImDrawList* dl = ImGui::GetForegroundDrawList();
-        // Name what opens the screen as bound now, so a rebinding shows at once.
-        char keys[64], label[96];
-        shortcut_text(s.bindings, Action::settings, keys, sizeof keys);
-        if (keys[0])
-            std::snprintf(label, sizeof label, "Settings  [%s]", keys);
-        else
-            std::snprintf(label, sizeof label, "Settings");
+        char label[96];
+        settings_label(s, label);
         const float size = 20 * scale, pad = 10 * scale;
-        const ImVec2 t = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, label);
-        button_w_ = t.x + 2 * pad;
-        button_h_ = t.y + pad;
-        button_x_ = (width - button_w_) / 2;
-        button_y_ = height - button_h_ - 12 * scale;
+        const Area b = settings_button_area(s, width, height);
+        button_w_ = b.w;
+        button_h_ = b.h;
+        button_x_ = b.x;
+        button_y_ = b.y;
         const Rgba back = colour(s.palette, Role::hud_panel), text = colour(s.palette, Role::hud_text);
         dl->AddRectFilled(ImVec2(button_x_, button_y_), ImVec2(button_x_ + button_w_, button_y_ + button_h_),
                           IM_COL32(back.r, back.g, back.b, 200), 6 * scale);

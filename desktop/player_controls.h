@@ -22,6 +22,10 @@
 namespace commando::desktop {
 
 class Screens;
+struct Area;
+
+// Where the front end's Settings button stands (bottom centre) in a window of that size.
+Area settings_button_area(const Settings& s, float width, float height);
 
 class PlayerControls {
   public:

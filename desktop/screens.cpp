@@ -14,6 +14,7 @@
 #include "desktop/cubes.h"
 #include "desktop/gl.h"
 #include "desktop/palette.h"
+#include "desktop/player_controls.h"
 #include "desktop/settings_screen.h"
 #include "desktop/world.h"
 
@@ -624,9 +625,31 @@ void Screens::regroup(float width, float height) const {
             const content::Rect r = content::place(entry(i), width, height);
             factor[i] = fit(r, entry(i).anchor, k, width, height);
         }
+        // ...keeps what it holds off the Settings button the front end draws at the bottom centre over
+        // the menus and dialogs (a dialog's backdrop may pass under it, its buttons and labels may not)...
+        constexpr float kStep = 0.02f;
+        Area keep, keep100;
+        if (settings_) {
+            Settings at100 = *settings_;
+            at100.interface_scale = 100;
+            keep = settings_button_area(*settings_, width, height);
+            keep100 = settings_button_area(at100, width, height);
+        }
+        for (std::size_t i = 0; keep.w > 0 && i < entries.size(); ++i) {
+            const auto r = static_cast<std::size_t>(root[i]);
+            if (!is_root(r) || dialog_style(entries[i].style) ||
+                entries[i].anchor == content::Anchor::Stretch)
+                continue;
+            // In a mission the button shows only with a dialog up: the HUD under it is covered anyway.
+            if (screen == content::Screen::Mission && !dialog_style(entries[r].style)) continue;
+            const content::Rect base = content::place(entries[i], width, height);
+            if (overlap({base.x, base.y, base.w, base.h}, keep100)) continue;
+            while (factor[r] > 1.0f &&
+                   overlap(grown(base, entries[i].anchor, factor[r], width, height), keep))
+                factor[r] = std::max(1.0f, factor[r] - kStep);
+        }
         // ...and two groups clear of each other at 100 % stay clear: the larger gives way, a step at a
         // time. Dialogs are a layer over the HUD and are matched only with one another.
-        constexpr float kStep = 0.02f;
         for (int pass = 0; pass < 64; ++pass) {
             bool moved = false;
             for (std::size_t i = 0; i < n; ++i) {

@@ -57,7 +57,7 @@ std::string lines(std::string_view verb, std::span<const char* const> names) {
 std::string tour() {
     return "load 0\nframe\nwait 2.1\n" + lines("area", kMenu) +
            "pref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\n" + lines("area", kHud) +
-           "press btnPause\nframe 3\n" + lines("area", kPause) + "screenshot paused\n";
+           "screenshot hud\n" + "press btnPause\nframe 3\n" + lines("area", kPause) + "screenshot paused\n";
 }
 
 TEST(InterfaceScale, At200PercentWidgetsGrowInsideTheWindowAndClearOfEachOther) {
@@ -73,8 +73,11 @@ TEST(InterfaceScale, At200PercentWidgetsGrowInsideTheWindowAndClearOfEachOther) 
             ASSERT_TRUE(a.count(n) && b.count(n)) << n << "\n" << at200.out;
             const Box& s = a.at(n);
             const Box& l = b.at(n);
-            EXPECT_GT(l.w, s.w * 1.15f) << n;
-            EXPECT_GT(l.h, s.h * 1.15f) << n;
+            // Rate us and More games sit beside the front end's Settings button, which at 200 % in this
+            // small window reaches them: they keep their size rather than go under it.
+            const bool beside_settings = std::string_view(n) == "btnRate" || std::string_view(n) == "btnMore";
+            EXPECT_GT(l.w, s.w * (beside_settings ? 0.99f : 1.15f)) << n;
+            EXPECT_GT(l.h, s.h * (beside_settings ? 0.99f : 1.15f)) << n;
             EXPECT_NEAR(l.w / s.w, l.h / s.h, 0.01f) << n << " keeps its shape";
             EXPECT_TRUE(l.x >= -0.5f && l.y >= -0.5f && l.x + l.w <= kWidth + 0.5f &&
                         l.y + l.h <= kHeight + 0.5f)
@@ -89,18 +92,19 @@ TEST(InterfaceScale, At200PercentWidgetsGrowInsideTheWindowAndClearOfEachOther) 
     }
 }
 
-// A click lands on the grown button: Exit has its centre at 200 % below its rectangle at 100 %, so a
-// hit test at 100 % would miss it.
+// A click lands on the grown button: the mission list's seventh button (anchored at the centre, far
+// right of it) has its centre at 200 % outside its rectangle at 100 %, so a hit test at 100 % would
+// miss it.
 TEST(InterfaceScale, At200PercentAClickOnAGrownMenuButtonDoesWhatPressDoes) {
-    const std::string lead = "load 0\nframe\nwait 2.1\n";
-    const std::string probe = "frame 3\nget MainmenuManager.Mian\nget MainmenuManager.Exit\nscene\nbuttons\n";
-    PlayRun sizes = play(lead + lines("area", kMenu), fresh("scale_sizes_100", 100));
-    PlayRun grown = play(lead + lines("area", kMenu), fresh("scale_sizes_200", 200));
+    const std::string lead = "load 0\npref set Unlocked_level 10\nframe\nwait 2.1\npress btnPlay\nframe 2\n";
+    const std::string probe = "frame 3\nget MainmenuManager.levelsPanel\nscene\nbuttons\n";
+    PlayRun sizes = play(lead + "area btnLevel6\n", fresh("scale_sizes_100", 100));
+    PlayRun grown = play(lead + "area btnLevel6\n", fresh("scale_sizes_200", 200));
     ASSERT_EQ(sizes.status, 0) << sizes.err;
     ASSERT_EQ(grown.status, 0) << grown.err;
-    const Box small = areas(sizes.out).at("btnExit"), large = areas(grown.out).at("btnExit");
+    const Box small = areas(sizes.out).at("btnLevel6"), large = areas(grown.out).at("btnLevel6");
     EXPECT_FALSE(small.inside(large.x + large.w / 2, large.y + large.h / 2));
-    for (const char* button : {"btnRate", "btnExit"}) {
+    for (const char* button : {"btnLevel6", "btnLevel0"}) {
         Started c =
             start(lead + "click " + button + "\n" + probe, fresh(std::string("scale_click_") + button, 200));
         Started p = start(lead + "press " + button + "\nframe\n" + probe,
@@ -109,6 +113,7 @@ TEST(InterfaceScale, At200PercentAClickOnAGrownMenuButtonDoesWhatPressDoes) {
         ASSERT_EQ(clicked.status, 0) << button << ": " << clicked.err;
         ASSERT_EQ(pressed.status, 0) << button << ": " << pressed.err;
         EXPECT_EQ(clicked.out, pressed.out) << button;
+        EXPECT_NE(clicked.out.find("kelto_levelbtn"), std::string::npos) << button << ": " << clicked.out;
     }
 }
 
