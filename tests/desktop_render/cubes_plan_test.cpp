@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/alloc_counter.h"
+
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
@@ -139,6 +141,30 @@ TEST(CubesPlan, FloorIsDrawnLastInPiecesThatCoverItWithThePlainOneInsideTheFogSt
                     ASSERT_TRUE(covered(p, 0, c.planned_solid(), at.x, at.y)) << at.x << ' ' << at.y;
                 }
     }
+}
+
+TEST(CubesPlan, SteadyFramesQueueAndPlanWithoutTheHeap) {
+    Cubes c;
+    auto frame = [&c](int n) {
+        const glm::vec3 eye(0.1f * static_cast<float>(n % 50), 1.7f, 0);
+        c.add_floor({0, -0.06f, 0}, {400, 0.05f, 400}, tag(1));
+        for (int i = 0; i < 300; ++i) {
+            const float a = static_cast<float>(i) * 0.37f;
+            c.add_box({40 * std::cos(a), 1, 40 * std::sin(a) + static_cast<float>(i % 7) * 10},
+                      glm::vec3(0.5f), tag(2, i % 9 == 0 ? 0.5f : 1.0f));
+        }
+        c.plan(camera(eye), eye, 40.0f);
+        const std::size_t planned = c.planned().size();
+        c.clear();
+        return planned;
+    };
+    frame(0);  // the first frame sizes the lists
+    const int64_t before = testing::heap_counts().total_allocations;
+    std::size_t planned = 0;
+    for (int n = 1; n <= 100; ++n)
+        planned += frame(n);
+    EXPECT_EQ(testing::heap_counts().total_allocations - before, 0);
+    EXPECT_GT(planned, 100u * 50u);
 }
 
 }  // namespace
