@@ -16,7 +16,6 @@
 
 struct ImFont;
 struct ImDrawList;
-struct ImFontAtlas;
 
 namespace commando::content {
 class Layout;
@@ -66,7 +65,7 @@ class Bakery {
     };
     struct Entry {
         Key key;
-        bool ok = false;     // false: could not bake (too big, no atlas); draw the shapes
+        bool ok = false;     // false: could not bake (too big, no texture); draw the shapes
         int dx = 0, dy = 0;  // the image's corner from the floored anchor point
         int w = 0, h = 0;
         int tx = 0, ty = 0;  // its place in the texture
