@@ -246,40 +246,36 @@ std::optional<Layout> load_layout(const std::string& dir, std::string& error) {
     return layout;
 }
 
+AnchorPoint anchor_point(Anchor a) {
+    switch (a) {
+        case Anchor::TopLeft:
+            return {0, 0};
+        case Anchor::Top:
+            return {0.5f, 0};
+        case Anchor::TopRight:
+            return {1, 0};
+        case Anchor::Left:
+            return {0, 0.5f};
+        case Anchor::Right:
+            return {1, 0.5f};
+        case Anchor::BottomLeft:
+            return {0, 1};
+        case Anchor::Bottom:
+            return {0.5f, 1};
+        case Anchor::BottomRight:
+            return {1, 1};
+        default:
+            return {};
+    }
+}
+
 Rect place(const WidgetLayout& w, float width, float height) {
     const float sx = width / kCanvasWidth, sy = height / kCanvasHeight;
     const Rect& r = w.rect;
     if (w.anchor == Anchor::Stretch) return {r.x * sx, r.y * sy, r.w * sx, r.h * sy};
     const float s = std::min(sx, sy);
-    float ax = 0.5f, ay = 0.5f;
-    switch (w.anchor) {
-        case Anchor::TopLeft:
-            ax = 0, ay = 0;
-            break;
-        case Anchor::Top:
-            ay = 0;
-            break;
-        case Anchor::TopRight:
-            ax = 1, ay = 0;
-            break;
-        case Anchor::Left:
-            ax = 0;
-            break;
-        case Anchor::Right:
-            ax = 1;
-            break;
-        case Anchor::BottomLeft:
-            ax = 0, ay = 1;
-            break;
-        case Anchor::Bottom:
-            ay = 1;
-            break;
-        case Anchor::BottomRight:
-            ax = 1, ay = 1;
-            break;
-        default:
-            break;
-    }
+    const AnchorPoint k = anchor_point(w.anchor);
+    const float ax = k.x, ay = k.y;
     return {ax * width + (r.x - ax * kCanvasWidth) * s, ay * height + (r.y - ay * kCanvasHeight) * s, r.w * s,
             r.h * s};
 }

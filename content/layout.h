@@ -103,6 +103,13 @@ std::string layout_dir();
 // styles.toml first, then every other *.toml of `dir` in name order.
 std::optional<Layout> load_layout(const std::string& dir, std::string& error);
 
+// Where an anchor sits in its window, as fractions of the width and height (the centre for `Center`
+// and `Stretch`).
+struct AnchorPoint {
+    float x = 0.5f, y = 0.5f;
+};
+AnchorPoint anchor_point(Anchor a);
+
 // The widget's rectangle in a window of `width` x `height` pixels: sizes scale by the smaller of the
 // two axis ratios (so shapes keep their proportions) and the anchor keeps the widget's distance to its
 // corner, edge or centre; `Stretch` scales each axis by its own ratio.

@@ -495,34 +495,15 @@ void Screens::shutdown() {
 
 namespace {
 
-// Where in the window a widget's anchor sits, as fractions of its width and height.
-ImVec2 anchor_point(content::Anchor a) {
-    switch (a) {
-        case content::Anchor::TopLeft:
-            return {0, 0};
-        case content::Anchor::Top:
-            return {0.5f, 0};
-        case content::Anchor::TopRight:
-            return {1, 0};
-        case content::Anchor::Left:
-            return {0, 0.5f};
-        case content::Anchor::Right:
-            return {1, 0.5f};
-        case content::Anchor::BottomLeft:
-            return {0, 1};
-        case content::Anchor::Bottom:
-            return {0.5f, 1};
-        case content::Anchor::BottomRight:
-            return {1, 1};
-        default:
-            return {0.5f, 0.5f};
-    }
+ImVec2 anchor_at(content::Anchor a) {
+    const content::AnchorPoint k = content::anchor_point(a);
+    return {k.x, k.y};
 }
 
 // `r` grown by `f` about the anchor's point of the window.
 Area grown(const content::Rect& r, content::Anchor anchor, float f, float width, float height) {
     if (f == 1.0f || anchor == content::Anchor::Stretch) return {r.x, r.y, r.w, r.h};
-    const ImVec2 k = anchor_point(anchor);
+    const ImVec2 k = anchor_at(anchor);
     const float px = k.x * width, py = k.y * height;
     return {px + (r.x - px) * f, py + (r.y - py) * f, r.w * f, r.h * f};
 }
@@ -536,7 +517,7 @@ bool overlap(const Area& a, const Area& b) {
 // The largest f in [1, k] keeping `r` grown about its anchor inside the window (1 when it is not
 // inside at 100 %).
 float fit(const content::Rect& r, content::Anchor anchor, float k, float width, float height) {
-    const ImVec2 a = anchor_point(anchor);
+    const ImVec2 a = anchor_at(anchor);
     const float px = a.x * width, py = a.y * height;
     float f = k;
     // Each edge moves linearly from the anchor: x(f) = p + (x - p) f must stay in [0, size].
