@@ -310,8 +310,19 @@ void Bakery::draw(ImDrawList* dl, const Entry& e, float x, float y, ImU32 tint) 
     dl->PopTextureID();
 }
 
+void Bakery::begin_frame() {
+    if (!full_) return;
+    clear();
+    full_ = false;
+}
+
 const Bakery::Entry* Bakery::bake(const Key& key, const ImDrawList& list, float ax, float ay) {
-    if (count_ == kEntries) clear();
+    // Full: this frame's quads already queued still read the texture where they are, so nothing is
+    // overwritten until the next frame starts over; until then the shapes are drawn.
+    if (full_ || count_ == kEntries) {
+        full_ = true;
+        return nullptr;
+    }
     Entry& e = entries_[static_cast<std::size_t>(count_++)];
     e = Entry{};
     e.key = key;
@@ -331,12 +342,10 @@ const Bakery::Entry* Bakery::bake(const Key& key, const ImDrawList& list, float 
     const bool fits =
         (shelf_x_ + w <= kWidth && shelf_y_ + h <= kHeight) || shelf_y_ + shelf_h_ + 1 + h <= kHeight;
     if (!fits) {
-        // Full (the window changed size often): start over; the older looks bake again when drawn.
-        const Entry keep = e;
-        clear();
-        entries_[0] = keep;
-        count_ = 1;
-        return bake_into(entries_[0], list, bx, by, w, h, ax, ay);
+        // Full (the window changed size often): start over next frame; the looks bake again when drawn.
+        --count_;
+        full_ = true;
+        return nullptr;
     }
     return bake_into(e, list, bx, by, w, h, ax, ay);
 }
@@ -916,7 +925,7 @@ void Screens::marker(ImDrawList* dl, MarkerShape shape, float x, float y, float 
         draw_marker(&s, shape, kCentre, kCentre, r, Rgba{255, 255, 255, 255});
         e = bakery_.bake(key, s, kCentre, kCentre);
     }
-    if (!e->ok) {
+    if (!e || !e->ok) {
         draw_marker(dl, shape, x, y, r, c);
         return;
     }
@@ -1129,6 +1138,7 @@ void Screens::draw(const view::SceneView& view, float width, float height, doubl
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     store_gun_calls_ = 0;
     bakes_left_ = kBakesPerFrame;
+    bakery_.begin_frame();
     for (const view::Widget& w : view.widgets)
         if (w.active) widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
     // Under every window of the tool's own (the settings screen) and the front end's overlays drawn

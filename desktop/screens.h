@@ -52,7 +52,7 @@ struct GunCall {
 // once by a small software rasteriser into a texture of their own, then drawn as one quad, texel for
 // pixel. A software OpenGL pays dearly for each small triangle of an anti-aliased shape, so this
 // keeps the 2D layer's cost near its pixel count. Keyed by everything the look depends on; when the
-// texture is full it starts over.
+// texture is full it starts over at the next frame, so no quad already queued reads another look.
 class Bakery {
   public:
     static constexpr int kWidth = 1024, kHeight = 1024;  // the texture the baked looks share
@@ -73,11 +73,13 @@ class Bakery {
 
     // Needs the window's GL context.
     void init();
+    // Before a frame's first look: when the texture filled up during the last frame, starts over.
+    void begin_frame();
     // The entry for `key`, or null when it must be baked.
     const Entry* find(const Key& key) const;
     // Rasterises `list` (drawn at window coordinates; the anchor point `ax`, `ay`) into a new entry
     // and uploads it. One quad per look: split into blocks, the seams cost a software rasteriser more
-    // than the clear corners saved.
+    // than the clear corners saved. Null when the texture is full: draw the shapes this frame.
     const Entry* bake(const Key& key, const ImDrawList& list, float ax, float ay);
     // Queues the entry's quad with its corner at window point x, y.
     void draw(ImDrawList* dl, const Entry& e, float x, float y, unsigned tint) const;
@@ -91,6 +93,7 @@ class Bakery {
     std::array<Entry, kEntries> entries_{};
     int count_ = 0;
     int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
+    bool full_ = false;                  // a bake found no room this frame
     unsigned texture_ = 0;               // freed with the window's GL context
     std::vector<float> acc_;             // premultiplied RGBA while rasterising
     std::vector<std::uint32_t> pixels_;  // the upload
