@@ -132,8 +132,17 @@ void settings_label(const Settings& s, char (&label)[96]) {
 }
 }  // namespace
 
+namespace {
+// The interface scale over the window's size against the 1280 x 720 things are laid out for, as the
+// captions and the focus mark are scaled, so the button reads alike in any window.
+float button_scale(const Settings& s, float width, float height) {
+    return static_cast<float>(s.interface_scale) / 100.0f *
+           std::clamp(std::min(width / 1280.0f, height / 720.0f), 0.5f, 3.0f);
+}
+}  // namespace
+
 Area settings_button_area(const Settings& s, float width, float height) {
-    const float scale = static_cast<float>(s.interface_scale) / 100.0f;
+    const float scale = button_scale(s, width, height);
     const float size = 20 * scale, pad = 10 * scale;
     ImFont* font = ImGui::GetFont();
     if (!font && ImGui::GetIO().Fonts->Fonts.Size > 0) font = ImGui::GetIO().Fonts->Fonts[0];
@@ -148,7 +157,7 @@ Area settings_button_area(const Settings& s, float width, float height) {
 void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Screens& screens, float width,
                           float height) {
     const Settings& s = store_.settings();
-    const float scale = static_cast<float>(s.interface_scale) / 100.0f;
+    const float scale = button_scale(s, width, height);
     if (!screen_.open())
         if (const view::Widget* w = focus_.marked(v)) {
             const Area a = screens.area(*w, width, height);

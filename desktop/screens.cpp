@@ -590,10 +590,16 @@ float Screens::interface_scale() const {
 
 void Screens::regroup(float width, float height) const {
     const float k = interface_scale();
-    if (groups_.width == width && groups_.height == height && groups_.scale == k) return;
+    // The Settings button's width follows its label, which names the binding: a rebinding regroups.
+    const Area keep = settings_ ? settings_button_area(*settings_, width, height) : Area{};
+    if (groups_.width == width && groups_.height == height && groups_.scale == k &&
+        groups_.keep.x == keep.x && groups_.keep.y == keep.y && groups_.keep.w == keep.w &&
+        groups_.keep.h == keep.h)
+        return;
     groups_.width = width;
     groups_.height = height;
     groups_.scale = k;
+    groups_.keep = keep;
     if (!layout_) return;
     for (int s = 0; s < content::kScreenCount; ++s) {
         const auto screen = static_cast<content::Screen>(s);
@@ -618,29 +624,34 @@ void Screens::regroup(float width, float height) const {
         // ...keeps what it holds off the Settings button the front end draws at the bottom centre over
         // the menus and dialogs (a dialog's backdrop may pass under it, its buttons and labels may not)...
         constexpr float kStep = 0.02f;
-        Area keep, keep100;
+        Area keep100;
         if (settings_) {
             Settings at100 = *settings_;
             at100.interface_scale = 100;
-            keep = settings_button_area(*settings_, width, height);
             keep100 = settings_button_area(at100, width, height);
         }
-        for (std::size_t i = 0; keep.w > 0 && i < entries.size(); ++i) {
-            const auto r = static_cast<std::size_t>(root[i]);
-            if (!is_root(r) || dialog_style(entries[i].style) ||
-                entries[i].anchor == content::Anchor::Stretch)
-                continue;
-            // In a mission the button shows only with a dialog up: the HUD under it is covered anyway.
-            if (screen == content::Screen::Mission && !dialog_style(entries[r].style)) continue;
-            const content::Rect base = content::place(entries[i], width, height);
-            if (overlap({base.x, base.y, base.w, base.h}, keep100)) continue;
-            while (factor[r] > 1.0f &&
-                   overlap(grown(base, entries[i].anchor, factor[r], width, height), keep))
-                factor[r] = std::max(1.0f, factor[r] - kStep);
-        }
+        auto keep_off = [&] {
+            bool moved = false;
+            for (std::size_t i = 0; keep.w > 0 && i < entries.size(); ++i) {
+                const auto r = static_cast<std::size_t>(root[i]);
+                if (!is_root(r) || dialog_style(entries[i].style) ||
+                    entries[i].anchor == content::Anchor::Stretch)
+                    continue;
+                // In a mission the button shows only with a dialog up: the HUD under it is covered anyway.
+                if (screen == content::Screen::Mission && !dialog_style(entries[r].style)) continue;
+                const content::Rect base = content::place(entries[i], width, height);
+                if (overlap({base.x, base.y, base.w, base.h}, keep100)) continue;
+                while (factor[r] > 1.0f &&
+                       overlap(grown(base, entries[i].anchor, factor[r], width, height), keep)) {
+                    factor[r] = std::max(1.0f, factor[r] - kStep);
+                    moved = true;
+                }
+            }
+            return moved;
+        };
         // ...and two groups clear of each other at 100 % stay clear: the larger gives way, a step at a
         // time. Dialogs are a layer over the HUD and are matched only with one another.
-        for (int pass = 0; pass < 64; ++pass) {
+        auto keep_apart = [&] {
             bool moved = false;
             for (std::size_t i = 0; i < n; ++i) {
                 if (!is_root(i)) continue;
@@ -658,7 +669,13 @@ void Screens::regroup(float width, float height) const {
                     }
                 }
             }
-            if (!moved) break;
+            return moved;
+        };
+        // Growing less moves a group back towards its place at 100 %, which may be nearer the button or
+        // a neighbour: both rules again until neither moves anything (factors only fall, so this ends).
+        for (int pass = 0; pass < 64; ++pass) {
+            const bool a = keep_off(), b = keep_apart();
+            if (!a && !b) break;
         }
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (root[i] != static_cast<int>(i)) factor[i] = factor[static_cast<std::size_t>(root[i])];

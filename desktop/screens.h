@@ -166,6 +166,7 @@ class Screens {
         std::array<std::vector<int>, 3> root;  // per screen kind and entry: its group's top entry
         std::array<std::vector<float>, 3> factor;
         float width = -1, height = -1, scale = -1;
+        Area keep;  // the Settings button's rectangle the factors were worked out with
     };
     mutable Groups groups_;
 
