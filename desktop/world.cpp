@@ -101,6 +101,49 @@ void draw_rigid_at(Cubes& c, const content::Model& m, const mat4& base, double t
     }
 }
 
+// How much the direction arrow should point at a prop: 0 for a target of the target phase, 1 for the
+// objective's other marks, -1 for neither.
+int goal_rank(const view::Prop& p) {
+    if (!p.active || p.broken) return -1;
+    switch (p.kind) {
+        case view::Kind::Dummy:
+            return 0;
+        case view::Kind::Spot:
+        case view::Kind::Server:
+        case view::Kind::BlastTarget:
+        case view::Kind::Marked:
+            return 1;
+        case view::Kind::Pickup:
+            // The special gun or the mission's item; not the ammunition.
+            return p.sniper || p.weapon_index < 0 ? 1 : -1;
+        default:
+            return -1;
+    }
+}
+
+// Where the direction arrow points: the nearest, along the ground from `from`, of what the player must
+// shoot or reach now. The targets of the target phase (unbroken dummies, living target enemies) come
+// before the objective's other marks; of equals, the first in the view wins. False for nothing left.
+bool arrow_goal(const view::SceneView& view, vec3 from, vec3& goal) {
+    int best_rank = 2;
+    float best = 0;
+    auto consider = [&](int rank, platform::Vec3 at) {
+        if (rank < 0) return;
+        const float d = glm::length(glm::vec2(at.x - from.x, at.z - from.z));
+        if (rank < best_rank || (rank == best_rank && d < best)) {
+            best_rank = rank;
+            best = d;
+            goal = v3(at);
+        }
+    };
+    for (const view::Actor& a : view.actors)
+        if (a.kind == view::Kind::Enemy && a.active && a.alive && a.name.rfind("TargetEnemy", 0) == 0)
+            consider(0, a.position);
+    for (const view::Prop& p : view.props)
+        consider(goal_rank(p), p.position);
+    return best_rank < 2;
+}
+
 // Turns `m` about the model's pivot as its animation does, k of the way through it.
 mat4 animated(mat4 m, const content::Animation& a, float k) {
     if (a.kind == content::Motion::None || k <= 0) return m;
@@ -339,19 +382,23 @@ void World::after_read(const view::SceneView& view) {
     gun_shots_ = view.player.shots_fired;
 }
 
-mat4 World::view_proj(const view::SceneView& view, float alpha, float aspect, vec3& eye) const {
+void World::camera_at(const view::SceneView& view, float alpha, vec3& eye, vec3& fwd) const {
     vec3 e = v3(view.camera.eye), f = v3(view.camera.forward);
     if (have_prev_camera_ && !snap_) {
         e = glm::mix(prev_eye_, e, alpha);
         f = glm::mix(prev_fwd_, f, alpha);
     }
-    if (glm::length(f) < 1e-6f) f = vec3(0, 0, 1);
     eye = e;
+    fwd = glm::length(f) < 1e-6f ? vec3(0, 0, 1) : glm::normalize(f);
+}
+
+mat4 World::view_proj(const view::SceneView& view, float alpha, float aspect, vec3& eye) const {
+    vec3 f;
+    camera_at(view, alpha, eye, f);
     const float fov = settings_ ? settings_->field_of_view : 65.0f;
     mat4 proj = glm::perspective(glm::radians(fov), aspect, 0.05f, 400.0f);
     // The game's world is left-handed: mirror x so its right is the screen's right.
-    return proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) *
-           glm::lookAt(e, e + glm::normalize(f), vec3(0, 1, 0));
+    return proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) * glm::lookAt(eye, eye + f, vec3(0, 1, 0));
 }
 
 void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double time, Cubes& c) const {
@@ -569,16 +616,6 @@ void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double tim
             part(c, mat4(1.0f), pos + vec3(0, 0.02f, 0), {1.2f, 0.03f, 1.2f}, {0.9f, 0.8f, 0.2f, 0.5f});
             break;
         }
-        case view::Kind::Arrow: {
-            // The direction arrow: it floats ahead and points the way along its forward.
-            mat4 m = glm::translate(mat4(1.0f), pos + vec3(0, bob, 0)) * level(v3(p.forward));
-            const vec4 yellow{1.0f, 0.82f, 0.1f, 1};
-            part(c, m, {0, 0, -0.15f}, {0.12f, 0.06f, 0.5f}, yellow);
-            mat4 head =
-                glm::rotate(glm::translate(m, vec3(0, 0, 0.15f)), glm::quarter_pi<float>(), vec3(0, 1, 0));
-            part(c, head, {0, 0, 0}, {0.3f, 0.06f, 0.3f}, yellow);
-            break;
-        }
         case view::Kind::Door: {
             mat4 m = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
             float k = p.animating || p.broken ? ease(static_cast<float>(since / 1.0)) : 0;
@@ -592,6 +629,41 @@ void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double tim
             part(c, mat4(1.0f), pos + vec3(0, 0.5f, 0), {0.6f, 1.0f, 0.6f}, {0.5f, 0.5f, 0.6f, 1});
             break;
     }
+}
+
+void World::build_arrow(const view::SceneView& view, const view::Prop& p, vec3 eye, vec3 fwd, double time,
+                        Cubes& c) const {
+    if (view.player.dead) return;
+    // The arrow's object never moves from where the scene left it: it is drawn in view instead, ahead
+    // of and below the eye and a little left of the gun, so it shows whichever way the player looks and
+    // keeps clear of the crosshair.
+    constexpr float kAhead = 1.0f, kBelow = 0.3f, kLeft = 0.1f, kSize = 0.5f;
+    const vec3 at = vec3(glm::translate(mat4(1.0f), eye) * basis(fwd) * vec4(-kLeft, -kBelow, kAhead, 1));
+    vec3 goal;
+    if (!arrow_goal(view, eye, goal)) return;
+    vec3 to = goal - at;
+    to.y = 0;
+    // Standing on it: there is no way left to show.
+    if (glm::length(to) < 0.5f) return;
+    // Level, so it reads as a heading on the ground, not a tilt.
+    const mat4 m = glm::scale(glm::translate(mat4(1.0f), at) * level(to), vec3(kSize));
+    if (const content::Model* look = prop_look(p)) {
+        // Turned about its middle, so it keeps its place on screen whichever way it points.
+        float lo = 0, hi = 0;
+        for (const content::ModelPart& q : look->parts) {
+            lo = std::min(lo, q.offset.z - q.size.z / 2);
+            hi = std::max(hi, q.offset.z + q.size.z / 2);
+        }
+        const float bob = look->bob > 0 ? look->bob * static_cast<float>(std::sin(time * 2.5)) : 0.0f;
+        draw_rigid_at(c, *look, glm::translate(m, vec3(0, bob, -(lo + hi) / 2)), time);
+        return;
+    }
+    // Without a looks table: the built-in shape.
+    const mat4 b = glm::translate(m, vec3(0, 0.03f * static_cast<float>(std::sin(time * 2.5)), 0));
+    const vec4 yellow{1.0f, 0.82f, 0.1f, 1};
+    part(c, b, {0, 0, -0.15f}, {0.12f, 0.06f, 0.5f}, yellow);
+    mat4 head = glm::rotate(glm::translate(b, vec3(0, 0, 0.15f)), glm::quarter_pi<float>(), vec3(0, 1, 0));
+    part(c, head, {0, 0, 0}, {0.3f, 0.06f, 0.3f}, yellow);
 }
 
 void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double time, Cubes& gun) const {
@@ -644,8 +716,8 @@ const content::Model* World::gun_look(std::string_view weapon) const {
 
 void World::build(const view::SceneView& view, float alpha, double time, Cubes& c, Cubes& gun) const {
     if (!view.camera.present) return;
-    vec3 eye;
-    view_proj(view, alpha, 1.0f, eye);
+    vec3 eye, fwd;
+    camera_at(view, alpha, eye, fwd);
     // The ground under everything, so a thin world never shows the sky below.
     c.add_floor({0, -0.06f, 0}, {ground_half_, 0.05f, ground_half_}, ground_);
     for (const view::Box& b : view.boxes) {
@@ -667,6 +739,10 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
     }
     for (const view::Prop& p : view.props) {
         if (!p.active) continue;
+        if (p.kind == view::Kind::Arrow) {
+            build_arrow(view, p, eye, fwd, time, gun);
+            continue;
+        }
         vec3 pos = lerp_pos(prev_prop_, p.handle, v3(p.position), alpha, snap_);
         build_prop(p, find(props_, p.handle), pos, time, c);
     }

@@ -38,7 +38,8 @@ class World {
 
     // The camera at `alpha` (0 the previous step, 1 the last) for a window of this aspect ratio.
     glm::mat4 view_proj(const view::SceneView& view, float alpha, float aspect, glm::vec3& eye) const;
-    // Queues the world into `cubes`; `gun` gets the player's gun in view (drawn over the world).
+    // Queues the world into `cubes`; `gun` gets what is drawn in view over the world: the player's gun
+    // and the direction arrow, pointing toward the nearest target or objective.
     void build(const view::SceneView& view, float alpha, double time, Cubes& cubes, Cubes& gun) const;
     // The store's gun of kind `index` (gun_kind()) turning on its stand, for a rectangle of this aspect
     // ratio; from the looks table where it has the gun, else the built-in shape.
@@ -86,6 +87,10 @@ class World {
     glm::vec3 lerp_pos(const std::vector<Track>& list, view::ObjHandle h, glm::vec3 now, float alpha,
                        bool snap) const;
 
+    // The eye and the unit forward at `alpha`.
+    void camera_at(const view::SceneView& view, float alpha, glm::vec3& eye, glm::vec3& fwd) const;
+    void build_arrow(const view::SceneView& view, const view::Prop& p, glm::vec3 eye, glm::vec3 fwd,
+                     double time, Cubes& cubes) const;
     void build_enemy(const view::Actor& a, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
     void build_prop(const view::Prop& p, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
     // A door or glass in the way, from the looks table stretched to its box; false without a look.

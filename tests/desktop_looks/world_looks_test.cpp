@@ -1,11 +1,13 @@
 // The world drawn from the looks table, without a window: each kind of prop wears its model's colours,
 // a spent one its remains, the dummy falls and the door swings once set going, the store's gun and its
-// stand come from the table, and the gun in view sits in the bottom-right quarter with its hand.
+// stand come from the table, the gun in view sits in the bottom-right quarter with its hand, and the
+// direction arrow floats in view below the crosshair, pointing level toward the nearest target.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <set>
 #include <string>
 
@@ -87,6 +89,7 @@ class WorldLooks : public ::testing::Test {
             out.insert(hex(i.colour));
         return out;
     }
+    glm::vec3 view_eye() const { return {view.camera.eye.x, view.camera.eye.y, view.camera.eye.z}; }
     const Model& look(const char* key) {
         const Model* m = looks.model(key);
         EXPECT_NE(m, nullptr) << key;
@@ -133,7 +136,13 @@ TEST_F(WorldLooks, EachKindOfPropWearsItsModelAndASpentOneItsRemains) {
         p.broken = c.broken;
         p.weapon_index = c.weapon;
         p.sniper = c.weapon == 6;
-        const auto colours = step_and_draw(1, 1);
+        // The arrow is drawn in view, and only with something to point at.
+        if (c.kind == view::Kind::Arrow) prop(view::Kind::Dummy).position = {4, 0, 20};
+        auto colours = step_and_draw(1, 1);
+        gun.plan(vp, view_eye(), 1000);
+        for (const Cubes::Instance& i : gun.planned())
+            colours.insert(hex(i.colour));
+        gun.clear();
         EXPECT_TRUE(wears(colours, look(c.look))) << c.look;
         if (!c.gone) continue;
         for (const content::ModelPart& part : look(c.gone).parts)
@@ -186,6 +195,104 @@ TEST_F(WorldLooks, TheDummyFallsAndTheDoorSwingsOnceSetGoingAndStayThere) {
     view.props[1].animating = false;
     step_and_draw(4, 4);
     EXPECT_GT(std::fabs(box_of(cubes, leaf)->model[12] - leaf_x), 0.5f) << "the door closed again";
+}
+
+TEST_F(WorldLooks, TheArrowFloatsInViewAndPointsLevelTowardTheNearestTarget) {
+    const std::string yellow = hex(look("prop.arrow").parts[0].colour);
+    auto width = [](const Cubes::Instance& i) {
+        return glm::length(glm::vec3(i.model[0], i.model[1], i.model[2]));
+    };
+    // The target of the target phase, and a nearer or farther dummy that must not win: one already hit,
+    // or one farther off.
+    struct Case {
+        const char* what;
+        glm::vec3 eye, forward;
+        bool enemy;  // the target is a target enemy rather than a dummy
+        platform::Vec3 target, other;
+        bool other_hit;
+    };
+    const Case cases[] = {
+        {"a dummy ahead-left, looking along +z",
+         {0, 1.7f, 0},
+         {0, 0, 1},
+         false,
+         {-20, 0, 30},
+         {40, 0, 60},
+         false},
+        {"an enemy behind-right, looking down along +x",
+         {5, 1.6f, 19},
+         {0.8f, -0.4f, 0.2f},
+         true,
+         {10, 0, -10},
+         {9, 0, 22},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.props.clear();
+        view.actors.clear();
+        cubes.clear();
+        gun.clear();
+        view.camera.eye = {c.eye.x, c.eye.y, c.eye.z};
+        view.camera.forward = {c.forward.x, c.forward.y, c.forward.z};
+        // The scene leaves the arrow's object at the origin, facing +z.
+        prop(view::Kind::Arrow).position = {0, 0, 0};
+        if (c.enemy) {
+            view::Actor& a = view.actors.push();
+            a.handle = {100, 1};
+            a.position = c.target;
+            a.name = "TargetEnemy_00";
+        } else {
+            prop(view::Kind::Dummy).position = c.target;
+        }
+        view::Prop& other = prop(view::Kind::Dummy);
+        other.position = c.other;
+        other.broken = c.other_hit;
+        step_and_draw(1, 1);
+        gun.plan(vp, view_eye(), 1000);
+        const Cubes::Instance* shaft = nullptr;
+        const Cubes::Instance* head = nullptr;
+        for (const Cubes::Instance& i : gun.planned()) {
+            if (hex(i.colour) != yellow) continue;
+            // The shaft is the narrower part (the plan orders the parts by distance, not as queued).
+            if (!shaft) {
+                shaft = &i;
+            } else {
+                head = &i;
+                if (width(*head) < width(*shaft)) std::swap(shaft, head);
+            }
+            // Every corner in front of the eye, on screen and below the crosshair.
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec4 corner((k & 1) - 0.5f, ((k >> 1) & 1) - 0.5f, ((k >> 2) & 1) - 0.5f, 1);
+                const glm::vec4 clip = vp * glm::make_mat4(i.model) * corner;
+                ASSERT_GT(clip.w, 0.1f) << "a part behind the eye";
+                EXPECT_LT(std::fabs(clip.x / clip.w), 0.9f) << "a part off the side of the screen";
+                EXPECT_LT(clip.y / clip.w, -0.1f) << "a part over the crosshair";
+                EXPECT_GT(clip.y / clip.w, -0.95f) << "a part off the bottom of the screen";
+            }
+        }
+        ASSERT_TRUE(shaft && head) << "the arrow is not drawn in view";
+        for (const Cubes::Instance& i : cubes.planned())
+            EXPECT_NE(hex(i.colour), yellow) << "the arrow is drawn in the world too";
+        // Level, and from its tail to its head toward the target.
+        const glm::vec3 along(head->model[12] - shaft->model[12], head->model[13] - shaft->model[13],
+                              head->model[14] - shaft->model[14]);
+        EXPECT_NEAR(along.y, 0, 1e-4f);
+        const glm::vec2 points = glm::normalize(glm::vec2(along.x, along.z));
+        const glm::vec2 want =
+            glm::normalize(glm::vec2(c.target.x - shaft->model[12], c.target.z - shaft->model[14]));
+        EXPECT_GT(glm::dot(points, want), 0.995f)
+            << "points (" << points.x << ", " << points.y << "), the target lies (" << want.x << ", "
+            << want.y << ")";
+    }
+    // With every target down there is nothing to point at.
+    view.actors.clear();
+    for (view::Prop& p : view.props)
+        p.broken = p.kind == view::Kind::Dummy;
+    gun.clear();
+    cubes.clear();
+    step_and_draw(2, 2);
+    EXPECT_EQ(gun.queued(), 0u);
 }
 
 TEST_F(WorldLooks, TheMinesFuseBlinks) {
