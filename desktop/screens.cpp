@@ -549,7 +549,7 @@ bool dialog_style(std::string_view style) {
 // The minimap, drawn in code under the pause button: laid out like a widget anchored top right.
 const content::WidgetLayout& minimap_layout() {
     static const content::WidgetLayout kMinimap{
-        "", {1090, 100, 170, 170}, content::Anchor::TopRight, {}, "", "", "", 0};
+        "", {1090, 164, 170, 170}, content::Anchor::TopRight, {}, "", "", "", 0};
     return kMinimap;
 }
 
@@ -972,7 +972,7 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
     // grows with the interface like a widget anchored top right.
     const float mscale = scale * factor(nullptr, width, height);
     const float size = 170 * mscale, range = 45.0f;
-    const Area m{width - size - 20 * mscale, 100 * mscale, size, size};
+    const Area m{width - size - 20 * mscale, 164 * mscale, size, size};
     const ImVec2 mc = at(m, 0.5f, 0.5f);
     static const char kMinimapTag = 0;
     auto frame = [&](ImDrawList* d) {
@@ -1063,12 +1063,8 @@ Area skip_area(float width, float height, float k) {
 void Screens::ads(ImDrawList* dl, const view::SceneView& view, float width, float height) {
     const float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
     for (const view::Banner& b : view.ads.banners) {
-        float w = static_cast<float>(b.width) * s * 1.2f, h = static_cast<float>(b.height) * s * 1.2f;
-        bool left =
-            b.position == view::BannerPosition::TopLeft || b.position == view::BannerPosition::BottomLeft;
-        bool top =
-            b.position == view::BannerPosition::TopLeft || b.position == view::BannerPosition::TopRight;
-        Area a{left ? 0 : width - w, top ? 0 : height - h, w, h};
+        const Area a = banner_area(b, width, height);
+        const float h = a.h;
         dl->AddRectFilled(at(a, 0, 0), at(a, 1, 1), rgba(235, 235, 225, 230));
         dl->AddRect(at(a, 0, 0), at(a, 1, 1), rgba(90, 90, 90), 0, 0, 2);
         char line[96];
@@ -1098,6 +1094,16 @@ void Screens::ads(ImDrawList* dl, const view::SceneView& view, float width, floa
         dl->AddRectFilled(at(k, 0, 0), at(k, 1, 1), rgba(90, 60, 60), 8 * s);
         text(dl, "Skip >>", k, 26 * s * interface_scale(), rgba(255, 255, 255), 1, false);
     }
+}
+
+Area Screens::banner_area(const view::Banner& b, float width, float height) {
+    const float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+    const float w = static_cast<float>(b.width) * s * 1.2f, h = static_cast<float>(b.height) * s * 1.2f;
+    const bool left =
+        b.position == view::BannerPosition::TopLeft || b.position == view::BannerPosition::BottomLeft;
+    const bool top =
+        b.position == view::BannerPosition::TopLeft || b.position == view::BannerPosition::TopRight;
+    return {left ? 0 : width - w, top ? 0 : height - h, w, h};
 }
 
 Hit Screens::hit(const view::SceneView& view, float x, float y, float width, float height) const {

@@ -135,6 +135,8 @@ class Screens {
     Area area(const view::Widget& w, float width, float height) const;
     // At 100 %.
     static Area place(const view::Widget& w, float width, float height);
+    // Where an ad banner stands (in its corner, a little larger than its nominal size so it reads).
+    static Area banner_area(const view::Banner& b, float width, float height);
 
     // A dialog is up over a mission (its buttons want the pointer), or an ad covers the screen.
     static bool panel_up(const view::SceneView& view);

@@ -151,7 +151,7 @@ TEST(SettingsScreenWindow, AFieldOfViewAndAPaletteChosenOnTheScreenShowAtOnce) {
     ASSERT_TRUE(recoloured.load(d / "shots" / "recoloured.png"));
     // The world right of the screen, between the minimap and the fire button (still while paused); and
     // the health bar.
-    const commando::content::Rect world{1060, 290, 220, 230}, health{60, 88, 260, 30};
+    const commando::content::Rect world{1060, 344, 220, 150}, health{60, 88, 260, 30};
     EXPECT_LT(difference(wider, recoloured, world), 0.2) << "the palette moved the world";
     EXPECT_GT(difference(before, wider, world), 0.8) << "the field of view did not change the picture";
     EXPECT_GT(difference(wider, recoloured, health), 10.0) << "the palette did not recolour the health bar";

@@ -173,7 +173,7 @@ TEST(SettingsWindow, PalettesAndCaptionsShowInThePictures) {
         EXPECT_GT(pics[i][0].spread(), 8.0) << runs[i].name << " is blank";
     }
     // The colour-blind palette recolours the minimap and the health bar.
-    const commando::content::Rect minimap{1280 - 190, 100, 170, 170}, health{0, 0, 420, 140};
+    const commando::content::Rect minimap{1280 - 190, 164, 170, 170}, health{0, 0, 420, 140};
     EXPECT_GT(difference(pics[0][0], pics[1][0], minimap) + difference(pics[0][0], pics[1][0], health), 1.0);
     // A caption shows, bottom centre, while the shot's sound plays, and is gone once it is over.
     const commando::content::Rect caption{440, 540, 400, 60};
