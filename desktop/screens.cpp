@@ -730,6 +730,12 @@ void Screens::text(ImDrawList* dl, std::string_view s, const Area& a, float size
     const char* e = s.data() + s.size();
     float wrap_w = wrap ? a.w : 0.0f;
     ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap_w, b, e);
+    if (!wrap && ts.x > a.w && a.w > 0) {
+        // One line never runs out of its box: it shrinks to fit (its width is linear in its size).
+        size *= a.w / ts.x * 0.999f;
+        font = size > 30 ? large_ : small_;
+        ts = font->CalcTextSizeA(size, FLT_MAX, 0, b, e);
+    }
     float x = a.x;
     if (align == 1) x = a.x + (a.w - ts.x) / 2;
     if (align == 2) x = a.x + a.w - ts.x;
@@ -826,6 +832,14 @@ void Screens::look(ImDrawList* dl, const view::Widget& w, const Area& a, float s
         dl->AddRect(p0, p1, rgba(st.border), rounding, 0, st.border_width * scale);
 }
 
+Area Screens::caption_box(const view::Widget& w, const Area& a, float scale) {
+    // Clear of the icon beside it and of a toggle's box.
+    float left = 0;
+    if (w.layout && icon_beside(w)) left = std::min(a.h * 0.8f, a.w * 0.3f) + 6 * scale;
+    if (w.kind == view::WidgetKind::Toggle) left = std::max(left, 30 * scale);
+    return {a.x + 8 * scale + left, a.y + 4 * scale, a.w - 16 * scale - left, a.h - 8 * scale};
+}
+
 template <class Draw>
 bool Screens::baked(ImDrawList* dl, const Bakery::Key& key, float ax, float ay, ImU32 tint, Draw&& draw) {
     const Bakery::Entry* e = bakery_.find(key);
@@ -858,8 +872,6 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     const ImVec2 p0(a.x, a.y), p1(a.x + a.w, a.y + a.h);
     const std::string_view caption = caption_of(w);
     const std::string_view icon = icon_of(w);
-    float text_left = 0;
-    if (icon_beside(w)) text_left = std::min(a.h * 0.8f, a.w * 0.3f) + 6 * scale;
 
     // What does not move or count is baked; a slider's level, the radar's sweep and the store's
     // model are drawn each frame.
@@ -913,11 +925,8 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
             float hsize = (hs ? hs->font_size : 34) * scale;
             text(dl, caption, head, hsize, hs ? rgba(hs->text) : rgba(242, 210, 92), 1, false);
         } else {
-            Area inner{a.x + 8 * scale, a.y + 4 * scale, a.w - 16 * scale, a.h - 8 * scale};
-            if (w.kind == view::WidgetKind::Toggle) text_left = std::max(text_left, 30 * scale);
-            inner.x += text_left;
-            inner.w -= text_left;
-            text(dl, caption, inner, size, rgba(st.text), align, w.kind == view::WidgetKind::Label);
+            text(dl, caption, caption_box(w, a, scale), size, rgba(st.text), align,
+                 w.kind == view::WidgetKind::Label);
         }
     }
 }

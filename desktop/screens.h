@@ -135,6 +135,9 @@ class Screens {
     Area area(const view::Widget& w, float width, float height) const;
     // At 100 %.
     static Area place(const view::Widget& w, float width, float height);
+    // Where a button's or label's caption is drawn inside its rectangle `a` (`scale`: the window's over
+    // the canvas, times the interface's); one line wider than this shrinks to fit.
+    static Area caption_box(const view::Widget& w, const Area& a, float scale);
     // Where an ad banner stands (in its corner, a little larger than its nominal size so it reads).
     static Area banner_area(const view::Banner& b, float width, float height);
 

@@ -1,0 +1,83 @@
+// Every button's caption fits its button at 100 % in the canvas's window, at its style's size: the 2D
+// layer shrinks a line that would run out, but a layout should not need it. Every frame of the console's
+// flow and front end scripts is read into a view, so each screen's buttons are met as the game shows
+// them; measured with the font the window draws with, no window.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "apps/script.h"
+#include "content/layout.h"
+#include "desktop/screens.h"
+#include "support/script_run.h"
+#include "view/scene_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using commando::desktop::Area;
+using commando::desktop::Screens;
+
+TEST(Captions, FitTheirButtonsAtTheStylesSize) {
+    const char* font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!fs::exists(font_path)) GTEST_SKIP() << "no DejaVu font";
+    std::string error;
+    const auto layout = commando::content::load_layout(commando::content::layout_dir(), error);
+    ASSERT_TRUE(layout) << error;
+    ImGui::CreateContext();
+    ImFont* small = ImGui::GetIO().Fonts->AddFontFromFileTTF(font_path, 22.0f);
+    ImFont* large = ImGui::GetIO().Fonts->AddFontFromFileTTF(font_path, 52.0f);
+    ASSERT_TRUE(small && large);
+    unsigned char* pixels = nullptr;
+    int tw = 0, th = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &tw, &th);
+
+    std::set<std::string> faults;
+    int checked = 0;
+    for (const char* dir : {"flows", "frontend"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(COMMANDO_TEST_DATA) / "scenarios" / dir)) {
+            if (entry.path().extension() != ".scn") continue;
+            std::ifstream file(entry.path());
+            commando::apps::ScriptOptions o = commando::testing::script_options(file);
+            commando::view::ViewOptions vo;
+            vo.layout = &*layout;
+            vo.alternate_frontend = o.frontend == commando::content::Frontend::Alternate;
+            commando::view::SceneView view;
+            o.after_frame = [&](commando::content::Game& game) {
+                commando::view::read_view(game.engine(), vo, view);
+                for (const commando::view::Widget& w : view.widgets) {
+                    if (!w.active || !w.layout || !w.layout->caption || w.layout->style == "model") continue;
+                    if (w.kind != commando::view::WidgetKind::Button &&
+                        w.kind != commando::view::WidgetKind::Toggle)
+                        continue;
+                    const commando::content::WidgetStyle* st = layout->style(w.layout->style);
+                    const float size = st ? st->font_size : 24;
+                    const Area box = Screens::caption_box(w, Screens::place(w, 1280, 720), 1.0f);
+                    const std::string& caption = *w.layout->caption;
+                    const float width =
+                        (size > 30 ? large : small)->CalcTextSizeA(size, FLT_MAX, 0, caption.c_str()).x;
+                    ++checked;
+                    if (width > box.w + 0.5f)
+                        faults.insert(w.path + ": \"" + caption + "\" " + std::to_string(int(width)) +
+                                      " px wide in " + std::to_string(int(box.w)));
+                }
+            };
+            std::stringstream script;
+            script << std::ifstream(entry.path()).rdbuf();
+            std::ostringstream out, err;
+            commando::apps::run_script(o, script, entry.path().string(), out, err);
+        }
+    }
+    ImGui::DestroyContext();
+    EXPECT_GT(checked, 0);
+    std::string all;
+    for (const std::string& f : faults)
+        all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << all;
+}
+
+}  // namespace
