@@ -806,7 +806,7 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
             }
         }
     }
-    build_gun(view, eye, v3(view.camera.forward), time, gun);
+    build_gun(view, eye, fwd, time, gun);
 }
 
 const content::Model* World::model(std::string_view section, std::string_view name) const {

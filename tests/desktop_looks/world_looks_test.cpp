@@ -4,12 +4,15 @@
 // direction arrow floats in view below the crosshair, pointing level toward the nearest target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "content/looks.h"
 #include "content/mission_data.h"
@@ -346,6 +349,48 @@ TEST_F(WorldLooks, TheGunInViewSitsInTheBottomRightQuarterWithItsHand) {
         EXPECT_TRUE(wears(colours, look("model.hand"))) << weapon;
         gun.clear();
     }
+}
+
+TEST_F(WorldLooks, TheGunInViewTurnsWithTheViewBetweenSteps) {
+    view.player.present = true;
+    view.player.weapon_index = 0;
+    view.player.weapon = "Mp4";
+    // Where the gun's parts land on screen, drawn `alpha` of the way from the last step to this one.
+    auto on_screen = [&](float alpha) {
+        world.build(view, alpha, 1, cubes, gun);
+        glm::vec3 eye;
+        const glm::mat4 m = world.view_proj(view, alpha, 16.0f / 9.0f, eye);
+        gun.plan(m, eye, 1000);
+        std::vector<glm::vec3> at;
+        for (const Cubes::Instance& i : gun.planned()) {
+            const glm::vec4 c = m * glm::vec4(i.model[12], i.model[13], i.model[14], 1);
+            at.emplace_back(c.x / c.w, c.y / c.w, c.z / c.w);
+        }
+        std::sort(at.begin(), at.end(),
+                  [](glm::vec3 a, glm::vec3 b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); });
+        cubes.clear();
+        gun.clear();
+        return at;
+    };
+    auto read = [&](platform::Vec3 forward) {
+        world.before_read(view);
+        view.camera.forward = forward;
+        world.after_read(view);
+        view.scene_changed = false;
+    };
+    // Half way through a quarter turn, and standing still looking the way it is half way.
+    read({0, 0, 1});
+    read({1, 0, 0});
+    const auto turning = on_screen(0.5f);
+    const float h = std::sqrt(0.5f);
+    read({h, 0, h});
+    read({h, 0, h});
+    const auto still = on_screen(1);
+    ASSERT_EQ(turning.size(), still.size());
+    ASSERT_FALSE(still.empty());
+    for (std::size_t i = 0; i < still.size(); ++i)
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(turning[i][k], still[i][k], 1e-3f) << "part " << i << " axis " << k;
 }
 
 }  // namespace
