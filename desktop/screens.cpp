@@ -841,19 +841,23 @@ Area Screens::caption_box(const view::Widget& w, const Area& a, float scale) {
 }
 
 template <class Draw>
+const Bakery::Entry* Screens::find_or_bake(const Bakery::Key& key, int flags, float ax, float ay,
+                                           Draw&& draw) {
+    if (const Bakery::Entry* e = bakery_.find(key)) return e;
+    if (bakes_left_ == 0) return nullptr;
+    --bakes_left_;
+    ImDrawList& s = *scratch_;
+    s._ResetForNewFrame();
+    s.Flags = flags;
+    s.PushClipRectFullScreen();
+    s.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    draw(&s);
+    return bakery_.bake(key, s, ax, ay);
+}
+
+template <class Draw>
 bool Screens::baked(ImDrawList* dl, const Bakery::Key& key, float ax, float ay, ImU32 tint, Draw&& draw) {
-    const Bakery::Entry* e = bakery_.find(key);
-    if (!e && bakes_left_ == 0) return false;
-    if (!e) {
-        --bakes_left_;
-        ImDrawList& s = *scratch_;
-        s._ResetForNewFrame();
-        s.Flags = dl->Flags;
-        s.PushClipRectFullScreen();
-        s.PushTextureID(ImGui::GetIO().Fonts->TexID);
-        draw(&s);
-        e = bakery_.bake(key, s, ax, ay);
-    }
+    const Bakery::Entry* e = find_or_bake(key, dl->Flags, ax, ay, draw);
     if (!e || !e->ok) return false;
     bakery_.draw(dl, *e, std::floor(ax) + static_cast<float>(e->dx),
                  std::floor(ay) + static_cast<float>(e->dy), tint);
@@ -936,21 +940,9 @@ void Screens::marker(ImDrawList* dl, MarkerShape shape, float x, float y, float 
     static const char kMarkerTag = 0;
     constexpr float kCentre = 64.5f;
     const Bakery::Key key{&kMarkerTag, static_cast<std::uint64_t>(shape), r, r, 0, 0};
-    const Bakery::Entry* e = bakery_.find(key);
-    if (!e && bakes_left_ == 0) {
-        draw_marker(dl, shape, x, y, r, c);
-        return;
-    }
-    if (!e) {
-        --bakes_left_;
-        ImDrawList& s = *scratch_;
-        s._ResetForNewFrame();
-        s.Flags = dl->Flags;
-        s.PushClipRectFullScreen();
-        s.PushTextureID(ImGui::GetIO().Fonts->TexID);
-        draw_marker(&s, shape, kCentre, kCentre, r, Rgba{255, 255, 255, 255});
-        e = bakery_.bake(key, s, kCentre, kCentre);
-    }
+    const Bakery::Entry* e = find_or_bake(key, dl->Flags, kCentre, kCentre, [&](ImDrawList* s) {
+        draw_marker(s, shape, kCentre, kCentre, r, Rgba{255, 255, 255, 255});
+    });
     if (!e || !e->ok) {
         draw_marker(dl, shape, x, y, r, c);
         return;

@@ -159,6 +159,10 @@ class Screens {
     // ay); false when the shapes must be drawn.
     template <class Draw>
     bool baked(ImDrawList* dl, const Bakery::Key& key, float ax, float ay, unsigned tint, Draw&& draw);
+    // The baked look for `key`, baking what `draw` puts in `scratch_` when this frame may still bake;
+    // null when it may not.
+    template <class Draw>
+    const Bakery::Entry* find_or_bake(const Bakery::Key& key, int flags, float ax, float ay, Draw&& draw);
 
     void marker(ImDrawList* dl, MarkerShape shape, float x, float y, float r, Rgba c);
     float interface_scale() const;

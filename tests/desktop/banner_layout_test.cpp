@@ -3,21 +3,15 @@
 // windows of a few shapes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
-#include "apps/script.h"
-#include "content/game.h"
 #include "content/layout.h"
+#include "desktop/scenario_views.h"
 #include "desktop/screens.h"
-#include "support/script_run.h"
 #include "view/scene_view.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using commando::desktop::Area;
 using commando::desktop::Screens;
 
@@ -37,39 +31,23 @@ TEST(Banners, CoverNoPressableWidgetInAnyScenarioFrame) {
     const Size sizes[] = {{1280, 720}, {640, 360}, {1920, 800}, {1024, 768}};
     std::set<std::string> faults;
     int checked = 0;
-    for (const char* dir : {"flows", "frontend"}) {
-        for (const auto& entry : fs::directory_iterator(fs::path(COMMANDO_TEST_DATA) / "scenarios" / dir)) {
-            if (entry.path().extension() != ".scn") continue;
-            std::ifstream file(entry.path());
-            commando::apps::ScriptOptions o = commando::testing::script_options(file);
-            commando::view::ViewOptions vo;
-            vo.layout = &*layout;
-            vo.alternate_frontend = o.frontend == commando::content::Frontend::Alternate;
-            commando::view::SceneView view;
-            o.after_frame = [&](commando::content::Game& game) {
-                commando::view::read_view(game.engine(), vo, view);
-                for (const commando::view::Banner& b : view.ads.banners)
-                    for (const commando::view::Widget& w : view.widgets) {
-                        if (!w.active || !w.interactable || !w.layout) continue;
-                        if (w.kind != commando::view::WidgetKind::Button &&
-                            w.kind != commando::view::WidgetKind::Toggle)
-                            continue;
-                        for (const Size& s : sizes) {
-                            ++checked;
-                            if (overlap(Screens::banner_area(b, s.w, s.h), Screens::place(w, s.w, s.h)))
-                                faults.insert(entry.path().filename().string() + ": banner " +
-                                              std::to_string(b.width) + "x" + std::to_string(b.height) +
-                                              " covers " + w.path + " in " + std::to_string(int(s.w)) + "x" +
-                                              std::to_string(int(s.h)));
-                        }
+    commando::testing::for_each_scenario_view(
+        *layout, [&](const commando::view::SceneView& view, const std::string& script) {
+            for (const commando::view::Banner& b : view.ads.banners)
+                for (const commando::view::Widget& w : view.widgets) {
+                    if (!w.active || !w.interactable || !w.layout) continue;
+                    if (w.kind != commando::view::WidgetKind::Button &&
+                        w.kind != commando::view::WidgetKind::Toggle)
+                        continue;
+                    for (const Size& s : sizes) {
+                        ++checked;
+                        if (overlap(Screens::banner_area(b, s.w, s.h), Screens::place(w, s.w, s.h)))
+                            faults.insert(script + ": banner " + std::to_string(b.width) + "x" +
+                                          std::to_string(b.height) + " covers " + w.path + " in " +
+                                          std::to_string(int(s.w)) + "x" + std::to_string(int(s.h)));
                     }
-            };
-            std::stringstream script;
-            script << std::ifstream(entry.path()).rdbuf();
-            std::ostringstream out, err;
-            commando::apps::run_script(o, script, entry.path().string(), out, err);
-        }
-    }
+                }
+        });
     EXPECT_GT(checked, 0);
     std::string all;
     for (const std::string& f : faults)

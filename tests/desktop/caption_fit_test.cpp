@@ -6,14 +6,12 @@
 #include <imgui.h>
 
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 
-#include "apps/script.h"
+#include <set>
+
 #include "content/layout.h"
+#include "desktop/scenario_views.h"
 #include "desktop/screens.h"
-#include "support/script_run.h"
 #include "view/scene_view.h"
 
 namespace {
@@ -38,40 +36,24 @@ TEST(Captions, FitTheirButtonsAtTheStylesSize) {
 
     std::set<std::string> faults;
     int checked = 0;
-    for (const char* dir : {"flows", "frontend"}) {
-        for (const auto& entry : fs::directory_iterator(fs::path(COMMANDO_TEST_DATA) / "scenarios" / dir)) {
-            if (entry.path().extension() != ".scn") continue;
-            std::ifstream file(entry.path());
-            commando::apps::ScriptOptions o = commando::testing::script_options(file);
-            commando::view::ViewOptions vo;
-            vo.layout = &*layout;
-            vo.alternate_frontend = o.frontend == commando::content::Frontend::Alternate;
-            commando::view::SceneView view;
-            o.after_frame = [&](commando::content::Game& game) {
-                commando::view::read_view(game.engine(), vo, view);
-                for (const commando::view::Widget& w : view.widgets) {
-                    if (!w.active || !w.layout || !w.layout->caption || w.layout->style == "model") continue;
-                    if (w.kind != commando::view::WidgetKind::Button &&
-                        w.kind != commando::view::WidgetKind::Toggle)
-                        continue;
-                    const commando::content::WidgetStyle* st = layout->style(w.layout->style);
-                    const float size = st ? st->font_size : 24;
-                    const Area box = Screens::caption_box(w, Screens::place(w, 1280, 720), 1.0f);
-                    const std::string& caption = *w.layout->caption;
-                    const float width =
-                        (size > 30 ? large : small)->CalcTextSizeA(size, FLT_MAX, 0, caption.c_str()).x;
-                    ++checked;
-                    if (width > box.w + 0.5f)
-                        faults.insert(w.path + ": \"" + caption + "\" " + std::to_string(int(width)) +
-                                      " px wide in " + std::to_string(int(box.w)));
-                }
-            };
-            std::stringstream script;
-            script << std::ifstream(entry.path()).rdbuf();
-            std::ostringstream out, err;
-            commando::apps::run_script(o, script, entry.path().string(), out, err);
+    commando::testing::for_each_scenario_view(*layout, [&](const commando::view::SceneView& view,
+                                                           const std::string&) {
+        for (const commando::view::Widget& w : view.widgets) {
+            if (!w.active || !w.layout || !w.layout->caption || w.layout->style == "model") continue;
+            if (w.kind != commando::view::WidgetKind::Button && w.kind != commando::view::WidgetKind::Toggle)
+                continue;
+            const commando::content::WidgetStyle* st = layout->style(w.layout->style);
+            const float size = st ? st->font_size : 24;
+            const Area box = Screens::caption_box(w, Screens::place(w, 1280, 720), 1.0f);
+            const std::string& caption = *w.layout->caption;
+            const float width =
+                (size > 30 ? large : small)->CalcTextSizeA(size, FLT_MAX, 0, caption.c_str()).x;
+            ++checked;
+            if (width > box.w + 0.5f)
+                faults.insert(w.path + ": \"" + caption + "\" " + std::to_string(int(width)) +
+                              " px wide in " + std::to_string(int(box.w)));
         }
-    }
+    });
     ImGui::DestroyContext();
     EXPECT_GT(checked, 0);
     std::string all;
