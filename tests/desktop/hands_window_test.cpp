@@ -75,10 +75,7 @@ TEST(HandsWindow, MissionZeroFromTheMenuToItsClearWithOneDeviceAlone) {
     };
     std::vector<Run> runs;
     for (const Device* d : {&kController, &kKeyboard}) {
-        fs::path dir = fs::path(kBuild) / "desktop_test" / (std::string("hands_clear_") + d->name);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        fs::create_directories(dir / "config" / "commando");
+        const fs::path dir = fresh(std::string("hands_clear_") + d->name);
         const fs::path save = dir / "save.db";
         const std::string filled = fill(script, *d);
         ASSERT_EQ(filled.find('{'), std::string::npos) << d->name << " leaves a control unfilled";

@@ -34,12 +34,7 @@ bool overlap(const Box& a, const Box& b) {
 }
 
 fs::path fresh(const std::string& name, int scale) {
-    fs::path d = fs::path(kBuild) / "desktop_test" / name;
-    std::error_code ec;
-    fs::remove_all(d, ec);
-    fs::create_directories(d / "config" / "commando");
-    std::ofstream(d / "config" / "commando" / "settings.toml") << "[interface]\nscale = " << scale << "\n";
-    return d;
+    return commando::window_rig::fresh(name, "[interface]\nscale = " + std::to_string(scale) + "\n");
 }
 
 const char* const kMenu[] = {"btnPlay", "btnExit", "btnRate", "btnMore"};

@@ -12,14 +12,6 @@ namespace {
 using namespace commando::window_rig;
 namespace fs = std::filesystem;
 
-fs::path fresh(const std::string& name) {
-    fs::path d = fs::path(kBuild) / "desktop_test" / name;
-    std::error_code ec;
-    fs::remove_all(d, ec);
-    fs::create_directories(d / "config" / "commando");
-    return d;
-}
-
 // `n` taps of a key, each followed by two drawn steps (the screen's focus moves once per tap).
 std::string taps(const std::string& key, int n) {
     std::string s;

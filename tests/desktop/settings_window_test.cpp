@@ -31,15 +31,6 @@ std::vector<Report> reports(const std::string& out) {
     return r;
 }
 
-fs::path fresh(const std::string& name, const std::string& settings = "") {
-    fs::path d = fs::path(kBuild) / "desktop_test" / name;
-    std::error_code ec;
-    fs::remove_all(d, ec);
-    fs::create_directories(d / "config" / "commando");
-    if (!settings.empty()) std::ofstream(d / "config" / "commando" / "settings.toml") << settings;
-    return d;
-}
-
 float moved(const Report& a, const Report& b) {
     return std::hypot(b.x - a.x, b.z - a.z);
 }

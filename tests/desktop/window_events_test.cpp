@@ -12,15 +12,6 @@ using namespace commando::window_rig;
 namespace fs = std::filesystem;
 using commando::content::Rect;
 
-fs::path fresh(const std::string& name, const std::string& settings = "") {
-    fs::path d = fs::path(kBuild) / "desktop_test" / name;
-    std::error_code ec;
-    fs::remove_all(d, ec);
-    fs::create_directories(d / "config" / "commando");
-    if (!settings.empty()) std::ofstream(d / "config" / "commando" / "settings.toml") << settings;
-    return d;
-}
-
 // The unscaled times the run's `clock` lines print, in order.
 std::vector<double> clocks(const std::string& out) {
     std::vector<double> t;

@@ -31,6 +31,17 @@ inline const std::string kData = COMMANDO_TEST_DATA;
 inline const std::string kBuild = COMMANDO_BUILD_DIR;
 inline constexpr int kWidth = 640, kHeight = 360;
 
+// A run's folder under the build, emptied, with its config folder made and `settings` (when given) as
+// the front end's settings file in it.
+inline fs::path fresh(const std::string& name, const std::string& settings = "") {
+    fs::path d = fs::path(kBuild) / "desktop_test" / name;
+    std::error_code ec;
+    fs::remove_all(d, ec);
+    fs::create_directories(d / "config" / "commando");
+    if (!settings.empty()) std::ofstream(d / "config" / "commando" / "settings.toml") << settings;
+    return d;
+}
+
 inline std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
