@@ -200,8 +200,7 @@ TEST(SettingsScreenWindow, AWindowSizeChosenOnTheScreenResizesTheWindowAtOnce) {
 }
 
 TEST(SettingsScreenWindow, FullscreenTickedOnTheScreenFillsTheScreenAtOnceAndUntickedTakesTheSetSize) {
-    const fs::path d = fresh("screen_fullscreen");
-    std::ofstream(d / "config" / "commando" / "settings.toml") << "[display]\nwidth = 800\nheight = 600\n";
+    const fs::path d = fresh("screen_fullscreen", "[display]\nwidth = 800\nheight = 600\n");
     // The run's window is the command line's 640 x 360 (the file's size waits until it is asked for);
     // "Fullscreen" is the ninth control. The virtual screen is 1280 x 720.
     const PlayRun r =
