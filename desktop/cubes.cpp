@@ -227,6 +227,7 @@ bool Cubes::init(std::string& error) {
     opaque_.reserve(capacity_);
     staging_.reserve(capacity_);
     order_.reserve(capacity_);
+    far_order_.reserve(capacity_);
     clear_.reserve(256);
     floors_.reserve(4);
     near_floor_.reserve(8);
@@ -267,9 +268,13 @@ void Cubes::clear() {
     clear_.clear();
 }
 
-void Cubes::stage(const std::vector<Instance>& list, const Frustum& view, const glm::vec3& eye,
-                  bool nearest_first, float plain_within, bool plain) {
+void Cubes::sort_in_view(const std::vector<Instance>& list, const Frustum& view, const glm::vec3& eye,
+                         bool nearest_first, float plain_within) {
     order_.clear();
+    far_order_.clear();
+    // Either may take every box as the eye moves: sized for that, a steady scene never grows them.
+    order_.reserve(list.size());
+    far_order_.reserve(list.size());
     for (std::size_t n = 0; n < list.size(); ++n) {
         const Instance& i = list[n];
         const float r = radius_of(i);
@@ -277,13 +282,17 @@ void Cubes::stage(const std::vector<Instance>& list, const Frustum& view, const 
         if (!view.sees(c, r)) continue;
         float key = glm::dot(c - eye, c - eye);
         if (!(key >= 0)) key = 3.0e38f;  // not a number: last, and the order stays strict
-        if ((std::sqrt(key) + r < plain_within) != plain) continue;
-        order_.push_back({nearest_first ? key : -key, static_cast<uint32_t>(n)});
+        (std::sqrt(key) + r < plain_within ? order_ : far_order_)
+            .push_back({nearest_first ? key : -key, static_cast<uint32_t>(n)});
     }
-    std::sort(order_.begin(), order_.end(), [](const Order& a, const Order& b) {
-        return a.key < b.key || (a.key == b.key && a.index < b.index);
-    });
-    for (const Order& o : order_)
+    for (auto* o : {&order_, &far_order_})
+        std::sort(o->begin(), o->end(), [](const Order& a, const Order& b) {
+            return a.key < b.key || (a.key == b.key && a.index < b.index);
+        });
+}
+
+void Cubes::stage(const std::vector<Instance>& list, const std::vector<Order>& order) {
+    for (const Order& o : order)
         staging_.push_back(list[o.index]);
 }
 
@@ -328,13 +337,16 @@ void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_sta
                 stage_floor(plo, phi, f.colour, view);
             }
     }
-    stage(opaque_, view, eye, true, fog_start, true);
+    sort_in_view(opaque_, view, eye, true, fog_start);
+    stage(opaque_, order_);
     staging_.insert(staging_.end(), near_floor_.begin(), near_floor_.end());
     plain_ = staging_.size();
-    stage(opaque_, view, eye, true, fog_start, false);
+    stage(opaque_, far_order_);
     staging_.insert(staging_.end(), far_floor_.begin(), far_floor_.end());
     solid_ = staging_.size();
-    stage(clear_, view, eye, false, -1.0f, false);
+    // Transparent boxes all take the fogged part, farthest first.
+    sort_in_view(clear_, view, eye, false, -1.0f);
+    stage(clear_, far_order_);
 }
 
 void Cubes::upload() {

@@ -79,8 +79,11 @@ class Cubes {
         unsigned id = 0;
         int view_proj = -1, eye = -1, sky = -1, light = -1, ambient = -1, fog = -1;
     };
-    void stage(const std::vector<Instance>& list, const Frustum& view, const glm::vec3& eye,
-               bool nearest_first, float plain_within, bool plain);
+    // Sorts the boxes of `list` in view, nearest first (or farthest first), in one pass: into
+    // `order_` those wholly nearer than `plain_within`, the rest into `far_order_`.
+    void sort_in_view(const std::vector<Instance>& list, const Frustum& view, const glm::vec3& eye,
+                      bool nearest_first, float plain_within);
+    void stage(const std::vector<Instance>& list, const std::vector<Order>& order);
     void stage_floor(const glm::vec3& lo, const glm::vec3& hi, const glm::vec4& colour, const Frustum& view);
     void upload();
     void draw_range(std::size_t first, std::size_t count);
@@ -94,7 +97,7 @@ class Cubes {
     std::size_t plain_ = 0, solid_ = 0;
     std::vector<Instance> opaque_, clear_, staging_;
     std::vector<Floor> floors_;
-    std::vector<Order> order_;
+    std::vector<Order> order_, far_order_;
     // Floor pieces round the eye, waiting for the plain part of the plan; the rest of the floors are
     // kept for the fogged part.
     std::vector<Instance> near_floor_, far_floor_;
