@@ -110,9 +110,10 @@ class Window {
     view::PlayerInput input_;
     view::ObjHandle focus_press_;  // pressed in the next step (the pause, when focus went away)
     view::InputResult result_;
-    World world_;
+    PlayerControls player_{err_};  // settings, bindings, controllers, captions
+    World world_{player_.settings()};
     Cubes cubes_, gun_, store_;
-    Screens screens_;
+    Screens screens_{player_.settings()};
     Sound sound_;
     KeyState controls_;
     bool quit_ = false;
@@ -124,8 +125,7 @@ class Window {
     Clock::time_point last_shown_ = Clock::now();
     double world_ms_ = 0;
     long long drawn_ = 0;
-    PlayerControls player_{err_};  // settings, bindings, controllers, captions
-    bool devices_ = false;         // a script feeds device input: its events are the player's
+    bool devices_ = false;  // a script feeds device input: its events are the player's
     // The interface's clock (key repeat, a binding's wait): real time in play, a step a frame in lockstep.
     float ui_dt_ = static_cast<float>(kStep);
 };
@@ -193,9 +193,7 @@ bool Window::open() {
     if (!looks_) err_ << "commando play: " << error << "; drawing the built-in shapes and plain colours\n";
     view_options_.alternate_frontend = o_.frontend == content::Frontend::Alternate;
     screens_.set_layout(&*layout_);
-    screens_.set_settings(&player_.settings());
     screens_.set_looks(looks_ ? &*looks_ : nullptr);
-    world_.set_settings(&player_.settings());
 
     // Draw once with every state the frames use, so the driver builds its shader variants now rather
     // than in the first frame of a mission (a software renderer compiles them on first use).

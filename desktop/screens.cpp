@@ -475,7 +475,7 @@ const Bakery::Entry* Bakery::bake_into(Entry& e, const ImDrawList& list, int bx,
     return &e;
 }
 
-Screens::Screens() = default;
+Screens::Screens(const Settings& settings) : settings_(settings) {}
 Screens::~Screens() = default;
 
 bool Screens::init(std::string& error) {
@@ -585,13 +585,13 @@ void Screens::set_layout(const content::Layout* layout) {
 }
 
 float Screens::interface_scale() const {
-    return settings_ ? std::clamp(static_cast<float>(settings_->interface_scale) / 100.0f, 1.0f, 2.0f) : 1.0f;
+    return std::clamp(static_cast<float>(settings_.interface_scale) / 100.0f, 1.0f, 2.0f);
 }
 
 void Screens::regroup(float width, float height) const {
     const float k = interface_scale();
     // The Settings button's width follows its label, which names the binding: a rebinding regroups.
-    const Area keep = settings_ ? settings_button_area(*settings_, width, height) : Area{};
+    const Area keep = settings_button_area(settings_, width, height);
     if (groups_.width == width && groups_.height == height && groups_.scale == k &&
         groups_.keep.x == keep.x && groups_.keep.y == keep.y && groups_.keep.w == keep.w &&
         groups_.keep.h == keep.h)
@@ -624,12 +624,9 @@ void Screens::regroup(float width, float height) const {
         // ...keeps what it holds off the Settings button the front end draws at the bottom centre over
         // the menus and dialogs (a dialog's backdrop may pass under it, its buttons and labels may not)...
         constexpr float kStep = 0.02f;
-        Area keep100;
-        if (settings_) {
-            Settings at100 = *settings_;
-            at100.interface_scale = 100;
-            keep100 = settings_button_area(at100, width, height);
-        }
+        Settings at100 = settings_;
+        at100.interface_scale = 100;
+        const Area keep100 = settings_button_area(at100, width, height);
         auto keep_off = [&] {
             bool moved = false;
             for (std::size_t i = 0; keep.w > 0 && i < entries.size(); ++i) {
@@ -904,13 +901,13 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     if (w.kind == view::WidgetKind::Slider) {
         float k = w.max > w.min ? std::clamp((w.value - w.min) / (w.max - w.min), 0.0f, 1.0f) : 0.0f;
         unsigned fill = rgba(st.text);
-        if (settings_ && w.name == "HealthSlider") {
+        if (w.name == "HealthSlider") {
             // The health bar's level in the palette's colour; below a quarter it also gets an outline
             // (slowly blinking unless flashes are reduced), so the danger reads without the colour.
             const Role r = health_role(k, 1.0f);
-            const Rgba c = colour(settings_->palette, r);
+            const Rgba c = colour(settings_.palette, r);
             fill = rgba(c.r, c.g, c.b);
-            if (r == Role::health_danger && (settings_->reduce_flashes || std::fmod(time, 0.8) < 0.4))
+            if (r == Role::health_danger && (settings_.reduce_flashes || std::fmod(time, 0.8) < 0.4))
                 dl->AddRect(p0, p1, rgba(c.r, c.g, c.b), 3 * scale, 0, 3 * scale);
         }
         dl->AddRectFilled(p0, ImVec2(a.x + a.w * k, a.y + a.h), fill, 3 * scale);
@@ -956,18 +953,8 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
     if (!view.camera.present) return;
     const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
     const ImVec2 c(width / 2, height / 2);
-    if (settings_ && !panel_up(view) && view.player.present && !view.player.dead) {
-        draw_crosshair(*settings_, view.player.aim_on_target, width, height);
-    } else if (!panel_up(view) && view.player.present && !view.player.dead) {
-        // The crosshair: it closes in red while the aim rests on something.
-        unsigned col = view.player.aim_on_target ? rgba(255, 80, 60) : rgba(255, 255, 255, 220);
-        float gap = (view.player.aim_on_target ? 4 : 7) * scale, len = 10 * scale, th = 2 * scale;
-        dl->AddLine(ImVec2(c.x - gap - len, c.y), ImVec2(c.x - gap, c.y), col, th);
-        dl->AddLine(ImVec2(c.x + gap, c.y), ImVec2(c.x + gap + len, c.y), col, th);
-        dl->AddLine(ImVec2(c.x, c.y - gap - len), ImVec2(c.x, c.y - gap), col, th);
-        dl->AddLine(ImVec2(c.x, c.y + gap), ImVec2(c.x, c.y + gap + len), col, th);
-        dl->AddCircleFilled(c, 1.5f * scale, col, 8);
-    }
+    if (!panel_up(view) && view.player.present && !view.player.dead)
+        draw_crosshair(settings_, view.player.aim_on_target, width, height);
     (void)captured;
     // The minimap under the pause button: the player at the centre, forward up, markers around. It
     // grows with the interface like a widget anchored top right.
@@ -1005,41 +992,25 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
         if (a.kind != view::Kind::Enemy || !a.active || !a.alive) continue;
         ImVec2 p;
         if (!to_map(a.position, p)) continue;
-        if (settings_) {
-            // By shape as well as colour: a triangle, a star for one that sees the player.
-            const Role r = a.sees_player ? Role::enemy_alert : Role::enemy;
-            marker(dl, marker_shape(r), p.x, p.y, 4.5f * mscale, colour(settings_->palette, r));
-        } else {
-            dl->AddCircleFilled(p, 3.5f * mscale, rgba(230, 60, 50), 8);
-        }
+        // By shape as well as colour: a triangle, a star for one that sees the player.
+        const Role r = a.sees_player ? Role::enemy_alert : Role::enemy;
+        marker(dl, marker_shape(r), p.x, p.y, 4.5f * mscale, colour(settings_.palette, r));
     }
     for (const view::MapMarker& mk : view.minimap) {
         ImVec2 p;
-        bool inside = to_map(mk.position, p);
-        unsigned col = mk.icon.find("enemy") != std::string::npos ? rgba(230, 60, 50) : rgba(255, 215, 60);
-        if (settings_) {
-            const Role r = mk.icon.find("enemy") != std::string::npos ? Role::enemy : Role::objective;
-            const Rgba c = colour(settings_->palette, r);
-            // Off the map's edge a marker keeps its shape, hollowed.
-            marker(dl, marker_shape(r), p.x, p.y, (inside ? 5.0f : 3.5f) * mscale, c);
-            continue;
-        }
-        if (inside)
-            dl->AddRectFilled(ImVec2(p.x - 4 * mscale, p.y - 4 * mscale),
-                              ImVec2(p.x + 4 * mscale, p.y + 4 * mscale), col);
-        else
-            dl->AddCircle(p, 4 * mscale, col, 8, 2 * mscale);
+        const bool inside = to_map(mk.position, p);
+        const Role r = mk.icon.find("enemy") != std::string::npos ? Role::enemy : Role::objective;
+        // Off the map's edge a marker shows smaller.
+        marker(dl, marker_shape(r), p.x, p.y, (inside ? 5.0f : 3.5f) * mscale, colour(settings_.palette, r));
     }
-    Rgba me{120, 220, 255, 255};
-    if (settings_) me = colour(settings_->palette, Role::player);
+    const Rgba me = colour(settings_.palette, Role::player);
     dl->AddTriangleFilled(ImVec2(mc.x, mc.y - 7 * mscale), ImVec2(mc.x - 5 * mscale, mc.y + 5 * mscale),
                           ImVec2(mc.x + 5 * mscale, mc.y + 5 * mscale), rgba(me.r, me.g, me.b));
     dl->PopClipRect();
     // A red edge while health is low.
     if (view.player.present && view.player.max_hit_points > 0 && !view.player.dead &&
         view.player.hit_points < 0.3f * view.player.max_hit_points) {
-        Rgba edge{200, 0, 0, 90};
-        if (settings_) edge = colour(settings_->palette, Role::health_danger);
+        const Rgba edge = colour(settings_.palette, Role::health_danger);
         unsigned red = rgba(edge.r, edge.g, edge.b, 90), none = rgba(edge.r, edge.g, edge.b, 0);
         float e = 60 * scale;
         dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(width, e), red, red, none, none);

@@ -101,7 +101,8 @@ class Bakery {
 
 class Screens {
   public:
-    Screens();
+    // `settings`: the player's palette, crosshair and scale for the HUD, read as they change.
+    explicit Screens(const Settings& settings);
     ~Screens();
     Screens(const Screens&) = delete;
     Screens& operator=(const Screens&) = delete;
@@ -110,8 +111,6 @@ class Screens {
     void shutdown();
     // The styles the widgets name.
     void set_layout(const content::Layout* layout);
-    // The player's palette, crosshair and scale for the HUD; null keeps the built-in looks.
-    void set_settings(const Settings* settings) { settings_ = settings; }
     // The looks table the store's gun is drawn from; null keeps the built-in shapes.
     void set_looks(const content::Looks* looks) { looks_ = looks; }
 
@@ -188,7 +187,7 @@ class Screens {
     static constexpr int kGunCalls = 4;
     std::array<GunCall, kGunCalls> gun_calls_{};
     const content::Layout* layout_ = nullptr;
-    const Settings* settings_ = nullptr;
+    const Settings& settings_;
     const content::Looks* looks_ = nullptr;
     int store_gun_calls_ = 0;
     ImFont* small_ = nullptr;  // baked at the sizes most text is drawn

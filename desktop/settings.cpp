@@ -20,95 +20,8 @@ namespace commando::desktop {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kPalettes{"default", "colour-blind"};
-constexpr std::array<std::string_view, 4> kCrosshairs{"cross", "dot", "circle", "none"};
-constexpr std::array<std::string_view, 2> kPressModes{"hold", "toggle"};
-constexpr std::array<std::string_view, 3> kCurves{"linear", "quadratic", "cubic"};
-
 // A settings file is a few kilobytes; anything far larger is not one, and is not read into memory.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
-
-enum class Kind : std::uint8_t { number, integer, boolean, choice };
-
-struct Field {
-    std::string_view section;
-    std::string_view key;
-    std::string_view help;
-    Kind kind;
-    float Settings::*number = nullptr;
-    int Settings::*integer = nullptr;
-    bool Settings::*boolean = nullptr;
-    double lo = 0, hi = 0;
-    std::span<const std::string_view> names{};
-    int (*get_choice)(const Settings&) = nullptr;
-    void (*set_choice)(Settings&, int) = nullptr;
-};
-
-constexpr Field number(std::string_view section, std::string_view key, float Settings::*m, double lo,
-                       double hi, std::string_view help) {
-    return {section, key, help, Kind::number, m, nullptr, nullptr, lo, hi};
-}
-constexpr Field integer(std::string_view section, std::string_view key, int Settings::*m, int lo, int hi,
-                        std::string_view help) {
-    return {section,
-            key,
-            help,
-            Kind::integer,
-            nullptr,
-            m,
-            nullptr,
-            static_cast<double>(lo),
-            static_cast<double>(hi)};
-}
-constexpr Field boolean(std::string_view section, std::string_view key, bool Settings::*m,
-                        std::string_view help) {
-    return {section, key, help, Kind::boolean, nullptr, nullptr, m};
-}
-template <auto Member>
-constexpr Field choice(std::string_view section, std::string_view key,
-                       std::span<const std::string_view> names, std::string_view help) {
-    using E = std::remove_cvref_t<decltype(Settings{}.*Member)>;
-    return {section,
-            key,
-            help,
-            Kind::choice,
-            nullptr,
-            nullptr,
-            nullptr,
-            0,
-            0,
-            names,
-            [](const Settings& s) { return static_cast<int>(s.*Member); },
-            [](Settings& s, int v) { s.*Member = static_cast<E>(v); }};
-}
-
-const std::array kFields{
-    number("controls", "mouse_sensitivity", &Settings::mouse_sensitivity, 0.05, 10,
-           "0.05 to 10; 1 turns 0.1 degree per pixel"),
-    boolean("controls", "invert_look", &Settings::invert_look, "pushing up (mouse or stick) looks down"),
-    choice<&Settings::fire_mode>("controls", "fire", kPressModes, "\"hold\" or \"toggle\""),
-    choice<&Settings::sprint_mode>("controls", "sprint", kPressModes, "\"hold\" or \"toggle\""),
-    number("controller", "look_sensitivity", &Settings::look_sensitivity, 0.05, 10,
-           "0.05 to 10; 1 turns 180 degrees a second at full deflection"),
-    number("controller", "dead_zone", &Settings::dead_zone, 0, 0.9, "0 to 0.9 of the stick's travel"),
-    choice<&Settings::response_curve>("controller", "response_curve", kCurves,
-                                      "\"linear\", \"quadratic\" or \"cubic\""),
-    boolean("display", "fullscreen", &Settings::fullscreen, "false: a window of the size below"),
-    integer("display", "width", &Settings::window_width, 320, 16384, "pixels, 320 to 16384"),
-    integer("display", "height", &Settings::window_height, 240, 16384, "pixels, 240 to 16384"),
-    boolean("display", "vsync", &Settings::vsync, "wait for the screen's refresh"),
-    number("display", "field_of_view", &Settings::field_of_view, 50, 110, "vertical, degrees, 50 to 110"),
-    integer("audio", "master_volume", &Settings::master_volume, 0, 100, "percent"),
-    integer("audio", "effects_volume", &Settings::effects_volume, 0, 100, "percent"),
-    integer("audio", "interface_volume", &Settings::interface_volume, 0, 100, "percent"),
-    integer("interface", "scale", &Settings::interface_scale, 100, 200, "percent, 100 to 200"),
-    choice<&Settings::palette>("interface", "palette", kPalettes, "\"default\" or \"colour-blind\""),
-    boolean("interface", "captions", &Settings::captions, "captions for sounds"),
-    choice<&Settings::crosshair>("interface", "crosshair", kCrosshairs,
-                                 "\"cross\", \"dot\", \"circle\" or \"none\""),
-    boolean("interface", "reduce_flashes", &Settings::reduce_flashes, "dimmer muzzle flashes and blasts"),
-    boolean("interface", "reduce_shake", &Settings::reduce_shake, "no camera shake"),
-};
 
 constexpr std::string_view kBindings = "bindings";
 
@@ -131,18 +44,11 @@ std::string in_quotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-std::string value_text(const Field& f, const Settings& s) {
-    switch (f.kind) {
-        case Kind::number:
-            return format_float(s.*f.number);
-        case Kind::integer:
-            return std::to_string(s.*f.integer);
-        case Kind::boolean:
-            return s.*f.boolean ? "true" : "false";
-        case Kind::choice:
-            return in_quotes(f.names[f.get_choice(s)]);
-    }
-    return {};
+std::string value_text(const SettingRow& f, const Settings& s) {
+    if (f.is_number()) return format_float(s.*f.number);
+    if (f.is_integer()) return std::to_string(s.*f.integer);
+    if (f.is_boolean()) return s.*f.boolean ? "true" : "false";
+    return in_quotes(f.names[f.choice.get(s)]);
 }
 
 std::string choices_text(std::span<const std::string_view> names) {
@@ -151,6 +57,15 @@ std::string choices_text(std::span<const std::string_view> names) {
         if (i) out += i + 1 == names.size() ? " or " : ", ";
         out += in_quotes(names[i]);
     }
+    return out;
+}
+
+// The file's comment for a row: its range or choices, then its help.
+std::string comment_text(const SettingRow& f) {
+    std::string out;
+    if (f.is_number() || f.is_integer()) out = format_number(f.lo) + " to " + format_number(f.hi);
+    if (f.is_choice()) out = choices_text(f.names);
+    if (!f.help.empty()) out += (out.empty() ? "" : "; ") + std::string(f.help);
     return out;
 }
 
@@ -183,43 +98,35 @@ class Reader {
         faults_.clear();
     }
 
-    void field(const Field& f, const toml::node& n, Settings& s) {
+    void field(const SettingRow& f, const toml::node& n, Settings& s) {
         const Settings defaults;
         const std::string name = "'" + std::string(f.section) + "." + std::string(f.key) + "'";
         const std::string instead = "; using the default " + value_text(f, defaults);
-        switch (f.kind) {
-            case Kind::number: {
-                if (!n.is_number()) return fault(n.source(), name + " must be a number" + instead);
-                const double v = *n.value<double>();
-                if (!(v >= f.lo && v <= f.hi))
-                    return fault(n.source(), name + " must be from " + format_number(f.lo) + " to " +
-                                                 format_number(f.hi) + " (is " + format_number(v) + ")" +
-                                                 instead);
-                s.*f.number = static_cast<float>(v);
-                return;
-            }
-            case Kind::integer: {
-                if (!n.is_integer()) return fault(n.source(), name + " must be a whole number" + instead);
-                const std::int64_t v = n.as_integer()->get();
-                if (v < static_cast<std::int64_t>(f.lo) || v > static_cast<std::int64_t>(f.hi))
-                    return fault(n.source(), name + " must be from " + format_number(f.lo) + " to " +
-                                                 format_number(f.hi) + " (is " + std::to_string(v) + ")" +
-                                                 instead);
-                s.*f.integer = static_cast<int>(v);
-                return;
-            }
-            case Kind::boolean:
-                if (!n.is_boolean()) return fault(n.source(), name + " must be true or false" + instead);
-                s.*f.boolean = n.as_boolean()->get();
-                return;
-            case Kind::choice: {
-                const auto* str = n.as_string();
-                if (str)
-                    for (std::size_t i = 0; i < f.names.size(); ++i)
-                        if (f.names[i] == str->get()) return f.set_choice(s, static_cast<int>(i));
-                return fault(n.source(), name + " must be " + choices_text(f.names) + " (is " + node_text(n) +
-                                             ")" + instead);
-            }
+        const auto out_of_range = [&](const std::string& is) {
+            fault(n.source(), name + " must be from " + format_number(f.lo) + " to " + format_number(f.hi) +
+                                  " (is " + is + ")" + instead);
+        };
+        if (f.is_number()) {
+            if (!n.is_number()) return fault(n.source(), name + " must be a number" + instead);
+            const double v = *n.value<double>();
+            if (!(v >= f.lo && v <= f.hi)) return out_of_range(format_number(v));
+            s.*f.number = static_cast<float>(v);
+        } else if (f.is_integer()) {
+            if (!n.is_integer()) return fault(n.source(), name + " must be a whole number" + instead);
+            const std::int64_t v = n.as_integer()->get();
+            if (v < static_cast<std::int64_t>(f.lo) || v > static_cast<std::int64_t>(f.hi))
+                return out_of_range(std::to_string(v));
+            s.*f.integer = static_cast<int>(v);
+        } else if (f.is_boolean()) {
+            if (!n.is_boolean()) return fault(n.source(), name + " must be true or false" + instead);
+            s.*f.boolean = n.as_boolean()->get();
+        } else {
+            const auto* str = n.as_string();
+            if (str)
+                for (std::size_t i = 0; i < f.names.size(); ++i)
+                    if (f.names[i] == str->get()) return f.choice.set(s, static_cast<int>(i));
+            fault(n.source(),
+                  name + " must be " + choices_text(f.names) + " (is " + node_text(n) + ")" + instead);
         }
     }
 
@@ -288,8 +195,8 @@ class Reader {
 };
 
 bool known_section(std::string_view s) {
-    for (const Field& f : kFields)
-        if (f.section == s) return true;
+    for (const SettingSection& sec : kSettingSections)
+        if (sec.key == s) return true;
     return false;
 }
 
@@ -312,17 +219,33 @@ bool write_all(int fd, const char* p, std::size_t n) {
 
 }  // namespace
 
+Settings::Settings() {
+    for (const SettingRow& row : kSettingRows)
+        reset(row, *this);
+}
+
+void reset(const SettingRow& row, Settings& s) {
+    if (row.is_number())
+        s.*row.number = static_cast<float>(row.initial);
+    else if (row.is_integer())
+        s.*row.integer = static_cast<int>(row.initial);
+    else if (row.is_boolean())
+        s.*row.boolean = row.initial != 0;
+    else
+        row.choice.set(s, static_cast<int>(row.initial));
+}
+
 std::string_view palette_name(Palette p) {
-    return kPalettes[static_cast<int>(p)];
+    return kPaletteNames[static_cast<int>(p)];
 }
 std::string_view crosshair_name(Crosshair c) {
-    return kCrosshairs[static_cast<int>(c)];
+    return kCrosshairNames[static_cast<int>(c)];
 }
 std::string_view press_mode_name(PressMode m) {
-    return kPressModes[static_cast<int>(m)];
+    return kPressModeNames[static_cast<int>(m)];
 }
 std::string_view response_curve_name(ResponseCurve c) {
-    return kCurves[static_cast<int>(c)];
+    return kCurveNames[static_cast<int>(c)];
 }
 
 SettingsPath settings_path(const char* xdg_config_home, const char* home) {
@@ -371,8 +294,8 @@ Settings parse_settings(std::string_view text, const std::string& path, std::vec
             continue;
         }
         for (auto&& [key, value] : *t) {
-            const Field* f = nullptr;
-            for (const Field& cand : kFields)
+            const SettingRow* f = nullptr;
+            for (const SettingRow& cand : kSettingRows)
                 if (cand.section == name && cand.key == key.str()) f = &cand;
             if (!f) {
                 r.fault(key.source(), "unknown setting '" + std::string(name) + "." + std::string(key.str()) +
@@ -434,13 +357,11 @@ std::string settings_text(const Settings& s) {
     std::string out =
         "# The desktop front end's settings. The game rewrites this file when a setting is changed on its\n"
         "# settings screen; a bad entry is reported with its line and its default used instead.\n";
-    std::string_view section;
-    for (const Field& f : kFields) {
-        if (f.section != section) {
-            section = f.section;
-            out += "\n[" + std::string(section) + "]\n";
-        }
-        out += std::string(f.key) + " = " + value_text(f, s) + "  # " + std::string(f.help) + "\n";
+    for (const SettingSection& section : kSettingSections) {
+        out += "\n[" + std::string(section.key) + "]\n";
+        for (const SettingRow& f : kSettingRows)
+            if (f.section == section.key)
+                out += std::string(f.key) + " = " + value_text(f, s) + "  # " + comment_text(f) + "\n";
     }
     out +=
         "\n# Each action's inputs, at most 4: \"key:W\", \"key:Space\", \"key:LeftShift\", \"mouse:left\",\n"

@@ -3,8 +3,13 @@
 // never reads these. Plain logic, no SDL.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "desktop/keymap.h"
@@ -18,38 +23,312 @@ enum class ResponseCurve : std::uint8_t { linear, quadratic, cubic };
 enum class Palette : std::uint8_t { standard, colour_blind };
 enum class Crosshair : std::uint8_t { cross, dot, circle, none };
 
+// The player's settings. Each one is a member here and a row of kSettingRows below, which gives its
+// default, range, file key and screen label: the file reader and writer, the settings screen and the
+// tests all walk that table.
 struct Settings {
+    Settings();  // every row's default, and the default bindings
+
     // look and controls
-    float mouse_sensitivity = 1.0f;  // 0.05 .. 10; 1 turns 0.1 degree per pixel
-    bool invert_look = false;        // mouse and stick: pushing up looks down
-    PressMode fire_mode = PressMode::hold;
-    PressMode sprint_mode = PressMode::hold;
+    float mouse_sensitivity;  // 1 turns 0.1 degree per pixel
+    bool invert_look;         // mouse and stick: pushing up looks down
+    PressMode fire_mode;
+    PressMode sprint_mode;
     // controller
-    float look_sensitivity = 1.0f;  // 0.05 .. 10; 1 turns 180 degrees a second at full deflection
-    float dead_zone = 0.15f;        // 0 .. 0.9 of a stick's travel, triggers too
-    ResponseCurve response_curve = ResponseCurve::quadratic;
+    float look_sensitivity;  // 1 turns 180 degrees a second at full deflection
+    float dead_zone;         // of a stick's travel, triggers too
+    ResponseCurve response_curve;
     // display
-    bool fullscreen = false;
-    int window_width = 1280;  // 320 .. 16384
-    int window_height = 720;  // 240 .. 16384
-    bool vsync = true;
-    float field_of_view = 70.0f;  // vertical, degrees, 50 .. 110
-    // sound, percent 0 .. 100
-    int master_volume = 100;
-    int effects_volume = 100;
-    int interface_volume = 100;
+    bool fullscreen;
+    int window_width;
+    int window_height;
+    bool vsync;
+    float field_of_view;  // vertical, degrees
+    // sound, percent
+    int master_volume;
+    int effects_volume;
+    int interface_volume;
     // interface and accessibility
-    int interface_scale = 100;  // percent, 100 .. 200
-    Palette palette = Palette::standard;
-    bool captions = false;
-    Crosshair crosshair = Crosshair::cross;
-    bool reduce_flashes = false;
-    bool reduce_shake = false;
+    int interface_scale;  // percent
+    Palette palette;
+    bool captions;
+    Crosshair crosshair;
+    bool reduce_flashes;
+    bool reduce_shake;
 
     Keymap bindings = Keymap::defaults();
 
     bool operator==(const Settings&) const = default;
 };
+
+// How a row shows on the settings screen.
+enum class SettingControl : std::uint8_t {
+    slider,        // dragged, or stepped by left and right
+    ratio_slider,  // logarithmic; a step multiplies by 1 + step (a sensitivity)
+    checkbox,
+    list,         // the row's names
+    window_size,  // the window's width and height as one list of sizes, on the width's row
+    none,         // in the file only
+};
+
+// A choice's value as an index into its row's names.
+struct ChoiceAccess {
+    int (*get)(const Settings&) = nullptr;
+    void (*set)(Settings&, int) = nullptr;
+};
+template <auto Member>
+constexpr ChoiceAccess choice_of() {
+    using E = std::remove_cvref_t<decltype(std::declval<Settings&>().*Member)>;
+    return {[](const Settings& s) { return static_cast<int>(s.*Member); },
+            [](Settings& s, int v) { s.*Member = static_cast<E>(v); }};
+}
+
+// One setting, described once. Exactly one of number, integer, boolean and choice is set.
+struct SettingRow {
+    std::string_view section{};  // the file's [section], one of kSettingSections
+    std::string_view key{};      // the key in it
+    std::string_view label{};    // on the settings screen
+    std::string_view help{};     // the file's comment, after the range or the choices
+    SettingControl control = SettingControl::slider;
+    float Settings::*number = nullptr;
+    int Settings::*integer = nullptr;
+    bool Settings::*boolean = nullptr;
+    ChoiceAccess choice{};
+    std::span<const std::string_view> names{};  // a choice's values, as the file and the screen name them
+    double initial = 0;                         // the default; a choice's index, a boolean's 0 or 1
+    double lo = 0, hi = 0;                      // a number's range, both ends allowed
+    double step = 0;                            // what left or right changes on the screen
+    const char* format = nullptr;               // a slider's text, printf style
+    bool on_release = false;  // taken when the slider is let go (it changes the screen under the pointer)
+    bool window = false;      // reaches the window (its mode, size, sync) when changed
+
+    constexpr bool is_number() const { return number != nullptr; }
+    constexpr bool is_integer() const { return integer != nullptr; }
+    constexpr bool is_boolean() const { return boolean != nullptr; }
+    constexpr bool is_choice() const { return choice.get != nullptr; }
+};
+
+// The file's sections, in the file's and the screen's order, with the screen's heading for each.
+struct SettingSection {
+    std::string_view key;
+    std::string_view heading;
+};
+inline constexpr std::array kSettingSections{
+    SettingSection{"controls", "Controls"},
+    SettingSection{"controller", "Controller"},
+    SettingSection{"display", "Display"},
+    SettingSection{"audio", "Sound"},
+    SettingSection{"interface", "Interface and accessibility"},
+};
+
+inline constexpr std::array<std::string_view, 2> kPressModeNames{"hold", "toggle"};
+inline constexpr std::array<std::string_view, 3> kCurveNames{"linear", "quadratic", "cubic"};
+inline constexpr std::array<std::string_view, 2> kPaletteNames{"default", "colour-blind"};
+inline constexpr std::array<std::string_view, 4> kCrosshairNames{"cross", "dot", "circle", "none"};
+
+// Every setting. Within a section, rows show and are written in this order. A new setting is a member of
+// Settings, a row here, and the code that uses it.
+inline constexpr std::array kSettingRows{
+    SettingRow{.section = "controls",
+               .key = "mouse_sensitivity",
+               .label = "Mouse sensitivity",
+               .help = "1 turns 0.1 degree per pixel",
+               .control = SettingControl::ratio_slider,
+               .number = &Settings::mouse_sensitivity,
+               .initial = 1,
+               .lo = 0.05,
+               .hi = 10,
+               .step = 0.1,
+               .format = "%.2f"},
+    SettingRow{.section = "controls",
+               .key = "invert_look",
+               .label = "Invert look",
+               .help = "pushing up (mouse or stick) looks down",
+               .control = SettingControl::checkbox,
+               .boolean = &Settings::invert_look},
+    SettingRow{.section = "controls",
+               .key = "fire",
+               .label = "Fire",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::fire_mode>(),
+               .names = kPressModeNames},
+    SettingRow{.section = "controls",
+               .key = "sprint",
+               .label = "Sprint",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::sprint_mode>(),
+               .names = kPressModeNames},
+    SettingRow{.section = "controller",
+               .key = "look_sensitivity",
+               .label = "Look sensitivity",
+               .help = "1 turns 180 degrees a second at full deflection",
+               .control = SettingControl::ratio_slider,
+               .number = &Settings::look_sensitivity,
+               .initial = 1,
+               .lo = 0.05,
+               .hi = 10,
+               .step = 0.1,
+               .format = "%.2f"},
+    SettingRow{.section = "controller",
+               .key = "dead_zone",
+               .label = "Dead zone",
+               .help = "of the stick's travel, triggers too",
+               .number = &Settings::dead_zone,
+               .initial = 0.15,
+               .lo = 0,
+               .hi = 0.9,
+               .step = 0.01,
+               .format = "%.2f"},
+    SettingRow{.section = "controller",
+               .key = "response_curve",
+               .label = "Response curve",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::response_curve>(),
+               .names = kCurveNames,
+               .initial = static_cast<int>(ResponseCurve::quadratic)},
+    SettingRow{.section = "display",
+               .key = "fullscreen",
+               .label = "Fullscreen",
+               .help = "false: a window of the size below",
+               .control = SettingControl::checkbox,
+               .boolean = &Settings::fullscreen,
+               .window = true},
+    SettingRow{.section = "display",
+               .key = "width",
+               .label = "Window size",
+               .help = "pixels",
+               .control = SettingControl::window_size,
+               .integer = &Settings::window_width,
+               .initial = 1280,
+               .lo = 320,
+               .hi = 16384,
+               .window = true},
+    SettingRow{.section = "display",
+               .key = "height",
+               .label = "Window height",
+               .help = "pixels",
+               .control = SettingControl::none,
+               .integer = &Settings::window_height,
+               .initial = 720,
+               .lo = 240,
+               .hi = 16384,
+               .window = true},
+    SettingRow{.section = "display",
+               .key = "vsync",
+               .label = "Vertical sync",
+               .help = "wait for the screen's refresh",
+               .control = SettingControl::checkbox,
+               .boolean = &Settings::vsync,
+               .initial = 1,
+               .window = true},
+    SettingRow{.section = "display",
+               .key = "field_of_view",
+               .label = "Field of view",
+               .help = "vertical, degrees",
+               .number = &Settings::field_of_view,
+               .initial = 70,
+               .lo = 50,
+               .hi = 110,
+               .step = 1,
+               .format = "%.0f degrees"},
+    SettingRow{.section = "audio",
+               .key = "master_volume",
+               .label = "Master volume",
+               .help = "percent",
+               .integer = &Settings::master_volume,
+               .initial = 100,
+               .lo = 0,
+               .hi = 100,
+               .step = 5,
+               .format = "%d %%"},
+    SettingRow{.section = "audio",
+               .key = "effects_volume",
+               .label = "Effects volume",
+               .help = "percent",
+               .integer = &Settings::effects_volume,
+               .initial = 100,
+               .lo = 0,
+               .hi = 100,
+               .step = 5,
+               .format = "%d %%"},
+    SettingRow{.section = "audio",
+               .key = "interface_volume",
+               .label = "Interface volume",
+               .help = "percent",
+               .integer = &Settings::interface_volume,
+               .initial = 100,
+               .lo = 0,
+               .hi = 100,
+               .step = 5,
+               .format = "%d %%"},
+    SettingRow{.section = "interface",
+               .key = "scale",
+               .label = "Interface scale",
+               .help = "percent",
+               .integer = &Settings::interface_scale,
+               .initial = 100,
+               .lo = 100,
+               .hi = 200,
+               .step = 10,
+               .format = "%d %%",
+               .on_release = true},
+    SettingRow{.section = "interface",
+               .key = "palette",
+               .label = "Colour palette",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::palette>(),
+               .names = kPaletteNames},
+    SettingRow{.section = "interface",
+               .key = "captions",
+               .label = "Captions for sounds",
+               .help = "a caption for each sound",
+               .control = SettingControl::checkbox,
+               .boolean = &Settings::captions},
+    SettingRow{.section = "interface",
+               .key = "crosshair",
+               .label = "Crosshair",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::crosshair>(),
+               .names = kCrosshairNames},
+    SettingRow{.section = "interface",
+               .key = "reduce_flashes",
+               .label = "Reduce flashes",
+               .help = "dimmer muzzle flashes and blasts",
+               .control = SettingControl::checkbox,
+               .boolean = &Settings::reduce_flashes},
+    SettingRow{.section = "interface",
+               .key = "reduce_shake",
+               .label = "Reduce camera shake",
+               .help = "no camera shake",
+               .control = SettingControl::checkbox,
+               .boolean = &Settings::reduce_shake},
+};
+
+// The table's own rules, checked as it compiles: one accessor a row, its section known, no key twice,
+// a default in range, a slider with its step and text.
+constexpr bool settings_table_ok() {
+    for (std::size_t i = 0; i < kSettingRows.size(); ++i) {
+        const SettingRow& r = kSettingRows[i];
+        if (r.is_number() + r.is_integer() + r.is_boolean() + r.is_choice() != 1) return false;
+        bool known = false;
+        for (const SettingSection& sec : kSettingSections)
+            known = known || sec.key == r.section;
+        if (!known || r.key.empty() || r.label.empty()) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (kSettingRows[j].section == r.section && kSettingRows[j].key == r.key) return false;
+        if ((r.is_number() || r.is_integer()) && !(r.lo <= r.initial && r.initial <= r.hi)) return false;
+        if (r.is_choice() && (r.names.empty() || r.initial < 0 || r.initial >= r.names.size())) return false;
+        const bool slider = r.control == SettingControl::slider || r.control == SettingControl::ratio_slider;
+        if (slider && (!(r.is_number() || r.is_integer()) || r.step <= 0 || !r.format)) return false;
+        if (r.control == SettingControl::checkbox && !r.is_boolean()) return false;
+        if (r.control == SettingControl::list && !r.is_choice()) return false;
+    }
+    return true;
+}
+static_assert(settings_table_ok(), "a row of kSettingRows breaks the table's rules (see settings_table_ok)");
+
+// Sets the row's setting in `s` to the row's default.
+void reset(const SettingRow& row, Settings& s);
 
 std::string_view palette_name(Palette p);  // "default", "colour-blind"
 std::string_view crosshair_name(Crosshair c);

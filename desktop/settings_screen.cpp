@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <span>
+#include <string_view>
 
 #include "desktop/controller.h"
 
@@ -52,21 +54,23 @@ bool nudge(int dir, int& v, int lo, int hi, int step) {
     return v != was;
 }
 
-template <class E, std::size_t N>
-bool choice(const char* label, E& value, const std::array<const char*, N>& names, int dir) {
+// A closed list of `names`; `value` the index chosen.
+bool choice(const char* label, int& value, std::span<const std::string_view> names, int dir) {
+    const int n = static_cast<int>(names.size());
     bool changed = false;
-    const bool open = ImGui::BeginCombo(label, names[static_cast<std::size_t>(value)]);
+    // The names are table constants, each ending where the text does.
+    const bool open = ImGui::BeginCombo(label, names[static_cast<std::size_t>(value)].data());
     if (!open && dir != 0 && ImGui::IsItemFocused()) {
         // Left and right step through a closed list, wrapping.
-        value = static_cast<E>((static_cast<int>(value) + static_cast<int>(N) + dir) % static_cast<int>(N));
+        value = (value + n + dir) % n;
         return true;
     }
     if (open) {
-        for (std::size_t i = 0; i < N; ++i) {
-            const bool selected = static_cast<std::size_t>(value) == i;
-            if (ImGui::Selectable(names[i], selected)) {
+        for (int i = 0; i < n; ++i) {
+            const bool selected = value == i;
+            if (ImGui::Selectable(names[static_cast<std::size_t>(i)].data(), selected)) {
                 changed = !selected;
-                value = static_cast<E>(i);
+                value = i;
             }
             if (selected) ImGui::SetItemDefaultFocus();
         }
@@ -359,6 +363,96 @@ void SettingsScreen::capture_prompt(float width, float height, float scale) {
     dl->AddText(font, size, ImVec2(cancel_x0_ + pad, cancel_y0_ + pad / 2), im(text), "Cancel");
 }
 
+bool SettingsScreen::setting(SDL_Window* window, const SettingRow& row, Settings& s) {
+    // Labels are table constants, each ending where the text does.
+    const char* label = row.label.data();
+    // Sliders apply while dragged and are saved when let go; the rest are saved at once.
+    // A step by left or right is saved once they are let go, not at every repeat of a hold.
+    const auto slid = [&](bool dragged, bool nudged) {
+        if (nudged)
+            unsaved_ = true;
+        else if (ImGui::IsItemDeactivatedAfterEdit() || (dragged && !ImGui::IsItemActive()))
+            saved(true);
+        return dragged || nudged;
+    };
+    const bool ratio = row.control == SettingControl::ratio_slider;
+    const float lo = static_cast<float>(row.lo), hi = static_cast<float>(row.hi),
+                step = static_cast<float>(row.step);
+    switch (row.control) {
+        case SettingControl::slider:
+        case SettingControl::ratio_slider:
+            if (row.is_number()) {
+                float& v = s.*row.number;
+                const bool dragged = ImGui::SliderFloat(
+                    label, &v, lo, hi, row.format,
+                    ImGuiSliderFlags_AlwaysClamp | (ratio ? ImGuiSliderFlags_Logarithmic : 0));
+                return slid(dragged, nudge(nudge_, v, lo, hi, step, ratio));
+            }
+            if (!row.on_release) {
+                int& v = s.*row.integer;
+                const bool dragged = ImGui::SliderInt(label, &v, static_cast<int>(lo), static_cast<int>(hi),
+                                                      row.format, ImGuiSliderFlags_AlwaysClamp);
+                return slid(dragged, nudge(nudge_, v, static_cast<int>(lo), static_cast<int>(hi),
+                                           static_cast<int>(step)));
+            } else {
+                // Taken when the slider is let go: it changes the screen under the pointer.
+                int& v = s.*row.integer;
+                int shown = v;
+                ImGui::SliderInt(label, &shown, static_cast<int>(lo), static_cast<int>(hi), row.format,
+                                 ImGuiSliderFlags_AlwaysClamp);
+                if (nudge(nudge_, shown, static_cast<int>(lo), static_cast<int>(hi),
+                          static_cast<int>(step))) {
+                    v = shown;
+                    unsaved_ = true;
+                    return true;
+                }
+                if (ImGui::IsItemDeactivatedAfterEdit() || (shown != v && !ImGui::IsItemActive())) {
+                    v = shown;
+                    saved(true);
+                    return true;
+                }
+                return false;
+            }
+        case SettingControl::checkbox:
+            if (!ImGui::Checkbox(label, &(s.*row.boolean))) return false;
+            if (!row.window) saved(true);
+            return true;
+        case SettingControl::list: {
+            int v = row.choice.get(s);
+            if (!choice(label, v, row.names, nudge_)) return false;
+            row.choice.set(s, v);
+            saved(true);
+            return true;
+        }
+        case SettingControl::window_size: {
+            // The window's own size while windowed (the command line may have chosen it), else the size
+            // it takes when windowed again; choosing one resizes the window now.
+            int now_w = s.window_width, now_h = s.window_height;
+            if (window && !s.fullscreen) SDL_GetWindowSize(window, &now_w, &now_h);
+            char size[32];
+            std::snprintf(size, sizeof size, "%d x %d", now_w, now_h);
+            bool changed = false;
+            if (ImGui::BeginCombo(label, size)) {
+                for (const Size& z : kSizes) {
+                    std::snprintf(size, sizeof size, "%d x %d", z.w, z.h);
+                    const bool selected = z.w == now_w && z.h == now_h;
+                    if (ImGui::Selectable(size, selected) && !selected) {
+                        s.window_width = z.w;
+                        s.window_height = z.h;
+                        changed = true;
+                    }
+                    if (selected) ImGui::SetItemDefaultFocus();
+                }
+                ImGui::EndCombo();
+            }
+            return changed;
+        }
+        case SettingControl::none:
+            return false;
+    }
+    return false;
+}
+
 void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     if (!open_) return;
     Settings& s = store_.settings();
@@ -381,101 +475,20 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
         ImGui::TextWrapped("%s", m.c_str());
     ImGui::PopStyleColor();
 
-    // Sliders apply while dragged and are saved when let go; the rest are saved at once.
-    // A step by left or right is saved once they are let go, not at every repeat of a hold.
-    const auto slid = [&](bool dragged, bool nudged) {
-        if (nudged)
-            unsaved_ = true;
-        else if (ImGui::IsItemDeactivatedAfterEdit() || (dragged && !ImGui::IsItemActive()))
-            saved(true);
-    };
-    bool display = false;
+    bool display = false;  // the window's mode, size or sync changed
 
-    heading("Controls");
-    if (ImGui::Button("Close")) close();
-    if (just_opened_) {
-        ImGui::SetItemDefaultFocus();
-        just_opened_ = false;
-    }
-    const auto sensitivity = [&](const char* label, float& v) {
-        const bool dragged = ImGui::SliderFloat(label, &v, 0.05f, 10.0f, "%.2f",
-                                                ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
-        slid(dragged, nudge(nudge_, v, 0.05f, 10.0f, 0.1f, true));
-    };
-    const auto percent = [&](const char* label, int& v) {
-        const bool dragged = ImGui::SliderInt(label, &v, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp);
-        slid(dragged, nudge(nudge_, v, 0, 100, 5));
-    };
-    sensitivity("Mouse sensitivity", s.mouse_sensitivity);
-    if (ImGui::Checkbox("Invert look", &s.invert_look)) saved(true);
-    if (choice("Fire", s.fire_mode, std::array<const char*, 2>{"hold", "toggle"}, nudge_)) saved(true);
-    if (choice("Sprint", s.sprint_mode, std::array<const char*, 2>{"hold", "toggle"}, nudge_)) saved(true);
-
-    heading("Controller");
-    sensitivity("Look sensitivity", s.look_sensitivity);
-    {
-        const bool dragged =
-            ImGui::SliderFloat("Dead zone", &s.dead_zone, 0.0f, 0.9f, "%.2f", ImGuiSliderFlags_AlwaysClamp);
-        slid(dragged, nudge(nudge_, s.dead_zone, 0.0f, 0.9f, 0.01f, false));
-    }
-    if (choice("Response curve", s.response_curve, std::array<const char*, 3>{"linear", "quadratic", "cubic"},
-               nudge_))
-        saved(true);
-
-    heading("Display");
-    display |= ImGui::Checkbox("Fullscreen", &s.fullscreen);
-    // The window's own size while windowed (the command line may have chosen it), else the size it
-    // takes when windowed again; choosing one resizes the window now.
-    int now_w = s.window_width, now_h = s.window_height;
-    if (window && !s.fullscreen) SDL_GetWindowSize(window, &now_w, &now_h);
-    char size[32];
-    std::snprintf(size, sizeof size, "%d x %d", now_w, now_h);
-    if (ImGui::BeginCombo("Window size", size)) {
-        for (const Size& z : kSizes) {
-            std::snprintf(size, sizeof size, "%d x %d", z.w, z.h);
-            const bool selected = z.w == now_w && z.h == now_h;
-            if (ImGui::Selectable(size, selected) && !selected) {
-                s.window_width = z.w;
-                s.window_height = z.h;
-                display = true;
+    for (const SettingSection& section : kSettingSections) {
+        heading(section.heading.data());
+        if (&section == &kSettingSections.front()) {
+            if (ImGui::Button("Close")) close();
+            if (just_opened_) {
+                ImGui::SetItemDefaultFocus();
+                just_opened_ = false;
             }
-            if (selected) ImGui::SetItemDefaultFocus();
         }
-        ImGui::EndCombo();
+        for (const SettingRow& row : kSettingRows)
+            if (row.section == section.key) display |= setting(window, row, s) && row.window;
     }
-    display |= ImGui::Checkbox("Vertical sync", &s.vsync);
-    {
-        const bool dragged = ImGui::SliderFloat("Field of view", &s.field_of_view, 50.0f, 110.0f,
-                                                "%.0f degrees", ImGuiSliderFlags_AlwaysClamp);
-        slid(dragged, nudge(nudge_, s.field_of_view, 50.0f, 110.0f, 1.0f, false));
-    }
-
-    heading("Sound");
-    percent("Master volume", s.master_volume);
-    percent("Effects volume", s.effects_volume);
-    percent("Interface volume", s.interface_volume);
-
-    heading("Interface and accessibility");
-    // The scale changes the screen under the pointer: it is taken when the slider is let go.
-    int scale_pct = s.interface_scale;
-    ImGui::SliderInt("Interface scale", &scale_pct, 100, 200, "%d %%", ImGuiSliderFlags_AlwaysClamp);
-    if (nudge(nudge_, scale_pct, 100, 200, 10)) {
-        s.interface_scale = scale_pct;
-        unsaved_ = true;
-    } else if (ImGui::IsItemDeactivatedAfterEdit() ||
-               (scale_pct != s.interface_scale && !ImGui::IsItemActive())) {
-        s.interface_scale = scale_pct;
-        saved(true);
-    }
-    if (choice("Colour palette", s.palette, std::array<const char*, 2>{"default", "colour-blind safe"},
-               nudge_))
-        saved(true);
-    if (ImGui::Checkbox("Captions for sounds", &s.captions)) saved(true);
-    if (choice("Crosshair", s.crosshair, std::array<const char*, 4>{"cross", "dot", "circle", "none"},
-               nudge_))
-        saved(true);
-    if (ImGui::Checkbox("Reduce flashes", &s.reduce_flashes)) saved(true);
-    if (ImGui::Checkbox("Reduce camera shake", &s.reduce_shake)) saved(true);
 
     heading("Bindings");
     bindings();

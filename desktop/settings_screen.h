@@ -51,6 +51,8 @@ class SettingsScreen {
         bool vsync;
     };
     void apply_display(SDL_Window* window, const Display& before);
+    // The row's control; true when it changed the setting.
+    bool setting(SDL_Window* window, const SettingRow& row, Settings& s);
     void saved(bool discrete);
     void bindings();
     void relabel();

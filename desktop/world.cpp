@@ -395,7 +395,7 @@ void World::camera_at(const view::SceneView& view, float alpha, vec3& eye, vec3&
 mat4 World::view_proj(const view::SceneView& view, float alpha, float aspect, vec3& eye) const {
     vec3 f;
     camera_at(view, alpha, eye, f);
-    const float fov = settings_ ? settings_->field_of_view : 65.0f;
+    const float fov = settings_.field_of_view;
     mat4 proj = glm::perspective(glm::radians(fov), aspect, 0.05f, 400.0f);
     // The game's world is left-handed: mirror x so its right is the screen's right.
     return proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) * glm::lookAt(eye, eye + f, vec3(0, 1, 0));
@@ -452,7 +452,7 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
             if (gun) {
                 const vec3 pivot = v3(gun->pivot);
                 const mat4 arm = glm::rotate(glm::translate(root, pivot), aim, vec3(1, 0, 0));
-                const bool dim = settings_ && settings_->reduce_flashes;
+                const bool dim = settings_.reduce_flashes;
                 part(c, arm, v3(gun->offset) - pivot - vec3(0, gun->size.y / 2 + 0.06f, 0),
                      {0.12f, 0.12f, 0.12f}, dim ? vec4{0.6f, 0.45f, 0.2f, 0.6f} : vec4{1.0f, 0.85f, 0.3f, 1});
             }
@@ -489,7 +489,7 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
         if (aim == 0) g = glm::rotate(g, 1.2f, vec3(1, 0, 0));
         build_gun_model(3, g, c);
         if (t && time - t->shot_time < 0.06 && aim > 0) {
-            const bool dim = settings_ && settings_->reduce_flashes;
+            const bool dim = settings_.reduce_flashes;
             part(c, root, {0.2f, 1.47f, 1.2f}, {0.12f, 0.12f, 0.16f},
                  dim ? vec4{0.6f, 0.45f, 0.2f, 0.6f} : vec4{1.0f, 0.85f, 0.3f, 1});
         }
@@ -670,7 +670,7 @@ void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double ti
     const view::PlayerView& pl = view.player;
     if (!pl.present || pl.dead || pl.weapon_index < 0) return;
     float kick = static_cast<float>(std::max(0.0, 1.0 - (time - gun_shot_time_) / 0.12));
-    const bool steady = settings_ && settings_->reduce_shake;
+    const bool steady = settings_.reduce_shake;
     if (steady) kick *= 0.25f;
     float lower = (pl.reloading ? 0.12f : 0) + (pl.switching ? 0.2f : 0);
     float sway = pl.sprinting && !steady ? 0.02f * static_cast<float>(std::sin(time * 12)) : 0;
@@ -770,7 +770,7 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
                 if (age > 0.6f) break;
                 float r = std::max(b.radius, 1.0f) * ease(age / 0.35f);
                 float fade = 1 - age / 0.6f;
-                if (settings_ && settings_->reduce_flashes) {
+                if (settings_.reduce_flashes) {
                     // A dull cloud instead of a bright fireball.
                     c.add_box(b.point, vec3(r * 0.8f), {0.5f, 0.35f, 0.2f, 0.45f * fade});
                 } else {

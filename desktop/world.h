@@ -26,6 +26,9 @@ struct Settings;
 
 class World {
   public:
+    // `settings`: the player's field of view and comfort options, read as they change.
+    explicit World(const Settings& settings) : settings_(settings) {}
+
     // Gun shapes by weapon name: the kit's guns and the mission's sniper gun.
     static int gun_kind(std::string_view weapon);
     // Queues gun `kind` with `base` mapping gun space (barrel along +z, grip at the origin).
@@ -51,11 +54,9 @@ class World {
     // A scene was loaded: its theme (sky, ground, walls) and its scenery as the looks table colours it.
     // Null data (the menu, a scene without a file) keeps the default look.
     void set_mission(const content::MissionData* data, const content::Looks* looks);
-    // The player's field of view and comfort options; null keeps the built-in ones.
-    void set_settings(const Settings* settings) { settings_ = settings; }
 
   private:
-    const Settings* settings_ = nullptr;
+    const Settings& settings_;
     struct Track {
         uint32_t gen = UINT32_MAX;
         glm::vec3 pos{0};

@@ -64,9 +64,8 @@ TEST_F(SettingsButton, GrownMenusKeepOffItAfterARebinding) {
     for (int percent : {130, 150, 175, 200}) {
         Settings s;
         s.interface_scale = percent;
-        Screens screens;
+        Screens screens(s);
         screens.set_layout(&*layout);
-        screens.set_settings(&s);
         const float width = 1280, height = 720;
         auto check = [&](const char* when) {
             Settings at100 = s;

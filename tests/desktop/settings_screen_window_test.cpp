@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string_view>
+
+#include "desktop/settings.h"
 
 #include "desktop/window_rig.h"
 
@@ -33,9 +36,24 @@ std::vector<std::string> report_lines(const std::string& out) {
     return r;
 }
 
-// The screen's controls from its first (Close) down: 21 settings, then the bindings, a row an action
-// in the order of the file ("fire" the tenth, "pause" the fourteenth), then "Restore default bindings".
-constexpr int kToBindings = 21, kFireRow = 9, kPauseRow = 13, kRows = 21;
+// Down presses from the screen's first control (Close) to setting `key` of `section`, or past the last
+// setting with an empty key: the screen shows the settings table's rows section by section.
+int downs_to(std::string_view section, std::string_view key) {
+    using namespace commando::desktop;
+    int downs = 1;
+    for (const SettingSection& sec : kSettingSections)
+        for (const SettingRow& row : kSettingRows) {
+            if (row.section != sec.key || row.control == SettingControl::none) continue;
+            if (row.section == section && row.key == key) return downs;
+            ++downs;
+        }
+    return key.empty() ? downs : -1000;
+}
+
+// After the settings, the bindings: a row an action in the order of the file ("fire" the tenth, "pause"
+// the fourteenth), then "Restore default bindings".
+const int kToBindings = downs_to("", "");
+constexpr int kFireRow = 9, kPauseRow = 13, kRows = 21;
 
 TEST(SettingsScreenWindow, PauseAndFireAreBoundAgainFromTheScreenEscapeTooAndTheDefaultsComeBack) {
     const fs::path d = fresh("screen_rebind");
@@ -128,13 +146,14 @@ INSTANTIATE_TEST_SUITE_P(Alone, SettingsScreenHands,
 
 TEST(SettingsScreenWindow, AFieldOfViewAndAPaletteChosenOnTheScreenShowAtOnce) {
     const fs::path d = fresh("screen_at_once");
-    // Paused in mission 1, the screen over it; "Field of view" is the twelfth control, "Colour palette"
-    // the seventeenth.
+    // Paused in mission 1, the screen over it; "Field of view", then "Colour palette".
     const PlayRun r = play(
         "load 0\nframe\npref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\n"
         "input tap key:Escape\ninput frames 3\ninput tap key:F1\ninput frames 3\n" +
-            taps("key:Down", 11) + "screenshot before\n" + taps("key:Right", 20) + "screenshot wider\n" +
-            taps("key:Down", 5) + taps("key:Right", 1) + "screenshot recoloured\n",
+            taps("key:Down", downs_to("display", "field_of_view")) + "screenshot before\n" +
+            taps("key:Right", 20) + "screenshot wider\n" +
+            taps("key:Down", downs_to("interface", "palette") - downs_to("display", "field_of_view")) +
+            taps("key:Right", 1) + "screenshot recoloured\n",
         d);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     Picture before, wider, recoloured;
@@ -155,12 +174,14 @@ TEST(SettingsScreenWindow, AFieldOfViewAndAPaletteChosenOnTheScreenShowAtOnce) {
 TEST(SettingsScreenWindow, FireToggleAndCaptionsChosenOnTheScreenTakeEffectInPlay) {
     const fs::path d = fresh("screen_toggle_captions");
     // The enemies down first, so the only sounds are the player's shots. On the screen over the pause
-    // panel: "Fire" (the fourth control) stepped to toggle, "Captions for sounds" (the eighteenth) ticked.
+    // panel: "Fire" stepped to toggle, "Captions for sounds" ticked.
     const PlayRun r = play(
         "load 0\nframe\npref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\nkit kill 4\nframe "
         "10\n"
         "input tap key:Escape\ninput frames 3\ninput tap key:F1\ninput frames 3\n" +
-            taps("key:Down", 3) + taps("key:Right", 1) + taps("key:Down", 14) + taps("key:Enter", 1) +
+            taps("key:Down", downs_to("controls", "fire")) + taps("key:Right", 1) +
+            taps("key:Down", downs_to("interface", "captions") - downs_to("controls", "fire")) +
+            taps("key:Enter", 1) +
             "input tap key:Escape\ninput frames 3\ninput tap key:Escape\ninput frames 3\n"
             "expect gamecontroler.ispause false\ninput report\n"
             // One tap of fire: the gun fires on until the next.
@@ -184,12 +205,12 @@ TEST(SettingsScreenWindow, FireToggleAndCaptionsChosenOnTheScreenTakeEffectInPla
 
 TEST(SettingsScreenWindow, AWindowSizeChosenOnTheScreenResizesTheWindowAtOnce) {
     const fs::path d = fresh("screen_size");
-    // The run's window is the command line's 640 x 360; "Window size" is the tenth control.
-    const PlayRun r =
-        play("load 0\nframe\nwait 2.1\ninput tap key:F1\ninput frames 3\n" + taps("key:Down", 9) +
-                 "input tap key:Enter\ninput frames 2\ninput tap key:Enter\ninput frames 5\n"
-                 "screenshot resized\n",
-             d);
+    // The run's window is the command line's 640 x 360.
+    const PlayRun r = play("load 0\nframe\nwait 2.1\ninput tap key:F1\ninput frames 3\n" +
+                               taps("key:Down", downs_to("display", "width")) +
+                               "input tap key:Enter\ninput frames 2\ninput tap key:Enter\ninput frames 5\n"
+                               "screenshot resized\n",
+                           d);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     Picture p;
     ASSERT_TRUE(p.load(d / "shots" / "resized.png"));
@@ -202,12 +223,12 @@ TEST(SettingsScreenWindow, AWindowSizeChosenOnTheScreenResizesTheWindowAtOnce) {
 TEST(SettingsScreenWindow, FullscreenTickedOnTheScreenFillsTheScreenAtOnceAndUntickedTakesTheSetSize) {
     const fs::path d = fresh("screen_fullscreen", "[display]\nwidth = 800\nheight = 600\n");
     // The run's window is the command line's 640 x 360 (the file's size waits until it is asked for);
-    // "Fullscreen" is the ninth control. The virtual screen is 1280 x 720.
-    const PlayRun r =
-        play("load 0\nframe\nwait 2.1\ninput tap key:F1\ninput frames 3\n" + taps("key:Down", 8) +
-                 "input tap key:Enter\ninput frames 5\nscreenshot full\n"
-                 "input tap key:Enter\ninput frames 5\nscreenshot windowed\n",
-             d);
+    // The virtual screen is 1280 x 720.
+    const PlayRun r = play("load 0\nframe\nwait 2.1\ninput tap key:F1\ninput frames 3\n" +
+                               taps("key:Down", downs_to("display", "fullscreen")) +
+                               "input tap key:Enter\ninput frames 5\nscreenshot full\n"
+                               "input tap key:Enter\ninput frames 5\nscreenshot windowed\n",
+                           d);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     Picture full, windowed;
     ASSERT_TRUE(full.load(d / "shots" / "full.png"));

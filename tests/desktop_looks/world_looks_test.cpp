@@ -16,6 +16,7 @@
 
 #include "content/looks.h"
 #include "content/mission_data.h"
+#include "desktop/settings.h"
 #include "desktop/world.h"
 
 namespace commando::desktop {
@@ -102,7 +103,8 @@ class WorldLooks : public ::testing::Test {
 
     content::Looks looks;
     content::MissionData mission;
-    World world;
+    Settings settings;
+    World world{settings};
     view::SceneView view;
     Cubes cubes, gun;
     glm::mat4 vp{1.0f};

@@ -43,30 +43,26 @@ class SettingsFile : public ::testing::Test {
     std::string path_;
 };
 
-// Every setting away from its default, and awkward floats, so a value the writer drops or rounds shows.
+// Row `r` of the table moved away from its default to an awkward value inside its range (a float with no
+// short decimal, a whole number off any step), so a value the writer drops or rounds shows.
+void change(const SettingRow& r, Settings& s) {
+    if (r.is_number()) {
+        s.*r.number = static_cast<float>(r.lo + (r.hi - r.lo) * 0.3771);
+    } else if (r.is_integer()) {
+        const int v = static_cast<int>(r.lo + (r.hi - r.lo) / 3) + 1;
+        s.*r.integer = v == static_cast<int>(r.initial) ? v + 1 : v;
+    } else if (r.is_boolean()) {
+        s.*r.boolean = r.initial == 0;
+    } else {
+        r.choice.set(s, (static_cast<int>(r.initial) + 1) % static_cast<int>(r.names.size()));
+    }
+}
+
+// Every setting in the table changed, and some bindings.
 Settings every_value_changed() {
     Settings s;
-    s.mouse_sensitivity = 0.1f;
-    s.invert_look = true;
-    s.fire_mode = PressMode::toggle;
-    s.sprint_mode = PressMode::toggle;
-    s.look_sensitivity = 3.3f;
-    s.dead_zone = 0.9f;
-    s.response_curve = ResponseCurve::cubic;
-    s.fullscreen = true;
-    s.window_width = 1921;
-    s.window_height = 1079;
-    s.vsync = false;
-    s.field_of_view = 93.7f;
-    s.master_volume = 0;
-    s.effects_volume = 37;
-    s.interface_volume = 99;
-    s.interface_scale = 175;
-    s.palette = Palette::colour_blind;
-    s.captions = true;
-    s.crosshair = Crosshair::circle;
-    s.reduce_flashes = true;
-    s.reduce_shake = true;
+    for (const SettingRow& r : kSettingRows)
+        change(r, s);
     s.bindings.bind(Action::fire, 0, key_input(key::f));
     s.bindings.bind(Action::fire, 3, pad::axis(pad::left_trigger, true));
     s.bindings.bind(Action::use, 1, {});
@@ -85,10 +81,40 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValue) {
         EXPECT_EQ(back.settings, s) << read();
         EXPECT_EQ(settings_text(back.settings), read());
     }
-    EXPECT_NE(every_value_changed(), Settings{});
     // The write leaves no temporary file beside the settings.
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path_).parent_path()), fs::directory_iterator{}),
               1);
+}
+
+// Each row on its own: it reaches a setting no other row reaches, the file keeps it, and the reader holds
+// it to the row's range with the row's default.
+TEST(SettingsTable, EachRowIsItsOwnSettingKeptByTheFileAndHeldToItsRange) {
+    for (const SettingRow& r : kSettingRows) {
+        const std::string name = std::string(r.section) + "." + std::string(r.key);
+        SCOPED_TRACE(name);
+        Settings s;
+        change(r, s);
+        EXPECT_NE(s, Settings{});
+        for (const SettingRow& other : kSettingRows) {
+            if (&other == &r) continue;
+            Settings o;
+            change(other, o);
+            change(r, o);
+            EXPECT_NE(o, s) << "shares its setting with " << other.section << "." << other.key;
+        }
+        std::vector<std::string> messages;
+        EXPECT_EQ(parse_settings(settings_text(s), "p", messages), s);
+        EXPECT_TRUE(messages.empty());
+        Settings back = s;
+        reset(r, back);
+        EXPECT_EQ(back, Settings{});
+        if (!r.is_number() && !r.is_integer()) continue;
+        const std::string text = "[" + std::string(r.section) + "]\n" + std::string(r.key) + " = " +
+                                 std::to_string(static_cast<long long>(r.hi) + 1) + "\n";
+        EXPECT_EQ(parse_settings(text, "p", messages), Settings{});
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("'" + name + "' must be from "), std::string::npos) << messages[0];
+    }
 }
 
 TEST_F(SettingsFile, MissingFileIsTheDefaultsWithoutAMessageAndIsNotCreated) {
