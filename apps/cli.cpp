@@ -397,17 +397,25 @@ CommandRun setup_content(CLI::App& sub) {
     return [](std::ostream& out, std::ostream& err) { return run_content_check(out, err); };
 }
 
-int run_cli(int argc, char** argv) {
-    CLI::App app{"commando: the game logic of a first-person commando mission game, run headless",
-                 "commando"};
+CommandLine command_line() {
+    CommandLine cl;
+    cl.app = std::make_unique<CLI::App>(
+        "commando: the game logic of a first-person commando mission game, run headless", "commando");
+    CLI::App& app = *cl.app;
     app.set_version_flag("--version", "commando " COMMANDO_VERSION);
     app.footer(kExitStatuses);
-    std::vector<std::pair<CLI::App*, CommandRun>> runs;
     for (const Command& c : kCommands) {
         CLI::App* sub = app.add_subcommand(c.name, c.summary);
-        runs.emplace_back(sub, c.setup(*sub));
+        cl.runs.emplace_back(sub, c.setup(*sub));
     }
     allow_extras_everywhere(app);
+    return cl;
+}
+
+int run_cli(int argc, char** argv) {
+    CommandLine cl = command_line();
+    CLI::App& app = *cl.app;
+    auto& runs = cl.runs;
 
     try {
         app.parse(argc, argv);

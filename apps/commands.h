@@ -7,8 +7,11 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace commando::apps {
 
@@ -22,6 +25,14 @@ struct Command {
 
 // Every subcommand, in the order `commando` lists them.
 std::span<const Command> commands();
+
+// The whole command line as it is parsed: the top app with each command's sub-app set up, and what runs
+// each. The manual page and the shell completion are generated from it, so they say what --help says.
+struct CommandLine {
+    std::unique_ptr<CLI::App> app;
+    std::vector<std::pair<CLI::App*, CommandRun>> runs;
+};
+CommandLine command_line();
 
 CommandRun setup_script(CLI::App& sub);
 CommandRun setup_autoplay(CLI::App& sub);

@@ -9,7 +9,10 @@ packages=(build-essential cmake ninja-build ccache pkg-config clang clang-format
           libsdl2-dev libgl-dev libimgui-dev libglm-dev libstb-dev libxtst-dev libgl1-mesa-dri
           libglx-mesa0 fonts-dejavu-core
           # the window tests: a virtual X server
-          xvfb xauth)
+          xvfb xauth
+          # the Debian package (scripts/package.sh) and its checks: CPack's dependency scan, the package
+          # linter, the launcher entry and metadata validators, the manual page reader, shell completion
+          dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion zsh)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
