@@ -17,3 +17,11 @@ file(READ "${entry}" text)
 string(REGEX REPLACE "\nExec=commando" "\nExec=${CPACK_PACKAGING_INSTALL_PREFIX}/games/commando" text "${text}")
 string(REGEX REPLACE "\nTryExec=commando" "\nTryExec=${CPACK_PACKAGING_INSTALL_PREFIX}/games/commando" text "${text}")
 file(WRITE "${entry}" "${text}")
+
+# CPack strips the command; the compiler's notes go too, as Debian's own packaging tools take them off.
+find_program(strip_tool strip REQUIRED)
+execute_process(COMMAND ${strip_tool} --remove-section=.comment --remove-section=.note "${usr}/games/commando"
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${usr}/games/commando: strip failed")
+endif()

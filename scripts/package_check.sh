@@ -77,6 +77,15 @@ man_out=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/commando.6.gz"
 for c in script autoplay save content replay play; do
   grep -q "commando $c" <<<"$man_out" || fail "the manual page lacks commando $c"
 done
+# Every option each command's --help lists is in the page, under that command.
+for c in "" script autoplay save "save show" "save get" "save set" "save delete" content "content check" replay play; do
+  section=$(awk -v head="   commando $c" '$0 == head { on = 1; next } /^   commando / || /^[A-Z]/ { on = 0 } on' <<<"$man_out")
+  [ -n "$c" ] || section=$man_out
+  # shellcheck disable=SC2086
+  for o in $(game $c --help 2>&1 | grep -oE '^  (-[a-z],)?--[a-z-]+' | sed 's/.*--/--/'); do
+    [ "$o" = --help ] || grep -q -- "$o" <<<"$section" || fail "the manual page lacks $o under 'commando $c'"
+  done
+done
 grep -q 'XDG_DATA_HOME/commando/save.db' <<<"$man_out" || fail "the manual page does not say where the save is"
 
 # The completion: commands, options, mission numbers, front ends.
