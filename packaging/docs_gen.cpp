@@ -268,29 +268,17 @@ ValueCases value_cases(const std::vector<Cmd>& cmds) {
             std::vector<std::string> labels;
             for (const auto& n : o.names)
                 labels.push_back(c.path + " " + n);
-            switch (o.kind) {
-                case Values::Missions:
-                    v.missions.insert(v.missions.end(), labels.begin(), labels.end());
-                    break;
-                case Values::Files:
-                    v.files.insert(v.files.end(), labels.begin(), labels.end());
-                    break;
-                case Values::Folders:
-                    v.folders.insert(v.folders.end(), labels.begin(), labels.end());
-                    break;
-                case Values::Typed:
-                    v.typed.insert(v.typed.end(), labels.begin(), labels.end());
-                    break;
-                case Values::Words: {
-                    auto same = std::find_if(v.words.begin(), v.words.end(),
-                                             [&](const auto& w) { return w.second == o.words; });
-                    if (same == v.words.end())
-                        v.words.emplace_back(labels, o.words);
-                    else
-                        same->first.insert(same->first.end(), labels.begin(), labels.end());
-                    break;
-                }
+            std::vector<std::string>* into = o.kind == Values::Missions  ? &v.missions
+                                             : o.kind == Values::Files   ? &v.files
+                                             : o.kind == Values::Folders ? &v.folders
+                                                                         : &v.typed;
+            if (o.kind == Values::Words) {
+                auto same = std::find_if(v.words.begin(), v.words.end(),
+                                         [&](const auto& w) { return w.second == o.words; });
+                if (same == v.words.end()) same = v.words.insert(v.words.end(), {{}, o.words});
+                into = &same->first;
             }
+            into->insert(into->end(), labels.begin(), labels.end());
         }
     return v;
 }
@@ -398,7 +386,7 @@ void write_zsh(std::ostream& z, const std::vector<Cmd>& cmds) {
     if (!v.folders.empty()) z << "  (" << quoted_case(v.folders, "|") << ") _files -/; return ;;\n";
     if (!v.typed.empty()) z << "  (" << quoted_case(v.typed, "|") << ") _message 'a value'; return ;;\n";
     z << "esac\n"
-      << "local -a commands options\n"
+      << "local -a subs flags  # not commands, options: zsh keeps those names for its own tables\n"
       << "local files=\n"
       << "case \"$cmd\" in\n";
     for (const Cmd& c : cmds) {
@@ -409,16 +397,16 @@ void write_zsh(std::ostream& z, const std::vector<Cmd>& cmds) {
             for (const auto& n : o.names)
                 opts.push_back(described(n, o.text));
         z << "  (\"" << c.path << "\")\n";
-        if (!subs.empty()) z << "    commands=(" << join(subs, " ") << ")\n";
-        z << "    options=(" << join(opts, " ") << ")";
+        if (!subs.empty()) z << "    subs=(" << join(subs, " ") << ")\n";
+        z << "    flags=(" << join(opts, " ") << ")";
         if (files_after(c)) z << "\n    files=1";
         z << " ;;\n";
     }
     z << "esac\n"
       << "if [[ $cur == -* ]]; then\n"
-      << "  _describe -t options option options\n"
-      << "elif (( $#commands )); then\n"
-      << "  _describe -t commands command commands\n"
+      << "  _describe -t options option flags\n"
+      << "elif (( $#subs )); then\n"
+      << "  _describe -t commands command subs\n"
       << "elif [[ -n $files ]]; then\n"
       << "  _files\n"
       << "fi\n";

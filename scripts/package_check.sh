@@ -106,7 +106,27 @@ commando autoplay --missions 3|3 30 31 32 33 34
 commando save s|show set
 commando autoplay --seed |
 CASES
-zsh -n "$root/usr/share/zsh/vendor-completions/_commando" || fail "the zsh completion does not parse"
+# zsh's own completion needs a terminal: here its builtins print what they were given (zsh narrows
+# the candidates to the typed prefix itself).
+complete_zsh() {
+  zsh -f -c 'compadd() { [[ $1 == -- ]] && shift; print -r -- "$@"; }
+    _describe() { local -a all; all=("${(@P)${@[-1]}}"); print -r -- ${all%%:*}; }
+    _files() { print -r -- "<files $*>"; }
+    _message() { print -r -- "<typed>"; }
+    words=(${=2}); [[ $2 == *" " ]] && words+=(""); CURRENT=${#words}
+    source "$1"' _ "$root/usr/share/zsh/vendor-completions/_commando" "$1" 2>&1
+}
+while IFS='|' read -r line want; do
+  got=$(complete_zsh "$line")
+  [ "$got" = "$want" ] || fail "zsh completing '$line': '$got', not '$want'"
+done <<'CASES'
+commando au|script autoplay save content replay play
+commando save --save x |show get set delete
+commando play --frontend |classic alternate
+commando autoplay --missions |0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34
+commando play --screenshot |<files -/>
+commando autoplay --seed |<typed>
+CASES
 
 if ((failures)); then
   echo "package: $failures check(s) failed"
