@@ -26,21 +26,25 @@ bool in_tile(float x, float y) {
 }
 
 // The sight's colour at (x, y), or none (alpha 0): ring, four ticks with a gap at the middle, a dot.
-Rgba sight(float x, float y) {
+// On a small icon the strokes are at least two pixels wide, so that they fill whole pixels either side
+// of the middle instead of blurring over three.
+Rgba sight(float x, float y, int size) {
+    const float px = 1.0f / static_cast<float>(size);
     const float dx = x - 0.5f, dy = y - 0.5f, d = std::hypot(dx, dy);
     const Rgba amber{0.95f, 0.64f, 0.23f, 1}, red{0.91f, 0.26f, 0.17f, 1};
-    if (d <= 0.05f) return red;
-    if (std::abs(d - 0.27f) <= 0.035f) return amber;
-    const float half = 0.03f;
+    if (std::max(std::abs(dx), std::abs(dy)) <= std::max(0.035f, px) && d <= std::max(0.05f, 1.5f * px))
+        return red;
+    if (std::abs(d - 0.27f) <= std::max(0.035f, 0.75f * px)) return amber;
+    const float half = std::max(0.03f, px);
     const bool on_axis = (std::abs(dx) <= half && std::abs(dy) >= 0.12f && std::abs(dy) <= 0.41f) ||
                          (std::abs(dy) <= half && std::abs(dx) >= 0.12f && std::abs(dx) <= 0.41f);
     if (on_axis) return amber;
     return {0, 0, 0, 0};
 }
 
-Rgba sample(float x, float y) {
+Rgba sample(float x, float y, int size) {
     if (!in_tile(x, y)) return {0, 0, 0, 0};
-    if (Rgba s = sight(x, y); s.a > 0) return s;
+    if (Rgba s = sight(x, y, size); s.a > 0) return s;
     // olive, lighter at the top; a darker rim
     const float t = y;
     Rgba bg{0.26f - 0.12f * t, 0.32f - 0.14f * t, 0.18f - 0.08f * t, 1};
@@ -57,7 +61,7 @@ std::vector<std::uint8_t> draw(int size) {
             for (int sy = 0; sy < kSub; ++sy)
                 for (int sx = 0; sx < kSub; ++sx) {
                     const Rgba s =
-                        sample((pxl + (sx + 0.5f) / kSub) / size, (py + (sy + 0.5f) / kSub) / size);
+                        sample((pxl + (sx + 0.5f) / kSub) / size, (py + (sy + 0.5f) / kSub) / size, size);
                     r += s.r * s.a;
                     g += s.g * s.a;
                     b += s.b * s.a;
