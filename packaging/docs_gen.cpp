@@ -254,33 +254,44 @@ std::string quoted_case(const std::vector<std::string>& labels, const char* sep)
     return join(q, sep);
 }
 
-// The words each option value completes to, grouped by how: "case label" lists per kind.
-struct ValueCases {
-    std::vector<std::string> missions, files, folders, typed;
-    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> words;  // labels, words
+// The case arms that complete an option's value: the "command option" labels they answer, and what
+// bash and zsh do there (nothing, in bash, for a value to be typed).
+struct Arm {
+    std::vector<std::string> labels;
+    std::string bash, zsh;
 };
 
-ValueCases value_cases(const std::vector<Cmd>& cmds) {
-    ValueCases v;
+std::vector<Arm> value_arms(const std::vector<Cmd>& cmds) {
+    const auto offer = [](const std::vector<std::string>& words) {
+        return Arm{{},
+                   "COMPREPLY=($(compgen -W \"" + join(words, " ") + "\" -- \"$cur\"))",
+                   "compadd -- " + join(words, " ")};
+    };
+    std::vector<Arm> arms = {offer(missions()),
+                             {{}, "_filedir", "_files"},
+                             {{}, "_filedir -d", "_files -/"},
+                             {{}, "", "_message 'a value'"}};
+    std::vector<std::vector<std::string>> word_sets;  // the arms after the first four, in order
     for (const Cmd& c : cmds)
         for (const Arg& o : c.options) {
             if (o.value.empty()) continue;
-            std::vector<std::string> labels;
-            for (const auto& n : o.names)
-                labels.push_back(c.path + " " + n);
-            std::vector<std::string>* into = o.kind == Values::Missions  ? &v.missions
-                                             : o.kind == Values::Files   ? &v.files
-                                             : o.kind == Values::Folders ? &v.folders
-                                                                         : &v.typed;
+            std::size_t at = o.kind == Values::Missions  ? 0
+                             : o.kind == Values::Files   ? 1
+                             : o.kind == Values::Folders ? 2
+                                                         : 3;
             if (o.kind == Values::Words) {
-                auto same = std::find_if(v.words.begin(), v.words.end(),
-                                         [&](const auto& w) { return w.second == o.words; });
-                if (same == v.words.end()) same = v.words.insert(v.words.end(), {{}, o.words});
-                into = &same->first;
+                const auto same = std::find(word_sets.begin(), word_sets.end(), o.words);
+                at = 4 + static_cast<std::size_t>(same - word_sets.begin());
+                if (same == word_sets.end()) {
+                    word_sets.push_back(o.words);
+                    arms.push_back(offer(o.words));
+                }
             }
-            into->insert(into->end(), labels.begin(), labels.end());
+            for (const auto& n : o.names)
+                arms[at].labels.push_back(c.path + " " + n);
         }
-    return v;
+    std::erase_if(arms, [](const Arm& a) { return a.labels.empty(); });
+    return arms;
 }
 
 std::vector<std::string> command_paths(const std::vector<Cmd>& cmds) {
@@ -304,7 +315,6 @@ bool files_after(const Cmd& c) {
 }
 
 void write_bash(std::ostream& b, const std::vector<Cmd>& cmds) {
-    const ValueCases v = value_cases(cmds);
     b << "# bash completion for commando(6), generated from its command table by commando_docs.\n"
       << "_commando() {\n"
       << "    local cur prev words cword split\n"
@@ -317,17 +327,9 @@ void write_bash(std::ostream& b, const std::vector<Cmd>& cmds) {
       << "        esac\n"
       << "    done\n"
       << "    case \"$cmd $prev\" in\n";
-    if (!v.missions.empty())
-        b << "    " << quoted_case(v.missions, " | ") << ")\n        COMPREPLY=($(compgen -W \""
-          << join(missions(), " ") << "\" -- \"$cur\"))\n        return ;;\n";
-    for (const auto& [labels, words] : v.words)
-        b << "    " << quoted_case(labels, " | ") << ")\n        COMPREPLY=($(compgen -W \""
-          << join(words, " ") << "\" -- \"$cur\"))\n        return ;;\n";
-    if (!v.files.empty())
-        b << "    " << quoted_case(v.files, " | ") << ")\n        _filedir\n        return ;;\n";
-    if (!v.folders.empty())
-        b << "    " << quoted_case(v.folders, " | ") << ")\n        _filedir -d\n        return ;;\n";
-    if (!v.typed.empty()) b << "    " << quoted_case(v.typed, " | ") << ")\n        return ;;\n";
+    for (const Arm& a : value_arms(cmds))
+        b << "    " << quoted_case(a.labels, " | ") << ")\n"
+          << (a.bash.empty() ? "" : "        " + a.bash + "\n") << "        return ;;\n";
     b << "    esac\n"
       << "    $split && return\n"
       << "    local commands= options= files=\n"
@@ -367,7 +369,6 @@ std::string described(const std::string& word, const std::string& what) {
 }
 
 void write_zsh(std::ostream& z, const std::vector<Cmd>& cmds) {
-    const ValueCases v = value_cases(cmds);
     z << "#compdef commando\n"
       << "# zsh completion for commando(6), generated from its command table by commando_docs.\n"
       << "local cmd=commando cur=${words[CURRENT]} prev=${words[CURRENT-1]} i\n"
@@ -377,14 +378,8 @@ void write_zsh(std::ostream& z, const std::vector<Cmd>& cmds) {
       << "  esac\n"
       << "done\n"
       << "case \"$cmd $prev\" in\n";
-    if (!v.missions.empty())
-        z << "  (" << quoted_case(v.missions, "|") << ") compadd -- " << join(missions(), " ")
-          << "; return ;;\n";
-    for (const auto& [labels, words] : v.words)
-        z << "  (" << quoted_case(labels, "|") << ") compadd -- " << join(words, " ") << "; return ;;\n";
-    if (!v.files.empty()) z << "  (" << quoted_case(v.files, "|") << ") _files; return ;;\n";
-    if (!v.folders.empty()) z << "  (" << quoted_case(v.folders, "|") << ") _files -/; return ;;\n";
-    if (!v.typed.empty()) z << "  (" << quoted_case(v.typed, "|") << ") _message 'a value'; return ;;\n";
+    for (const Arm& a : value_arms(cmds))
+        z << "  (" << quoted_case(a.labels, "|") << ") " << a.zsh << "; return ;;\n";
     z << "esac\n"
       << "local -a subs flags  # not commands, options: zsh keeps those names for its own tables\n"
       << "local files=\n"
