@@ -44,6 +44,11 @@ zcat "$root/usr/share/doc/commando/changelog.gz" | head -1 | grep -q "^commando 
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.example.commando.metainfo.xml" ||
   fail "the metadata's release is not $version"
 
+# Its screenshots are the gallery's pictures.
+for shot in $(grep -o '/gallery/[^<]*' "$root/usr/share/metainfo/org.example.commando.metainfo.xml"); do
+  [ -f "docs$shot" ] || fail "the metadata shows docs$shot, which is not in the gallery"
+done
+
 # The validators and the linter.
 desktop-file-validate "$root/usr/share/applications/commando.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.example.commando.metainfo.xml" ||
