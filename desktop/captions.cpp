@@ -75,12 +75,13 @@ CaptionSide side_of(const view::Vec3& eye, float yaw_degrees, const view::Vec3& 
     return right >= 0 ? CaptionSide::right : CaptionSide::left;
 }
 
-void Captions::add(CaptionKind kind, CaptionSide side, float seconds) {
+void Captions::add(CaptionKind kind, CaptionSide side, float seconds, view::ObjHandle source) {
     seconds = std::max(seconds, kMinCaptionSeconds);
     for (std::size_t i = 0; i < count_; ++i) {
         Caption& c = list_[i];
         if (c.kind == kind && c.side == side) {
             c.seconds_left = std::max(c.seconds_left, seconds);
+            c.source = source;
             ++c.repeats;
             return;
         }
@@ -94,14 +95,17 @@ void Captions::add(CaptionKind kind, CaptionSide side, float seconds) {
                   list_.begin() + static_cast<std::ptrdiff_t>(oldest));
         --count_;
     }
-    list_[count_++] = {kind, side, seconds, 1};
+    list_[count_++] = {kind, side, seconds, 1, source};
 }
 
 void Captions::step(const view::SceneView& view, float dt) {
+    if (view.scene_changed) count_ = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count_; ++i) {
         Caption c = list_[i];
         c.seconds_left -= dt;
+        for (const view::SoundEnd& e : view.sounds_ended)
+            if (e.source.slot == c.source.slot && e.source.gen == c.source.gen) c.seconds_left = 0;
         if (c.seconds_left > 0) list_[kept++] = c;
     }
     count_ = kept;
@@ -110,7 +114,7 @@ void Captions::step(const view::SceneView& view, float dt) {
         if (!caption_for_clip(s.clip, kind)) continue;
         CaptionSide side = CaptionSide::none;
         if (s.positional && view.camera.present) side = side_of(view.camera.eye, view.camera.yaw, s.position);
-        add(kind, side, s.seconds);
+        add(kind, side, s.seconds, s.source);
     }
 }
 

@@ -20,7 +20,8 @@ struct Caption {
     CaptionKind kind = CaptionKind::gunfire;
     CaptionSide side = CaptionSide::none;
     float seconds_left = 0;
-    int repeats = 1;  // the same cue again while shown counts up instead of filling the list
+    int repeats = 1;         // the same cue again while shown counts up instead of filling the list
+    view::ObjHandle source;  // of its latest sound: the caption goes when the game stops that sound
 };
 
 // The cue a clip is captioned as, by its identity ("enemy_shot", "shot/Pistol"); false for clips that
@@ -41,13 +42,14 @@ inline constexpr std::size_t kMaxCaptions = 6;
 class Captions {
   public:
     // Adds the cues of the sounds started in the step the view was read after, and ages the others by
-    // `dt` (unscaled seconds: a caption stays while the game is frozen only as long as its sound).
+    // `dt` (unscaled seconds: a caption stays while the game is frozen only as long as its sound). A
+    // sound the game stopped takes its caption with it, and a new scene starts with none.
     void step(const view::SceneView& view, float dt);
     std::span<const Caption> shown() const { return {list_.data(), count_}; }
     void clear() { count_ = 0; }
 
   private:
-    void add(CaptionKind kind, CaptionSide side, float seconds);
+    void add(CaptionKind kind, CaptionSide side, float seconds, view::ObjHandle source);
 
     std::array<Caption, kMaxCaptions> list_{};
     std::size_t count_ = 0;

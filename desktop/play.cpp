@@ -79,6 +79,8 @@ class Window {
     void shutdown();
     void bind(content::Game& game);
     void after_step();
+    // After an input is applied: a press that went through is heard.
+    void note_press() { cue_.pressed = result_.pressed || result_.ad_closed || result_.ad_skipped; }
     void take_view();
     void pump(bool scripted);
     void on_event(const SDL_Event& e, bool scripted);
@@ -115,6 +117,8 @@ class Window {
     Cubes cubes_, gun_, store_;
     Screens screens_{player_.settings()};
     Sound sound_;
+    SoundCues cues_;
+    CueStep cue_;  // what the step was besides the view: set before it, heard after it
     KeyState controls_;
     bool quit_ = false;
     bool focused_ = true;
@@ -256,8 +260,15 @@ void Window::bind(content::Game& game) {
 // The renderer's part of reading a view: a new scene's look (colours, scenery), then what the step did.
 void Window::take_view() {
     const auto t = Clock::now();
-    if (view_.scene_changed)
-        world_.set_mission(content::loaded_mission_data(game_->engine()), looks_ ? &*looks_ : nullptr);
+    if (view_.scene_changed) {
+        const content::MissionData* data = content::loaded_mission_data(game_->engine());
+        world_.set_mission(data, looks_ ? &*looks_ : nullptr);
+        const ThemeSound t = data ? theme_sound(data->theme.sky, data->theme.ground) : ThemeSound{};
+            fprintf(stderr, "theme data %p amb %d ground %d\n", (const void*)data, (int)t.ambience,
+                    (int)t.ground);
+        cue_.ambience = t.ambience;
+        cue_.ground = t.ground;
+    }
     world_.after_read(view_);
     scene_ms_ += ms_since(t);
 }
@@ -269,9 +280,12 @@ void Window::after_step() {
     view::read_view(game_->engine(), view_options_, view_);
     view_ms_ += ms_since(t);
     take_view();
-    sound_.set_paused(view_.audio_paused);
-    for (const view::Sound& s : view_.sounds)
-        sound_.play(s.clip, (s.positional ? 0.8f : 0.6f) * player_.volume(s.positional));
+    if (Mixer* m = sound_.mixer()) {
+        cue_.levels = player_.sound_levels();
+        cue_.fire_held = input_.held(view::buttons::Fire);
+        cues_.step(view_, cue_, *m);
+    }
+    cue_.pressed = false;
     player_.after_step(view_, static_cast<float>(kStep));
 }
 
@@ -395,6 +409,7 @@ void Window::device_frame(content::Game& game) {
             focus_press_ = {};
         }
         view::apply_input(game.engine(), game.state(), input_, result_);
+        note_press();
         game.engine().run_frame(kStep);
         after_step();
     }
@@ -520,6 +535,7 @@ int Window::play_interactive() {
                 input_.yaw_delta = input_.pitch_delta = 0;
             }
             view::apply_input(game.engine(), game.state(), input_, result_);
+            note_press();
             recorder.input(input_);
             recorder.before_step();
             game.engine().run_frame(kStep);
@@ -593,6 +609,7 @@ std::string Window::click(const std::string& name) {
         return "the click on '" + name + "' found no button that takes it";
     }
     view::apply_input(game_->engine(), game_->state(), input_, result_);
+    note_press();
     if (!result_.refused.empty()) return result_.refused;
     game_->engine().run_frame(kStep);
     after_step();

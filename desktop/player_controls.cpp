@@ -114,10 +114,12 @@ void PlayerControls::after_step(const view::SceneView& v, float dt) {
     captions_.step(v, dt);
 }
 
-float PlayerControls::volume(bool positional) const {
+SoundLevels PlayerControls::sound_levels() const {
     const Settings& s = store_.settings();
-    return static_cast<float>(s.master_volume) / 100.0f *
-           static_cast<float>(positional ? s.effects_volume : s.interface_volume) / 100.0f;
+    const float master = static_cast<float>(s.master_volume) / 100.0f;
+    return {master * static_cast<float>(s.effects_volume) / 100.0f,
+            master * static_cast<float>(s.interface_volume) / 100.0f,
+            master * static_cast<float>(s.music_volume) / 100.0f};
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "desktop/menu_focus.h"
 #include "desktop/settings.h"
 #include "desktop/settings_screen.h"
+#include "desktop/sound_cues.h"
 #include "view/input.h"
 #include "view/scene_view.h"
 
@@ -49,8 +50,8 @@ class PlayerControls {
     void focus_lost() { mapper_.release_all(); }
     // After each step: captions for the sounds it started.
     void after_step(const view::SceneView& v, float dt);
-    // Percent of full loudness for a sound, by the volume settings.
-    float volume(bool positional) const;
+    // Each kind of sound's share of full loudness, by the volume settings.
+    SoundLevels sound_levels() const;
 
     // Before ImGui::NewFrame.
     void before_frame() {

@@ -46,6 +46,7 @@ struct Settings {
     float field_of_view;  // vertical, degrees
     // sound, percent
     int master_volume;
+    int music_volume;
     int effects_volume;
     int interface_volume;
     // interface and accessibility
@@ -236,6 +237,16 @@ inline constexpr std::array kSettingRows{
                .label = "Master volume",
                .help = "percent",
                .integer = &Settings::master_volume,
+               .initial = 100,
+               .lo = 0,
+               .hi = 100,
+               .step = 5,
+               .format = "%d %%"},
+    SettingRow{.section = "audio",
+               .key = "music_volume",
+               .label = "Music volume",
+               .help = "percent",
+               .integer = &Settings::music_volume,
                .initial = 100,
                .lo = 0,
                .hi = 100,

@@ -1,12 +1,11 @@
-// The game's sounds, synthesised in code when the device opens (each gun's shot, enemy shots, pickups,
-// blasts, deaths, the briefing's typing, button clicks) and mixed on SDL's audio thread.
+// The sound device: SDL's default output playing the mixer (desktop/mixer.h) from its audio thread.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "desktop/mixer.h"
 
 namespace commando::desktop {
 
@@ -21,30 +20,14 @@ class Sound {
     bool open(std::string& why);
     void close();
     bool is_open() const { return device_ != 0; }
-
-    // Starts the clip the game names ("shot/Pistol", "enemy_shot", "blast", ...); `gain` 0..1.
-    void play(std::string_view clip, float gain);
-    // Follows the game's own pause of all audio.
-    void set_paused(bool paused);
-
-    // The synthesised clip a name maps to, for tests: its index among the clips.
-    static int clip_of(std::string_view name);
-    static int clip_count();
+    // What plays; null while no device is open.
+    Mixer* mixer() { return device_ ? mixer_.get() : nullptr; }
 
   private:
-    static void callback(void* self, uint8_t* stream, int bytes);
-    void mix(float* out, int frames);
+    static void callback(void* self, std::uint8_t* stream, int bytes);
 
-    struct Voice {
-        int clip = -1;
-        std::size_t pos = 0;
-        float gain = 0;
-    };
-    std::vector<std::vector<float>> clips_;
-    std::array<Voice, 24> voices_{};
-    std::size_t next_voice_ = 0;
-    uint32_t device_ = 0;
-    bool paused_ = false;
+    std::unique_ptr<Mixer> mixer_;
+    std::uint32_t device_ = 0;
 };
 
 }  // namespace commando::desktop

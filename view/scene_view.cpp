@@ -294,6 +294,7 @@ void clear_lists(SceneView& out) {
     out.hud.reset();
     out.minimap.clear();
     out.sounds.clear();
+    out.sounds_ended.clear();
     out.effects.clear();
     out.ads.banners.clear();
     out.ads.interstitial = out.ads.rewarded = false;
@@ -442,6 +443,21 @@ Prop& push_prop(const SceneObject& o, Kind kind, SceneView& out) {
     return p;
 }
 
+// The hacking runs from when the server's animator is switched on until the goal is reached, a fixed
+// time of game clock later.
+void read_hack(const SceneObject& server, SceneView& out) {
+    const bool running = server.animator && server.animator->enabled;
+    double& start = out.memo.hack_start;
+    if (!running) {
+        start = -1;
+        return;
+    }
+    if (start < 0) start = out.time;
+    out.hud.hacking = true;
+    out.hud.hack_progress =
+        static_cast<float>(std::clamp((out.time - start) / mission::hacking::kSeconds, 0.0, 1.0));
+}
+
 void read_props(const SceneObject& o, const Roles& r, const SceneObject* door, const SceneObject* arrow,
                 SceneView& out) {
     if (r.pickup) {
@@ -467,6 +483,7 @@ void read_props(const SceneObject& o, const Roles& r, const SceneObject* door, c
         push_prop(o, Kind::Arrow, out);
     } else if (r.server) {
         push_prop(o, Kind::Server, out);
+        read_hack(o, out);
     } else if (r.blast_target) {
         push_prop(o, Kind::BlastTarget, out);
     } else if (o.tag() == "Metal") {
@@ -485,9 +502,15 @@ void read_sound(const SceneObject& o, bool report, bool widget, SceneView& out) 
     const ObjHandle h = o.handle();
     auto& plays = out.memo.plays;
     auto& gens = out.memo.gens;
+    auto& playing = out.memo.playing;
     grow(plays, std::size_t{h.slot} + 1, 0u);
     grow(gens, std::size_t{h.slot} + 1, UINT32_MAX);
-    const uint32_t seen = gens[h.slot] == h.gen ? plays[h.slot] : 0;
+    grow(playing, std::size_t{h.slot} + 1, uint8_t{0});
+    const bool same = gens[h.slot] == h.gen;
+    const uint32_t seen = same ? plays[h.slot] : 0;
+    if (report && same && playing[h.slot] && !a.playing && a.plays == seen)
+        out.sounds_ended.push().source = h;
+    playing[h.slot] = a.playing ? 1 : 0;
     if (report && a.plays > seen && a.playing) {
         Sound& s = out.sounds.push();
         s.source = h;
@@ -502,6 +525,10 @@ void read_sound(const SceneObject& o, bool report, bool widget, SceneView& out) 
 
 void read_hud(const state::GameState& st, const platform::Engine& e, SceneView& out) {
     Hud& h = out.hud;
+    if (auto* gc = st.gamecontroler.instance.as<mission::gamecontroler>(e)) {
+        h.cleared = platform::effectively_active(gc->gameclear);
+        h.lost = platform::effectively_active(gc->gameover);
+    }
     if (auto* mc = st.Mission_control.instance.as<mission::Mission_control>(e)) {
         h.mission = true;
         h.kills = mc->Die_enemy;
@@ -574,10 +601,12 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
         // burst bigger than any before it does not allocate mid-fight.
         out.effects.reserve(kit::EffectRing::kCapacity);
         out.sounds.reserve(64);
+        out.sounds_ended.reserve(64);
         for (std::size_t i = 0; i < out.sounds.capacity(); ++i)
             out.sounds[i].clip.reserve(32);
     }
     out.scene_changed = !report || out.memo.scene_loads != engine.scene_loads();
+    if (out.scene_changed) out.memo.hack_start = -1;
     out.frame = clock.frame_count();
     out.scene_index = engine.scene_index();
     if (out.scene_name != engine.scene_name()) out.scene_name.assign(engine.scene_name());

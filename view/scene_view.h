@@ -206,6 +206,11 @@ struct Hud {
     int32_t targets_needed = 0;
     bool countdown = false;  // a countdown runs in this mission
     float countdown_left = 0;
+    bool cleared = false;  // the mission's clear panel is up
+    bool lost = false;     // its game-over panel is up
+    // The hacking objective: started, and how far it is (0..1, 1 once the goal is reached).
+    bool hacking = false;
+    float hack_progress = 0;
     void reset() { *this = Hud{}; }
 };
 
@@ -225,6 +230,13 @@ struct Sound {
     bool positional = false;  // a world sound (false: an interface sound)
     float seconds = 0;        // the clip's length
     void reset();
+};
+
+// A sound reported earlier that the game stopped before its clip's end (the briefing's typing when
+// its text is out), during the last step.
+struct SoundEnd {
+    ObjHandle source;
+    void reset() { source = {}; }
 };
 
 // An effect from the kit's event ring that happened during the last step.
@@ -279,6 +291,7 @@ struct SceneView {
     Hud hud;
     Items<MapMarker> minimap;
     Items<Sound> sounds;
+    Items<SoundEnd> sounds_ended;
     Items<Effect> effects;
     AdOverlay ads;
 
@@ -287,8 +300,10 @@ struct SceneView {
         long long frame = -1;
         uint64_t scene_loads = 0;
         uint64_t events_seen = 0;
-        std::vector<uint32_t> plays;  // by object slot: play counts seen
-        std::vector<uint32_t> gens;   // by object slot: the generation they belong to
+        std::vector<uint32_t> plays;   // by object slot: play counts seen
+        std::vector<uint32_t> gens;    // by object slot: the generation they belong to
+        std::vector<uint8_t> playing;  // by object slot: its sound was playing at the last read
+        double hack_start = -1;        // the game time the hacking was first seen running
         std::vector<int32_t> widget_of_slot;
         std::string path;  // scratch
     } memo;

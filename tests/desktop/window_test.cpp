@@ -122,26 +122,17 @@ TEST_F(Window, ClickOnAHiddenOrLockedButtonIsRefused) {
     EXPECT_NE(locked.err.find("script.scn:6:"), std::string::npos) << locked.err;
 }
 
-float loudest(const std::string& pcm) {
-    float top = 0;
-    for (std::size_t i = 0; i + 4 <= pcm.size(); i += 4) {
-        float v;
-        std::memcpy(&v, pcm.data() + i, 4);
-        top = std::max(top, std::fabs(v));
-    }
-    return top;
-}
-
-// The disk audio driver writes what the mixer plays: with the enemies down the mission is silent,
-// and one shot of the player's gun is heard.
+// The disk audio driver writes what the mixer plays: with the music off and the enemies down, one shot
+// of the player's gun is heard over what the mission's ambience and the kills make without it (each
+// run plays out in the silent menu). More of what is heard in tests/desktop/sound_window_test.cpp.
 TEST_F(Window, AShotIsHeard) {
     const std::string lead = "load 0\nframe\npref set Load_Things 0\nload 1\nframe 3\nkit kill 4\nframe 30\n";
-    const fs::path shot = dir("sound_shot"), quiet = dir("sound_quiet");
-    fs::create_directories(shot);
-    fs::create_directories(quiet);
-    Started a = start(lead + "kit fire 1\nframe 60\n", shot,
+    const std::string out = "frame 10\nload 0\nframe 150\n";
+    const fs::path shot = fresh("sound_shot", "[audio]\nmusic_volume = 0\n"),
+                   quiet = fresh("sound_quiet", "[audio]\nmusic_volume = 0\n");
+    Started a = start(lead + "kit fire 1\n" + out, shot,
                       {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (shot / "audio.raw").string()});
-    Started b = start(lead + "frame 60\n", quiet,
+    Started b = start(lead + out, quiet,
                       {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (quiet / "audio.raw").string()});
     PlayRun ra = finish(std::move(a)), rb = finish(std::move(b));
     ASSERT_EQ(ra.status, 0) << ra.err;
@@ -150,8 +141,16 @@ TEST_F(Window, AShotIsHeard) {
     const std::string heard = slurp(shot / "audio.raw"), silence = slurp(quiet / "audio.raw");
     ASSERT_GT(heard.size(), 4096u);
     ASSERT_GT(silence.size(), 4096u);
-    EXPECT_GT(loudest(heard), 0.05f);
-    EXPECT_LT(loudest(silence), 0.01f);
+    const auto energy = [](const std::string& pcm) {
+        double e = 0;
+        for (std::size_t i = 0; i + 4 <= pcm.size(); i += 4) {
+            float v;
+            std::memcpy(&v, pcm.data() + i, 4);
+            e += static_cast<double>(v) * v;
+        }
+        return e;
+    };
+    EXPECT_GT(energy(heard), energy(silence) + 50);
 }
 
 TEST_F(Window, NoDisplaySaysWhatToDoInstead) {

@@ -2,7 +2,9 @@
 // drives it (menu actions from the controls, SDL events for the keys a binding waits for). Once open
 // its frames allocate nothing, and any key, Escape too, can be bound from it.
 #include <gtest/gtest.h>
+
 #include <imgui.h>
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -90,8 +92,12 @@ class Screen : public ::testing::Test {
     SettingsScreen screen_{store_};
 };
 
-// From the screen's first control (Close) down to the bindings' first column, then to Pause's row.
-constexpr int kDownToPauseBinding = 21 + static_cast<int>(Action::pause);
+// From the screen's first control (Close) down past every row the screen shows to the bindings' first
+// column, then to Pause's row.
+constexpr int kShownRows =
+    static_cast<int>(std::count_if(kSettingRows.begin(), kSettingRows.end(),
+                                   [](const SettingRow& r) { return r.control != SettingControl::none; }));
+constexpr int kDownToPauseBinding = 1 + kShownRows + static_cast<int>(Action::pause);
 
 TEST_F(Screen, OnceOpenItsFramesAllocateNothingIdleWithAListOpenOrWaitingForABinding) {
     for (int i = 0; i < 10; ++i)

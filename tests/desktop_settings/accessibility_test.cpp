@@ -26,6 +26,7 @@ view::Sound& sound(view::SceneView& v, const char* clip, view::Vec3 at, float se
 
 TEST(Captions, SoundCuesAreCaptionedWithTheirSideForTheirDuration) {
     view::SceneView v;
+    v.scene_changed = false;
     v.camera.present = true;
     v.camera.eye = {0, 1.6f, 0};
     v.camera.yaw = 90;  // looking along +x: +z is on the left
@@ -53,6 +54,31 @@ TEST(Captions, SoundCuesAreCaptionedWithTheirSideForTheirDuration) {
     EXPECT_TRUE(c.shown().empty());
 }
 
+// A sound the game stops before its clip's end (the briefing's typing, an hour long, stopped when its
+// text is out) takes its caption with it; a new scene starts with no captions.
+TEST(Captions, GoWhenTheirSoundIsStoppedAndWithTheScene) {
+    view::SceneView v;
+    v.scene_changed = false;
+    Captions c;
+    sound(v, "typing", {}, 3600, false).source = {3, 1};
+    sound(v, "pickup", {}, 0.3f, false).source = {4, 1};
+    c.step(v, 0);
+    ASSERT_EQ(c.shown().size(), 2u);
+    v.sounds.clear();
+    v.sounds_ended.push().source = {3, 2};  // another object in the same slot: not this sound
+    c.step(v, 0.1f);
+    ASSERT_EQ(c.shown().size(), 2u);
+    v.sounds_ended.clear();
+    v.sounds_ended.push().source = {3, 1};
+    c.step(v, 0.1f);
+    ASSERT_EQ(c.shown().size(), 1u);
+    EXPECT_EQ(c.shown()[0].kind, CaptionKind::pickup);
+    v.sounds_ended.clear();
+    v.scene_changed = true;
+    c.step(v, 0.1f);
+    EXPECT_TRUE(c.shown().empty());
+}
+
 TEST(Captions, SidesAndAFullList) {
     const view::Vec3 eye{5, 0, 5};
     EXPECT_EQ(side_of(eye, 0, {5, 0, 9}), CaptionSide::ahead);
@@ -63,6 +89,7 @@ TEST(Captions, SidesAndAFullList) {
     EXPECT_EQ(side_of(eye, 0, {5, 9, 5}), CaptionSide::none);  // straight above
 
     view::SceneView v;
+    v.scene_changed = false;
     Captions c;
     const char* clips[] = {"typing", "pickup", "door", "alarm", "hit", "blast", "shot/Mp4", "enemy_shot"};
     for (int i = 0; i < 8; ++i) {
