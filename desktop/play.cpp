@@ -263,11 +263,9 @@ void Window::take_view() {
     if (view_.scene_changed) {
         const content::MissionData* data = content::loaded_mission_data(game_->engine());
         world_.set_mission(data, looks_ ? &*looks_ : nullptr);
-        const ThemeSound t = data ? theme_sound(data->theme.sky, data->theme.ground) : ThemeSound{};
-            fprintf(stderr, "theme data %p amb %d ground %d\n", (const void*)data, (int)t.ambience,
-                    (int)t.ground);
-        cue_.ambience = t.ambience;
-        cue_.ground = t.ground;
+        const ThemeSound heard = data ? theme_sound(data->theme.sky, data->theme.ground) : ThemeSound{};
+        cue_.ambience = heard.ambience;
+        cue_.ground = heard.ground;
     }
     world_.after_read(view_);
     scene_ms_ += ms_since(t);

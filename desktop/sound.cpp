@@ -29,8 +29,6 @@ bool Sound::open(std::string& why) {
 
 void Sound::close() {
     if (!device_) return;
-        for (int c = 0; c < (int)Clip::Count; ++c)
-            if (mixer_->started((Clip)c)) fprintf(stderr, "clip %d x%u\n", c, mixer_->started((Clip)c));
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
