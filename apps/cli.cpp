@@ -23,6 +23,7 @@
 #include "apps/script.h"
 #include "apps/suggest.h"
 #include "mission/catalogue.h"
+#include "platform/compat.h"
 
 namespace commando::apps {
 
@@ -353,7 +354,8 @@ CommandRun setup_autoplay(CLI::App& sub) {
             mission_range(st->missions, st->ao.first, st->ao.last);
             st->ao.missions_given = true;
         }
-        st->ao.progress = progress_wanted(st->quiet, ::isatty(STDERR_FILENO), std::getenv("TERM"));
+        st->ao.progress =
+            progress_wanted(st->quiet, platform::is_terminal(STDERR_FILENO), std::getenv("TERM"));
         st->ao.colour = colour_wanted(std::getenv("NO_COLOR"));
         if (!content_ready(err)) return 1;
         return run_autoplay(st->ao, out, err);

@@ -20,6 +20,7 @@
 
 #if __has_include("mission/kit_actions.h")
 #include "mission/kit_actions.h"
+#include "platform/compat.h"
 #define COMMANDO_HAS_KIT_ACTIONS 1
 #endif
 
@@ -103,7 +104,7 @@ bool parse_int32(const std::string& s, int32_t& out) {
 
 bool parse_double(const std::string& s, double& out) {
     if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = platform::parse_number(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && p == s.data() + s.size() && std::isfinite(out);
 }
 
@@ -676,7 +677,7 @@ class Runner {
             return expect(line);
         } else if (c == "ads" || c == "messaging" || c == "analytics") {
             std::string error;
-            std::span<const std::string> rest(w.begin() + 1, w.end());
+            std::span<const std::string> rest(w.data() + 1, w.size() - 1);
             auto& sv = engine().services();
             bool ok = c == "ads"         ? platform::ads_command(sv, rest, error)
                       : c == "messaging" ? platform::messaging_command(sv, rest, error)
@@ -685,7 +686,7 @@ class Runner {
         } else if (c == "kit") {
 #ifdef COMMANDO_HAS_KIT_ACTIONS
             std::string error;
-            std::span<const std::string> rest(w.begin() + 1, w.end());
+            std::span<const std::string> rest(w.data() + 1, w.size() - 1);
             if (!mission::kit_action(
                     engine(), rest, [this] { frames(1); }, error))
                 return fail(error);

@@ -1,4 +1,5 @@
 #include "desktop/controller.h"
+#include "platform/compat.h"
 
 #include <algorithm>
 #include <charconv>
@@ -106,7 +107,7 @@ const char* Controllers::name() const {
 namespace {
 
 bool number(std::string_view text, float& out) {
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto r = platform::parse_number(text.data(), text.data() + text.size(), out);
     return r.ec == std::errc{} && r.ptr == text.data() + text.size() && std::isfinite(out);
 }
 

@@ -58,7 +58,7 @@ void main() {
 
 unsigned compile(unsigned kind, const char* src, std::string& error) {
     unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    shader_source(s, src);
     glCompileShader(s);
     int ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

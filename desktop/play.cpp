@@ -181,7 +181,7 @@ bool Window::open() {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     if (!screens_.init(error)) err_ << "commando play: " << error << '\n';
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    if (!ImGui_ImplOpenGL3_Init(kGlslVersion)) {
         err_ << "commando play: the interface renderer does not start on this OpenGL\n";
         return false;
     }
@@ -430,11 +430,11 @@ void Window::draw(float alpha, double world_time) {
         glm::mat4 vp = world_.view_proj(view_, alpha, aspect, eye);
         world_.build(view_, alpha, world_time, cubes_, gun_);
         // The gun in hand takes the nearest slice of depth, so it never sinks into a wall.
-        glDepthRange(0.02, 1.0);
+        depth_range(0.02, 1.0);
         cubes_.draw(vp, eye, light, true);
-        glDepthRange(0.0, 0.02);
+        depth_range(0.0, 0.02);
         gun_.draw(vp, eye, light, true);
-        glDepthRange(0.0, 1.0);
+        depth_range(0.0, 1.0);
     }
     if (timing_) {
         // Split the frame's drawing between the world and the 2D layer for the figures.

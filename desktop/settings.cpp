@@ -14,6 +14,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/compat.h"
 #include "platform/toml_doc.h"
 
 namespace commando::desktop {
@@ -27,14 +28,14 @@ constexpr std::string_view kBindings = "bindings";
 
 std::string format_number(double v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = platform::format_number(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
 // A float's shortest text that reads back as the same float, always with a point so TOML reads a float.
 std::string format_float(float v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = platform::format_number(buf, buf + sizeof buf, v);
     std::string s(buf, r.ptr);
     if (s.find_first_of(".en") == std::string::npos) s += ".0";
     return s;

@@ -2,10 +2,10 @@
 // The engine owns the frames, resumes them in its timer step and ends them with their object.
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include "platform/compat.h"
 
 namespace commando::platform {
 
@@ -22,17 +22,17 @@ class Routine {
         uint32_t slot = UINT32_MAX;
 
         Routine get_return_object() {
-            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+            return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)};
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { std::terminate(); }
 
         static void* operator new(std::size_t size) { return routine_frame_alloc(size); }
         static void operator delete(void* p, std::size_t size) noexcept { routine_frame_free(p, size); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}

@@ -7,6 +7,7 @@
 #include "platform/ads/sim_primary.h"
 #include "platform/ads/sim_secondary.h"
 #include "platform/analytics_sim.h"
+#include "platform/compat.h"
 #include "platform/engine.h"
 #include "platform/messaging_sim.h"
 
@@ -45,7 +46,7 @@ namespace {
 bool parse_seconds(const std::string& text, double& out) {
     const char* first = text.data();
     const char* last = first + text.size();
-    auto [p, ec] = std::from_chars(first, last, out);
+    auto [p, ec] = parse_number(first, last, out);
     return ec == std::errc() && p == last && std::isfinite(out) && out >= 0;
 }
 

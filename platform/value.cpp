@@ -1,12 +1,12 @@
 #include "platform/value.h"
 
-#include <charconv>
+#include "platform/compat.h"
 
 namespace commando::platform {
 
 std::string format_float(float f) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
+    auto res = format_number(buf, buf + sizeof buf, f);
     return std::string(buf, res.ptr);
 }
 

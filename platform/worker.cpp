@@ -2,9 +2,15 @@
 
 #include <utility>
 
+#include "platform/compat.h"
+
 namespace commando::platform {
 
 Worker::~Worker() {
+    if constexpr (!kHasThreads) {
+        drain();
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -17,6 +23,7 @@ void Worker::post(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(job));
+        if (!kHasThreads) return;
         if (!thread_.joinable()) {
             thread_ = std::thread([this] { loop(); });
             id_ = thread_.get_id();
@@ -26,6 +33,10 @@ void Worker::post(std::function<void()> job) {
 }
 
 void Worker::wait_idle() {
+    if constexpr (!kHasThreads) {
+        if (!draining_) drain();
+        return;
+    }
     std::unique_lock lock(mutex_);
     if (thread_.joinable() && std::this_thread::get_id() == id_) return;
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
@@ -37,6 +48,7 @@ void Worker::run_and_wait(std::function<void()> job) {
 }
 
 bool Worker::on_worker_thread() const {
+    if constexpr (!kHasThreads) return draining_;
     std::lock_guard lock(mutex_);
     return thread_.joinable() && std::this_thread::get_id() == id_;
 }
@@ -44,6 +56,17 @@ bool Worker::on_worker_thread() const {
 std::thread::id Worker::id() const {
     std::lock_guard lock(mutex_);
     return id_;
+}
+
+void Worker::drain() {
+    draining_ = true;
+    id_ = std::this_thread::get_id();
+    while (!queue_.empty()) {
+        std::function<void()> job = std::move(queue_.front());
+        queue_.pop_front();
+        job();
+    }
+    draining_ = false;
 }
 
 void Worker::loop() {

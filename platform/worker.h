@@ -36,6 +36,8 @@ class Worker {
 
   private:
     void loop();
+    // Where there are no threads: runs the queue on the calling thread, jobs they post included.
+    void drain();
 
     mutable std::mutex mutex_;
     std::condition_variable work_;
@@ -43,6 +45,7 @@ class Worker {
     std::deque<std::function<void()>> queue_;
     bool busy_ = false;
     bool stop_ = false;
+    bool draining_ = false;
     std::thread::id id_;
     std::thread thread_;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/compat.h"
+
 namespace commando::replay {
 
 inline uint64_t zigzag(int64_t v) {
@@ -48,7 +50,7 @@ class ByteWriter {
         for (int i = 0; i < bytes; ++i)
             u8(static_cast<uint8_t>(v >> (8 * i)));
     }
-    void f64(double d) { fixed(std::bit_cast<uint64_t>(d), 8); }
+    void f64(double d) { fixed(platform::bit_cast<uint64_t>(d), 8); }
     void str(std::string_view s) {
         varint(s.size());
         out_.append(s);
@@ -99,7 +101,7 @@ class ByteReader {
             v |= static_cast<uint64_t>(static_cast<unsigned char>(in_[pos_++])) << (8 * i);
         return v;
     }
-    double f64() { return std::bit_cast<double>(fixed(8)); }
+    double f64() { return platform::bit_cast<double>(fixed(8)); }
     // A string no longer than `max` bytes.
     std::string_view str(std::size_t max) {
         uint64_t n = varint();

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "content/game.h"
+#include "platform/compat.h"
 #include "platform/kit/shooter_enemy.h"
 #include "platform/kit/shooter_player.h"
 
@@ -15,7 +16,7 @@ namespace commando::replay {
 namespace {
 
 FieldValue of_float(float f) {
-    return {FieldKind::Float, std::bit_cast<uint32_t>(f)};
+    return {FieldKind::Float, platform::bit_cast<uint32_t>(f)};
 }
 FieldValue of_int(int64_t v) {
     return {FieldKind::Int, static_cast<uint64_t>(v)};

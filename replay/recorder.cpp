@@ -10,6 +10,7 @@
 #include "content/content_dir.h"
 #include "platform/ads/sim_primary.h"
 #include "platform/ads/sim_secondary.h"
+#include "platform/compat.h"
 #include "platform/kit/shooter_player.h"
 #include "platform/kit/weapon_set.h"
 #include "platform/press.h"
@@ -46,7 +47,7 @@ Controls controls_of(const platform::kit::ShooterPlayer& p) {
 }
 
 bool same(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    return platform::bit_cast<uint32_t>(a) == platform::bit_cast<uint32_t>(b);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/compat.h"
 #include "platform/value.h"
 #include "replay/range_coder.h"
 
@@ -39,7 +40,7 @@ constexpr uint64_t kMaxStep = uint64_t{1} << 40;
 constexpr std::size_t kMaxFile = 256u << 20;  // years of play
 
 uint32_t fbits(float f) {
-    return std::bit_cast<uint32_t>(f);
+    return platform::bit_cast<uint32_t>(f);
 }
 
 // A float as the difference of its bits from the one before: a small change is a short number.
@@ -52,7 +53,7 @@ float get_float(ByteReader& r, float prev) {
         r.fail();
         return 0;
     }
-    return std::bit_cast<float>(static_cast<uint32_t>(v));
+    return platform::bit_cast<float>(static_cast<uint32_t>(v));
 }
 
 void put_value(ByteWriter& w, FieldKind kind, uint64_t prev, uint64_t now) {
@@ -97,7 +98,7 @@ std::string format_field(const FieldValue& v) {
         case FieldKind::Int:
             return std::to_string(static_cast<int64_t>(v.bits));
         case FieldKind::Float:
-            return platform::format_float(std::bit_cast<float>(static_cast<uint32_t>(v.bits)));
+            return platform::format_float(platform::bit_cast<float>(static_cast<uint32_t>(v.bits)));
     }
     return "?";
 }
