@@ -126,7 +126,8 @@ class Behaviour {
     bool started_ = false;
     bool start_queued_ = false;
     bool runnable_ = false;
-    bool on_ = false;  // between on_enable() and on_disable()
+    bool on_ = false;    // between on_enable() and on_disable()
+    bool steps_ = true;  // its class has an update() of its own: the per-frame walk calls it
 };
 
 // A reference to `b`, remembering the class it is taken as.

@@ -20,6 +20,7 @@ Engine::Engine(PrefStore& prefs, uint64_t seed)
     timers_.reserve(256);
     routines_.reserve(64);
     order_.reserve(256);
+    audio_.reserve(64);
     behaviours_.reserve(256);
     start_queue_.reserve(256);
 }
@@ -58,12 +59,10 @@ void Engine::run_frame(double dt) {
     }
     start_queue_.erase(start_queue_.begin(), start_queue_.begin() + static_cast<std::ptrdiff_t>(n));
     // 3. per-frame step; objects added during the walk wait for the next frame
-    n = behaviours_.size();
+    // (the list stays as it is until the walk is over, see rebuild_lists)
     walking_ = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->runnable_) b->update();
-    }
+    for (Behaviour *const *b = behaviours_.data(), *const *end = b + behaviours_.size(); b != end; ++b)
+        if ((*b)->runnable_) (*b)->update();
     walking_ = false;
     if (lists_dirty_) rebuild_lists();
     // 4. due delayed calls and routine waits
@@ -127,11 +126,13 @@ void Engine::rebuild_lists() {
     lists_dirty_ = false;
     order_.clear();
     behaviours_.clear();
+    audio_.clear();
     auto add = [&](SceneObject* o) {
         if (!o->alive_) return;
         order_.push_back(o);
+        if (o->audio) audio_.push_back(o);
         for (auto& b : o->behaviours_)
-            behaviours_.push_back(b.get());
+            if (b->steps_) behaviours_.push_back(b.get());
     };
     for (auto& o : persistent_)
         add(o.get());
@@ -143,8 +144,16 @@ void Engine::rebuild_lists() {
 }
 
 void Engine::tick_audio(double dt) {
+    if (audio_stale_) {
+        // Objects made outside a scene build, and behaviours' awake calls, may have given an object
+        // its source after the lists were made.
+        audio_.clear();
+        for (SceneObject* o : order_)
+            if (o->audio) audio_.push_back(o);
+        audio_stale_ = false;
+    }
     if (audio_paused_) return;
-    for (SceneObject* o : order_) {
+    for (SceneObject* o : audio_) {
         if (!o->audio) continue;
         AudioSource& a = *o->audio;
         if (!a.playing) continue;
@@ -206,6 +215,7 @@ void Engine::do_scene_load() {
 }
 
 void Engine::finish_build(std::size_t first_new) {
+    audio_stale_ = true;
     // Awake and enable, object by object in scene order, for those that start active.
     std::vector<SceneObject*> fresh;
     fresh.reserve(scene_objects_.size() - first_new);
@@ -272,7 +282,10 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
         o.active_in_hierarchy_ = o.active_self_ && parent->active_in_hierarchy_;
     }
     lists_dirty_ = true;
-    if (!building_) rebuild_lists();
+    if (!building_) {
+        rebuild_lists();
+        audio_stale_ = true;  // its source is given after this
+    }
     return o;
 }
 
@@ -543,6 +556,11 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::set_active(bool on) {
     engine_->set_active(*this, on);
+}
+void SceneObject::set_layer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    ++engine_->layer_changes_;
 }
 void SceneObject::set_parent(SceneObject* parent) {
     engine_->set_parent(*this, parent);

@@ -71,6 +71,8 @@ class Engine {
     T& add(SceneObject& o, A&&... args) {
         auto b = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *b;
+        // A class that keeps Behaviour's empty update() is left out of the per-frame walk.
+        static_cast<Behaviour&>(ref).steps_ = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
         attach(o, std::move(b));
         return ref;
     }
@@ -87,6 +89,8 @@ class Engine {
     SceneObject* find_by_name(std::string_view name) const;
     // Every living object, persistent ones first, then the scene's, in scene order.
     const std::vector<SceneObject*>& objects() const { return order_; }
+    // Grows with every change of an object's layer.
+    uint64_t layer_changes() const { return layer_changes_; }
 
     // --- timers
     void invoke(Behaviour& target, const OpInfo& op, double seconds);
@@ -227,7 +231,8 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> persistent_;
     std::vector<std::unique_ptr<SceneObject>> scene_objects_;
     std::vector<SceneObject*> order_;
-    std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> behaviours_;  // those with an update() of their own, in scene order
+    std::vector<SceneObject*> audio_;     // the objects with an audio source, in scene order
     std::vector<Behaviour*> start_queue_;
     std::vector<SceneObject*> destroy_queue_;
     std::vector<std::vector<SceneObject*>> change_buffers_;
@@ -235,6 +240,8 @@ class Engine {
     int building_ = 0;
     bool lists_dirty_ = false;
     bool walking_ = false;  // inside the per-frame walk
+    bool audio_stale_ = false;
+    uint64_t layer_changes_ = 0;
 
     std::vector<SceneObject*> slots_;
     std::vector<uint32_t> slot_gens_;

@@ -36,7 +36,8 @@ class SceneObject {
     const std::string& tag() const { return tag_; }
     void set_tag(std::string tag) { tag_ = std::move(tag); }
     int layer() const { return layer_; }
-    void set_layer(int layer) { layer_ = layer; }
+    // Counted by the engine (Engine::layer_changes), for those that sort objects by layer.
+    void set_layer(int layer);
 
     bool active_self() const { return active_self_; }
     bool active_in_hierarchy() const { return active_in_hierarchy_; }
@@ -62,6 +63,8 @@ class SceneObject {
     std::optional<Image> image;
     std::optional<Button> button;
     std::optional<Animator> animator;
+    // Given when the object is made (in a scene's build, or in a behaviour's awake): the engine lists
+    // the objects with a source then, and advances only theirs.
     std::optional<AudioSource> audio;
 
     const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }

@@ -9,8 +9,17 @@
 namespace commando::platform::kit {
 
 const ClassInfo& Collider::info() {
-    static const FieldInfo fields[] = {field<&Collider::radius>("radius"), field<&Collider::solid>("solid"),
-                                       field<&Collider::trigger>("trigger")};
+    // A trigger is walked by every move and never by a ray: the world files it anew when it turns.
+    static const FieldInfo fields[] = {
+        field<&Collider::radius>("radius"), field<&Collider::solid>("solid"),
+        computed_field(
+            "trigger", ValueKind::Bool,
+            [](Behaviour* b, Engine&) { return Value{static_cast<Collider*>(b)->trigger}; },
+            [](Behaviour* b, Engine& e, const Value& v) {
+                auto* c = static_cast<Collider*>(b);
+                c->trigger = detail::as_bool(v);
+                world_of(e).refile(*c);
+            })};
     static const ClassInfo ci{"Collider", {}, fields};
     return ci;
 }
@@ -52,12 +61,26 @@ bool Collider::intersect(Vec3 origin, Vec3 dir, float max_distance, float& t) co
         t = -b - std::sqrt(disc);
         return t <= max_distance;
     }
-    // Slabs.
+    float lo[3], hi[3];
+    box_bounds(lo, hi);
+    return slab(origin, dir, max_distance, lo, hi, t);
+}
+
+void Collider::box_bounds(float lo[3], float hi[3]) const {
+    const Vec3 c = centre();
+    lo[0] = c.x - halfExtents.x;
+    lo[1] = c.y - halfExtents.y;
+    lo[2] = c.z - halfExtents.z;
+    hi[0] = c.x + halfExtents.x;
+    hi[1] = c.y + halfExtents.y;
+    hi[2] = c.z + halfExtents.z;
+}
+
+bool Collider::slab(Vec3 origin, Vec3 dir, float max_distance, const float lo[3], const float hi[3],
+                    float& t) {
     float tmin = 0, tmax = max_distance;
     const float o[3] = {origin.x, origin.y, origin.z};
     const float d[3] = {dir.x, dir.y, dir.z};
-    const float lo[3] = {c.x - halfExtents.x, c.y - halfExtents.y, c.z - halfExtents.z};
-    const float hi[3] = {c.x + halfExtents.x, c.y + halfExtents.y, c.z + halfExtents.z};
     for (int i = 0; i < 3; ++i) {
         if (std::fabs(d[i]) < 1e-8f) {
             if (o[i] < lo[i] || o[i] > hi[i]) return false;

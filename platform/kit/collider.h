@@ -25,6 +25,10 @@ class Collider : public Behaviour {
     Vec3 halfExtents{0.5f, 0.5f, 0.5f};
     bool solid = false;
     bool trigger = false;
+    // A wall: its object, offset, shape, size and trigger flag stay as they are from the moment the
+    // kit world takes it in (its awake) until it leaves, so the world keeps it in its broad phase.
+    // Only boxes qualify; KitWorld::refile() takes back a collider that is changed after all.
+    bool fixed = false;
 
     // Inline: every ray and move asks it of every collider.
     Vec3 centre() const { return object().position + offset; }
@@ -33,12 +37,24 @@ class Collider : public Behaviour {
     // Distance along a normalised ray to the first contact, if within max_distance.
     bool intersect(Vec3 origin, Vec3 dir, float max_distance, float& t) const;
     bool contains(Vec3 point) const;
+    // The box's corners as the exact ray test takes them.
+    void box_bounds(float lo[3], float hi[3]) const;
+    // The slab test of a normalised ray against the box lo..hi: the distance to the first contact.
+    static bool slab(Vec3 origin, Vec3 dir, float max_distance, const float lo[3], const float hi[3],
+                     float& t);
+
+    // Its place in the kit world's list (0 while it is not in it).
+    uint64_t order() const { return order_; }
 
     void awake() override;
     void on_destroy() override;
 
   private:
+    friend class KitWorld;
     bool registered_ = false;
+    uint64_t order_ = 0;  // the world's list order; 0: not in the world
+    bool filed_fixed_ = false;
+    bool filed_trigger_ = false;
 };
 
 }  // namespace commando::platform::kit

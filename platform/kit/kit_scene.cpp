@@ -96,7 +96,9 @@ Collider& build_wall(Engine& e, std::string name, Vec3 min, Vec3 max, SceneObjec
     SceneObject& o = e.create(std::move(name), parent);
     o.set_layer(layers::Default);
     o.position = (min + max) * 0.5f;
-    return Collider::box(e, o, (max - min) * 0.5f, {}, true);
+    Collider& c = Collider::box(e, o, (max - min) * 0.5f, {}, true);
+    c.fixed = true;
+    return c;
 }
 
 WeaponPickup& build_pickup(Engine& e, std::string name, Vec3 position, int32_t weapon_index, int32_t ammo,

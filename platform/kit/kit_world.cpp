@@ -1,6 +1,7 @@
 #include "platform/kit/kit_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -20,6 +21,9 @@ bool within(const SceneObject* o, const SceneObject* ancestor) {
 
 KitWorld::KitWorld(Engine& engine) : engine_(engine) {
     colliders_.reserve(256);
+    orders_.reserve(256);
+    moving_.reserve(256);
+    triggers_.reserve(16);
 }
 
 KitWorld& world_of(Engine& engine) {
@@ -44,12 +48,134 @@ void KitWorld::set_player(ShooterPlayer* p) {
         player_.reset();
 }
 
+namespace {
+bool in_fixed_set(const Collider& c) {
+    return c.fixed && c.shape == Collider::Shape::Box && !c.trigger;
+}
+
+void insert_in_order(std::vector<Collider*>& list, Collider& c) {
+    auto at = std::lower_bound(list.begin(), list.end(), &c,
+                               [](const Collider* a, const Collider* b) { return a->order() < b->order(); });
+    list.insert(at, &c);
+}
+
+void erase_from(std::vector<Collider*>& list, const Collider& c) {
+    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+}
+
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Beyond this the grid's cell arithmetic is left to the full walk.
+constexpr float kIndexReach = 1e6f;
+bool near_enough(Vec3 v) {
+    return finite(v) && std::fabs(v.x) < kIndexReach && std::fabs(v.z) < kIndexReach;
+}
+}  // namespace
+
 void KitWorld::add(Collider& c) {
-    if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+    if (c.order_ != 0) return;
+    c.order_ = next_order_++;
+    colliders_.push_back(&c);
+    orders_.push_back(c.order_);
+    c.filed_fixed_ = in_fixed_set(c);
+    c.filed_trigger_ = c.trigger;
+    if (c.filed_fixed_)
+        index_dirty_ = true;
+    else
+        moving_.push_back(&c);
+    if (c.filed_trigger_) triggers_.push_back(&c);
+    layers_dirty_ = true;
 }
 
 void KitWorld::remove(Collider& c) {
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    if (c.order_ == 0) return;
+    auto at = std::lower_bound(orders_.begin(), orders_.end(), c.order_);
+    if (at != orders_.end() && *at == c.order_) {
+        colliders_[static_cast<std::size_t>(at - orders_.begin())] = nullptr;
+        ++holes_;
+    }
+    if (c.filed_fixed_)
+        index_dirty_ = true;
+    else
+        erase_from(moving_, c);
+    if (c.filed_trigger_) erase_from(triggers_, c);
+    layers_dirty_ = true;
+    c.order_ = 0;
+    c.filed_fixed_ = c.filed_trigger_ = false;
+}
+
+void KitWorld::refile(Collider& c) {
+    if (c.order_ == 0) return;
+    const bool fixed = in_fixed_set(c);
+    if (fixed != c.filed_fixed_) {
+        index_dirty_ = true;
+        if (fixed)
+            erase_from(moving_, c);
+        else
+            insert_in_order(moving_, c);
+        c.filed_fixed_ = fixed;
+        layers_dirty_ = true;
+    }
+    if (c.trigger != c.filed_trigger_) {
+        if (c.trigger)
+            insert_in_order(triggers_, c);
+        else
+            erase_from(triggers_, c);
+        c.filed_trigger_ = c.trigger;
+    }
+}
+
+void KitWorld::compact() const {
+    if (holes_ == 0) return;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < colliders_.size(); ++i)
+        if (colliders_[i]) {
+            colliders_[k] = colliders_[i];
+            orders_[k] = orders_[i];
+            ++k;
+        }
+    colliders_.resize(k);
+    orders_.resize(k);
+    holes_ = 0;
+}
+
+const std::vector<Collider*>& KitWorld::colliders() const {
+    compact();
+    return colliders_;
+}
+
+void KitWorld::update_index() const {
+    if (!index_dirty_) return;
+    compact();
+    std::vector<Collider*> fixed;
+    for (Collider* c : colliders_)
+        if (c->filed_fixed_) fixed.push_back(c);
+    index_.build(fixed);
+    index_dirty_ = false;
+}
+
+void KitWorld::update_layers() const {
+    if (!layers_dirty_ && layers_seen_ == engine_.layer_changes()) return;
+    for (auto& list : by_layer_)
+        list.clear();
+    for (Collider* c : moving_) {
+        const int layer = c->object().layer();
+        if (layer >= 0 && layer < 32) by_layer_[static_cast<std::size_t>(layer)].push_back(c);
+    }
+    layers_seen_ = engine_.layer_changes();
+    layers_dirty_ = false;
+}
+
+const StaticIndex& KitWorld::static_index() const {
+    update_index();
+    return index_;
+}
+
+void KitWorld::set_cell_size(float metres) {
+    index_.cell_hint = metres;
+    index_dirty_ = true;
 }
 
 namespace {
@@ -84,17 +210,68 @@ struct SegmentBounds {
         };
         return !apart(first) && !apart(2 - first) && !apart(1);
     }
+    // The same for a box given by its corners, as the exact test takes them: a contact point lies in
+    // the box up to the exact test's rounding, far below the slack.
+    bool may_meet_box(const float b_lo[3], const float b_hi[3]) const {
+        auto apart = [&](int i) { return b_hi[i] < lo[i] || b_lo[i] > hi[i]; };
+        return !apart(first) && !apart(2 - first) && !apart(1);
+    }
 };
 
 Vec3 half_size(const Collider& c) {
     return c.shape == Collider::Shape::Box ? c.halfExtents : Vec3{c.radius, c.radius, c.radius};
 }
+
+// The nearest hit so far: a nearer one replaces it, and an equally near one only when it comes
+// earlier in the list.
+struct Nearest {
+    bool found = false;
+    float best;
+    uint64_t order = 0;
+    bool beats(float t, uint64_t o) const { return !found || t < best || (t == best && o < order); }
+};
+
+// The test of one collider against a walking body (see KitWorld::blocked).
+bool blocks(const Collider& c, const SceneObject& body, Vec3 pos, float radius, float height) {
+    // A collider farther off along x than the body reaches cannot be within reach on the ground either
+    // (the squares and their sum only grow), so most are left at one subtraction; a negative reach
+    // leaves the collider to the full test.
+    const bool sure = radius >= 0;
+    if (!c.solid || c.trigger) return false;  // the shape before the costlier parent walks
+    const Vec3 k = c.centre();
+    float lo_y, hi_y, dist2, reach;
+    if (c.shape == Collider::Shape::Box) {
+        if (sure && std::fabs(pos.x - k.x) - c.halfExtents.x >= radius) return false;
+        lo_y = k.y - c.halfExtents.y;
+        hi_y = k.y + c.halfExtents.y;
+        const float dx = std::max(std::fabs(pos.x - k.x) - c.halfExtents.x, 0.0f);
+        const float dz = std::max(std::fabs(pos.z - k.z) - c.halfExtents.z, 0.0f);
+        dist2 = dx * dx + dz * dz;
+        reach = radius;
+    } else {
+        reach = radius + c.radius;
+        if (reach >= 0 && std::fabs(pos.x - k.x) >= reach) return false;
+        lo_y = k.y - c.radius;
+        hi_y = k.y + c.radius;
+        const float dx = pos.x - k.x, dz = pos.z - k.z;
+        dist2 = dx * dx + dz * dz;
+    }
+    if (pos.y + height <= lo_y || pos.y >= hi_y) return false;
+    if (!(dist2 < reach * reach)) return false;
+    return c.live() && !within(&c.object(), &body);
+}
 }  // namespace
 
-bool KitWorld::raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
-                       const SceneObject* ignore) const {
+bool KitWorld::raycast_every(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
+                             const SceneObject* ignore) const {
     dir = dir.normalized();
     if (dir.dot(dir) == 0) return false;
+    return raycast_all(origin, dir, max_distance, mask, hit, ignore);
+}
+
+bool KitWorld::raycast_all(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
+                           const SceneObject* ignore) const {
+    compact();
     bool found = false;
     float best = max_distance;
     SegmentBounds reach;
@@ -119,40 +296,119 @@ bool KitWorld::raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
     return found;
 }
 
+template <bool Any>
+bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, const SceneObject* ignore,
+                    RayHit* hit) const {
+    update_index();
+    update_layers();
+    Nearest n;
+    n.best = max_distance;
+    const Collider* nearest = nullptr;
+    SegmentBounds reach;
+    reach.set(origin, dir, n.best);
+    auto take = [&](const Collider* c, float t, uint64_t order) {
+        n.found = true;
+        n.best = t;
+        n.order = order;
+        nearest = c;
+        reach.set(origin, dir, t);
+    };
+    // The walls first, nearest cell first: the best hit among them bounds the rest.
+    index_.ray(origin, dir, n.best, [&](const StaticEntry& e) {
+        const Collider* c = e.collider;
+        if (!reach.may_meet_box(e.lo, e.hi)) return true;
+        if (c->trigger || !(mask & layer_bit(c->object().layer()))) return true;
+        float t;
+        if (!Collider::slab(origin, dir, n.best, e.lo, e.hi, t) || !n.beats(t, e.order)) return true;
+        if (!c->live() || (ignore && within(&c->object(), ignore))) return true;
+        take(c, t, e.order);
+        return !Any;
+    });
+    if (Any && n.found) return true;
+    // Then the moving ones on the mask's layers; the order of the walk does not matter, as a tie goes
+    // to the earlier in the list whichever is met first.
+    for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+        for (const Collider* c : by_layer_[static_cast<std::size_t>(std::countr_zero(bits))]) {
+            if (c->trigger || !reach.may_meet(c->centre(), half_size(*c))) continue;
+            float t;
+            if (!c->intersect(origin, dir, n.best, t) || !n.beats(t, c->order())) continue;
+            if (!c->live() || (ignore && within(&c->object(), ignore))) continue;
+            if (Any) return true;
+            take(c, t, c->order());
+        }
+    }
+    if (!n.found) return false;
+    if (hit) {
+        hit->object = &nearest->object();
+        hit->collider = const_cast<Collider*>(nearest);
+        hit->distance = n.best;
+        hit->point = origin + dir * n.best;
+    }
+    return true;
+}
+
+namespace {
+bool indexable(Vec3 origin, float max_distance) {
+    return near_enough(origin) && max_distance >= 0 && max_distance < kIndexReach;
+}
+}  // namespace
+
+bool KitWorld::raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
+                       const SceneObject* ignore) const {
+    dir = dir.normalized();
+    if (dir.dot(dir) == 0) return false;
+    if (!indexable(origin, max_distance)) return raycast_all(origin, dir, max_distance, mask, hit, ignore);
+    return cast<false>(origin, dir, max_distance, mask, ignore, &hit);
+}
+
+bool KitWorld::ray_blocked(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
+                           const SceneObject* ignore) const {
+    dir = dir.normalized();
+    if (dir.dot(dir) == 0) return false;
+    if (!indexable(origin, max_distance)) {
+        RayHit hit;
+        return raycast_all(origin, dir, max_distance, mask, hit, ignore);
+    }
+    return cast<true>(origin, dir, max_distance, mask, ignore, nullptr);
+}
+
+bool KitWorld::blocked_every(const SceneObject& body, Vec3 pos, float radius, float height,
+                             SceneObject** with) const {
+    compact();
+    for (Collider* c : colliders_)
+        if (blocks(*c, body, pos, radius, height)) {
+            if (with) *with = &c->object();
+            return true;
+        }
+    return false;
+}
+
 bool KitWorld::blocked(const SceneObject& body, Vec3 pos, float radius, float height,
                        SceneObject** with) const {
-    // A collider farther off along x than the body reaches cannot be within reach on the ground either
-    // (the squares and their sum only grow), so most are left at one subtraction; a negative reach
-    // leaves the collider to the full test.
-    const bool sure = radius >= 0;
-    for (Collider* c : colliders_) {
-        // the shape before the costlier parent walks
-        if (!c->solid || c->trigger) continue;
-        const Vec3 k = c->centre();
-        float lo_y, hi_y, dist2, reach;
-        if (c->shape == Collider::Shape::Box) {
-            if (sure && std::fabs(pos.x - k.x) - c->halfExtents.x >= radius) continue;
-            lo_y = k.y - c->halfExtents.y;
-            hi_y = k.y + c->halfExtents.y;
-            const float dx = std::max(std::fabs(pos.x - k.x) - c->halfExtents.x, 0.0f);
-            const float dz = std::max(std::fabs(pos.z - k.z) - c->halfExtents.z, 0.0f);
-            dist2 = dx * dx + dz * dz;
-            reach = radius;
-        } else {
-            reach = radius + c->radius;
-            if (reach >= 0 && std::fabs(pos.x - k.x) >= reach) continue;
-            lo_y = k.y - c->radius;
-            hi_y = k.y + c->radius;
-            const float dx = pos.x - k.x, dz = pos.z - k.z;
-            dist2 = dx * dx + dz * dz;
+    if (!(radius >= 0 && radius < kIndexReach) || !near_enough(pos) || !std::isfinite(height))
+        return blocked_every(body, pos, radius, height, with);
+    update_index();
+    // The first blocking collider in list order: the earliest wall found, unless a moving collider
+    // comes before it.
+    const Collider* first = nullptr;
+    uint64_t first_order = UINT64_MAX;
+    index_.box(pos.x - radius, pos.z - radius, pos.x + radius, pos.z + radius, [&](const StaticEntry& e) {
+        if (e.order >= first_order) return true;
+        if (!blocks(*e.collider, body, pos, radius, height)) return true;
+        first = e.collider;
+        first_order = e.order;
+        return with != nullptr;  // any will do when nobody asks which
+    });
+    for (Collider* c : moving_) {
+        if (c->order_ >= first_order) break;
+        if (blocks(*c, body, pos, radius, height)) {
+            first = c;
+            break;
         }
-        if (pos.y + height <= lo_y || pos.y >= hi_y) continue;
-        if (!(dist2 < reach * reach)) continue;
-        if (!c->live() || within(&c->object(), &body)) continue;
-        if (with) *with = &c->object();
-        return true;
     }
-    return false;
+    if (!first) return false;
+    if (with) *with = &first->object();
+    return true;
 }
 
 void KitWorld::report_bump(SceneObject& a, SceneObject& b) {
@@ -190,8 +446,8 @@ void KitWorld::place(SceneObject& object, Vec3 position) {
 
 void KitWorld::enter_triggers(SceneObject& object, Vec3 from, Vec3 to) {
     // Index walk: a listener may add colliders.
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i];
+    for (std::size_t i = 0; i < triggers_.size(); ++i) {
+        Collider* c = triggers_[i];
         if (!c->trigger || &c->object() == &object) continue;
         if (!c->contains(to) || c->contains(from) || !c->live()) continue;
         SceneObject& volume = c->object();
@@ -242,7 +498,7 @@ ShooterEnemy* KitWorld::first_living_enemy() const {
 }
 
 Collider* KitWorld::first_wall() const {
-    for (Collider* c : colliders_) {
+    for (Collider* c : colliders()) {
         if (!c->live() || !c->solid || c->trigger || c->object().layer() != layers::Default) continue;
         bool plain = true;
         for (auto& b : c->object().behaviours())

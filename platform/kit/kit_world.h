@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/kit/static_index.h"
 #include "platform/math.h"
 
 namespace commando::platform {
@@ -117,14 +118,33 @@ class KitWorld {
     void set_player(ShooterPlayer* p);
 
     // --- colliders
+    // In the order they came; fixed boxes (Collider::fixed) go to the broad phase, the rest (bodies,
+    // pickups, triggers) stay in a short list of their own.
     void add(Collider& c);
     void remove(Collider& c);
-    const std::vector<Collider*>& colliders() const { return colliders_; }
+    // Files a collider anew after its trigger or fixed flag changed.
+    void refile(Collider& c);
+    const std::vector<Collider*>& colliders() const;
 
     // The nearest collider on a layer of `mask` that the ray meets within max_distance (triggers and
-    // colliders of inactive objects are skipped; so are the colliders of `ignore` and its children).
+    // colliders of inactive objects are skipped; so are the colliders of `ignore` and its children);
+    // of equally near ones, the first in the list.
     bool raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
                  const SceneObject* ignore = nullptr) const;
+    // Whether the ray meets anything raycast would find (the same answer, without finding the nearest).
+    bool ray_blocked(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
+                     const SceneObject* ignore = nullptr) const;
+    // The same answer found by testing every collider in the list: the broad phase's reference.
+    bool raycast_every(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
+                       const SceneObject* ignore = nullptr) const;
+    // Whether a body (cylinder of radius and height standing at pos) overlaps a solid collider other
+    // than its own; `with` gets the first such in the list. blocked_every tests every collider.
+    bool blocked(const SceneObject& body, Vec3 pos, float radius, float height, SceneObject** with) const;
+    bool blocked_every(const SceneObject& body, Vec3 pos, float radius, float height,
+                       SceneObject** with) const;
+    // The broad phase, for benchmarks and tests (made up to date first).
+    const StaticIndex& static_index() const;
+    void set_cell_size(float metres);
 
     // Moves a body (a vertical cylinder standing on its position) by delta, sliding along solid
     // colliders; a blocked move reports a collision to both sides. Returns the new position.
@@ -153,13 +173,34 @@ class KitWorld {
                 bool hit = false);
 
   private:
-    bool blocked(const SceneObject& body, Vec3 pos, float radius, float height, SceneObject** with) const;
+    bool raycast_all(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
+                     const SceneObject* ignore) const;
+    template <bool Any>
+    bool cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, const SceneObject* ignore,
+              RayHit* hit) const;
+    void compact() const;
+    void update_index() const;
+    void update_layers() const;
     void report_bump(SceneObject& a, SceneObject& b);
     void enter_triggers(SceneObject& object, Vec3 from, Vec3 to);
 
     Engine& engine_;
     BehaviourRef player_;
-    std::vector<Collider*> colliders_;
+    uint64_t next_order_ = 1;
+    // Every collider in list order, and each one's order; a removal leaves a hole that the next reader
+    // closes (a scene's unload removes thousands at once).
+    mutable std::vector<Collider*> colliders_;
+    mutable std::vector<uint64_t> orders_;
+    mutable std::size_t holes_ = 0;
+    std::vector<Collider*> moving_;  // not in the broad phase, in list order
+    // The moving colliders by their object's layer, sorted again after any change of the list or of
+    // a layer; a ray walks only the layers of its mask.
+    mutable std::array<std::vector<Collider*>, 32> by_layer_;
+    mutable uint64_t layers_seen_ = 0;
+    mutable bool layers_dirty_ = true;
+    std::vector<Collider*> triggers_;  // triggers, in list order
+    mutable StaticIndex index_;
+    mutable bool index_dirty_ = false;
 };
 
 KitWorld& world_of(Engine& engine);

@@ -55,8 +55,7 @@ void ShooterEnemy::update() {
         fire_clock_ = 0;
         return;
     }
-    RayHit blocker;
-    if (d > 0 && w.raycast(eye, to, d, kSightMask, blocker, &object())) {
+    if (d > 0 && w.ray_blocked(eye, to, d, kSightMask, &object())) {
         fire_clock_ = 0;
         return;
     }

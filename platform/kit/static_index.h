@@ -1,0 +1,155 @@
+// The kit world's broad phase for the colliders that never move (walls, solid scenery): a uniform grid
+// over the ground plane, built when that set changes (a scene load), that a ray walks cell by cell,
+// nearest first, and that a body's box asks by the cells it covers. It only narrows the search: the
+// world applies the same exact tests to what it hands out as to the full list.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace commando::platform::kit {
+
+class Collider;
+
+struct StaticEntry {
+    Collider* collider = nullptr;
+    uint64_t order = 0;  // the collider's place in the world's list: the first of equals wins
+    float lo[3] = {}, hi[3] = {};
+};
+
+class StaticIndex {
+  public:
+    // The fixed colliders, in the world's list order. Allocates: only when the set changes.
+    void build(const std::vector<Collider*>& fixed);
+    void clear();
+    bool empty() const { return entries_.empty(); }
+    const std::vector<StaticEntry>& entries() const { return entries_; }
+    // The cell size the next build takes, in metres; 0 picks one from the colliders' spread.
+    float cell_hint = 0;
+    float cell_size() const { return cell_; }
+
+    // Hands each entry whose cells the ray (normalised dir) crosses within `best` to test(entry), once,
+    // cells nearest first; test may lower best, and the walk stops at the first cell that begins
+    // beyond it (with room for rounding), or when test returns false.
+    template <class Test>
+    void ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const;
+
+    // Hands each entry in the cells that the ground rectangle x0..x1, z0..z1 touches to fn(entry), in
+    // list order within a cell (an entry may come more than once); fn returns false to stop.
+    template <class Fn>
+    void box(float x0, float z0, float x1, float z1, Fn&& fn) const;
+
+  private:
+    bool fresh(uint32_t entry) const;
+    template <class Test>
+    bool cell(int ix, int iz, Test& test) const;
+
+    float x0_ = 0, z0_ = 0, cell_ = 1, inv_ = 1;
+    int nx_ = 0, nz_ = 0;
+    std::vector<uint32_t> first_;  // per cell, where its entries start in items_ (one more at the end)
+    std::vector<uint32_t> items_;
+    std::vector<StaticEntry> entries_;
+    // Entries already handed out by the current ray: the ray's stamp.
+    mutable std::vector<uint32_t> seen_;
+    mutable uint32_t stamp_ = 0;
+};
+
+inline bool StaticIndex::fresh(uint32_t entry) const {
+    if (seen_[entry] == stamp_) return false;
+    seen_[entry] = stamp_;
+    return true;
+}
+
+template <class Test>
+bool StaticIndex::cell(int ix, int iz, Test& test) const {
+    const std::size_t c =
+        static_cast<std::size_t>(iz) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
+    for (uint32_t k = first_[c]; k < first_[c + 1]; ++k)
+        if (fresh(items_[k]) && !test(entries_[items_[k]])) return false;
+    return true;
+}
+
+template <class Test>
+void StaticIndex::ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const {
+    if (entries_.empty()) return;
+    if (++stamp_ == 0) {  // wrapped: forget every old stamp
+        std::fill(seen_.begin(), seen_.end(), 0u);
+        stamp_ = 1;
+    }
+    const float gx1 = x0_ + cell_ * static_cast<float>(nx_), gz1 = z0_ + cell_ * static_cast<float>(nz_);
+    // The part of the ray over the grid.
+    float t0 = 0, t1 = best;
+    const float o[2] = {origin.x, origin.z}, d[2] = {dir.x, dir.z};
+    const float lo[2] = {x0_, z0_}, hi[2] = {gx1, gz1};
+    for (int i = 0; i < 2; ++i) {
+        if (d[i] == 0) {
+            if (o[i] < lo[i] || o[i] > hi[i]) return;
+            continue;
+        }
+        float a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    // Rounding can put the entry a hair past the exit; the grid's margin covers that.
+    if (t0 > t1 + 1e-3f) return;
+    auto index = [&](float p, float lo_p, int n) {
+        const int i = static_cast<int>(std::floor((p - lo_p) * inv_));
+        return std::clamp(i, 0, n - 1);
+    };
+    int ix = index(origin.x + dir.x * t0, x0_, nx_), iz = index(origin.z + dir.z * t0, z0_, nz_);
+    const int step_x = dir.x > 0 ? 1 : -1, step_z = dir.z > 0 ? 1 : -1;
+    constexpr float kNever = 3.0e38f;
+    // The distance along the ray at which it leaves the current cell's column or row.
+    auto next = [&](int i, float o_i, float d_i, float lo_i, int step) {
+        if (d_i == 0) return kNever;
+        const float edge = lo_i + cell_ * static_cast<float>(step > 0 ? i + 1 : i);
+        return (edge - o_i) / d_i;
+    };
+    // Worked out afresh from the cell's edge at each step, so that no error builds up along a long ray.
+    float tx = next(ix, origin.x, dir.x, x0_, step_x), tz = next(iz, origin.z, dir.z, z0_, step_z);
+    float enter = t0;
+    for (;;) {
+        // A cell that begins beyond the best hit so far holds nothing nearer (the slack is far above
+        // the rounding of these distances; the entries' margin covers the cells' edges).
+        if (enter > best + 1e-3f + 1e-5f * best) return;
+        if (!cell(ix, iz, test)) return;
+        if (tx < tz) {
+            enter = tx;
+            ix += step_x;
+            if (ix < 0 || ix >= nx_) return;
+            tx = next(ix, origin.x, dir.x, x0_, step_x);
+        } else {
+            enter = tz;
+            iz += step_z;
+            if (iz < 0 || iz >= nz_) return;
+            tz = next(iz, origin.z, dir.z, z0_, step_z);
+        }
+        if (enter > t1 + 1e-3f) return;
+    }
+}
+
+template <class Fn>
+void StaticIndex::box(float x0, float z0, float x1, float z1, Fn&& fn) const {
+    if (entries_.empty()) return;
+    const float gx = (x0 - x0_) * inv_, gz = (z0 - z0_) * inv_;
+    const float hx = (x1 - x0_) * inv_, hz = (z1 - z0_) * inv_;
+    if (hx < 0 || hz < 0 || gx >= static_cast<float>(nx_) || gz >= static_cast<float>(nz_)) return;
+    const int ax = std::max(0, static_cast<int>(std::floor(gx))),
+              az = std::max(0, static_cast<int>(std::floor(gz)));
+    const int bx = std::min(nx_ - 1, static_cast<int>(std::floor(hx)));
+    const int bz = std::min(nz_ - 1, static_cast<int>(std::floor(hz)));
+    for (int iz = az; iz <= bz; ++iz)
+        for (int ix = ax; ix <= bx; ++ix) {
+            const std::size_t c =
+                static_cast<std::size_t>(iz) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
+            for (uint32_t k = first_[c]; k < first_[c + 1]; ++k)
+                if (!fn(entries_[items_[k]])) return;
+        }
+}
+
+}  // namespace commando::platform::kit
