@@ -76,12 +76,15 @@ enum class SettingControl : std::uint8_t {
 struct ChoiceAccess {
     int (*get)(const Settings&) = nullptr;
     void (*set)(Settings&, int) = nullptr;
+    // Apart from the pointers: a sanitizer build cannot compare a function pointer in a constant
+    // expression, and the table is checked as it compiles.
+    bool present = false;
 };
 template <auto Member>
 constexpr ChoiceAccess choice_of() {
     using E = std::remove_cvref_t<decltype(std::declval<Settings&>().*Member)>;
     return {[](const Settings& s) { return static_cast<int>(s.*Member); },
-            [](Settings& s, int v) { s.*Member = static_cast<E>(v); }};
+            [](Settings& s, int v) { s.*Member = static_cast<E>(v); }, true};
 }
 
 // One setting, described once. Exactly one of number, integer, boolean and choice is set.
@@ -106,7 +109,7 @@ struct SettingRow {
     constexpr bool is_number() const { return number != nullptr; }
     constexpr bool is_integer() const { return integer != nullptr; }
     constexpr bool is_boolean() const { return boolean != nullptr; }
-    constexpr bool is_choice() const { return choice.get != nullptr; }
+    constexpr bool is_choice() const { return choice.present; }
 };
 
 // The file's sections, in the file's and the screen's order, with the screen's heading for each.
