@@ -72,13 +72,15 @@ class ByteReader {
     explicit ByteReader(std::string_view in) : in_(in) {}
 
     bool ok() const { return ok_; }
+    // The fault was running out of bytes (a file cut short), not a malformed value.
+    bool ran_out() const { return ran_out_; }
     bool at_end() const { return pos_ >= in_.size(); }
     std::size_t pos() const { return pos_; }
     std::size_t left() const { return in_.size() - pos_; }
     void fail() { ok_ = false; }
 
     uint8_t u8() {
-        if (!ok_ || pos_ >= in_.size()) return fail(), 0;
+        if (!ok_ || pos_ >= in_.size()) return short_of_bytes(), 0;
         return static_cast<uint8_t>(in_[pos_++]);
     }
     uint64_t varint() {
@@ -95,7 +97,7 @@ class ByteReader {
     }
     int64_t svarint() { return unzigzag(varint()); }
     uint64_t fixed(int bytes) {
-        if (!ok_ || left() < static_cast<std::size_t>(bytes)) return fail(), 0;
+        if (!ok_ || left() < static_cast<std::size_t>(bytes)) return short_of_bytes(), 0;
         uint64_t v = 0;
         for (int i = 0; i < bytes; ++i)
             v |= static_cast<uint64_t>(static_cast<unsigned char>(in_[pos_++])) << (8 * i);
@@ -105,22 +107,29 @@ class ByteReader {
     // A string no longer than `max` bytes.
     std::string_view str(std::size_t max) {
         uint64_t n = varint();
-        if (!ok_ || n > max || n > left()) return fail(), std::string_view{};
+        if (!ok_ || n > max) return fail(), std::string_view{};
+        if (n > left()) return short_of_bytes(), std::string_view{};
         std::string_view s = in_.substr(pos_, n);
         pos_ += n;
         return s;
     }
     std::string_view take(std::size_t n) {
-        if (!ok_ || n > left()) return fail(), std::string_view{};
+        if (!ok_ || n > left()) return short_of_bytes(), std::string_view{};
         std::string_view s = in_.substr(pos_, n);
         pos_ += n;
         return s;
     }
 
   private:
+    void short_of_bytes() {
+        if (ok_) ran_out_ = true;
+        ok_ = false;
+    }
+
     std::string_view in_;
     std::size_t pos_ = 0;
     bool ok_ = true;
+    bool ran_out_ = false;
 };
 
 }  // namespace commando::replay

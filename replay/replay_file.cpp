@@ -4,10 +4,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/compat.h"
 #include "platform/value.h"
@@ -34,6 +35,9 @@ constexpr int kHeadShift = 3;
 constexpr std::size_t kMaxName = 256;
 constexpr std::size_t kMaxText = 1024;
 constexpr std::size_t kMaxBlock = 4u << 20;
+// A steps block holds one checkpoint's worth of play: a few kilobytes at 60 steps a second, some
+// hundreds at the finest frame time.
+constexpr std::size_t kMaxPlain = 1u << 20;
 constexpr std::size_t kMaxFields = 1u << 16;
 constexpr std::size_t kMaxTexts = 1u << 16;
 constexpr uint64_t kMaxStep = uint64_t{1} << 40;
@@ -329,6 +333,7 @@ bool ReplayWriter::finish(uint64_t total_steps, std::string& error) {
 namespace {
 
 struct Decoder {
+    explicit Decoder(std::size_t memory_limit) : memory(memory_limit) {}
     ReplayFile f;
     uint64_t step = 0;
     bool any_step = false;
@@ -341,6 +346,26 @@ struct Decoder {
     std::vector<uint64_t> values;
     std::vector<char> present;
     std::string error;
+    const std::size_t memory;
+    std::size_t budget = memory;
+    // The step after the last checkpoint: a recording writes one every `checkpoint_every` steps, so
+    // nothing it holds lies further than that past the one before.
+    uint64_t checked_to = 0;
+
+    bool spend(std::size_t bytes) {
+        if (bytes > budget) {
+            error = "its steps take more memory than a replay may (" + std::to_string(memory >> 10) + " KiB)";
+            return false;
+        }
+        budget -= bytes;
+        return true;
+    }
+    bool within_a_checkpoint(uint64_t at) {
+        if (at < checked_to + f.header.checkpoint_every) return true;
+        error = "step " + std::to_string(at) + " lies more than " +
+                std::to_string(f.header.checkpoint_every) + " steps past its last checkpoint";
+        return false;
+    }
 
     bool header(std::string_view payload) {
         ByteReader r(payload);
@@ -447,18 +472,17 @@ struct Decoder {
         }
     }
 
-    bool advance(ByteReader& r, uint64_t delta) {
+    bool advance(uint64_t delta) {
         if (delta > kMaxStep || step + delta > kMaxStep) return false;
         step += delta;
-        (void)r;
-        return true;
+        return within_a_checkpoint(step);
     }
 
     bool steps(std::string_view payload) {
         ByteReader r(payload);
         while (r.ok() && !r.at_end()) {
             uint64_t head = r.varint();
-            if (!r.ok() || !advance(r, head >> kHeadShift)) return false;
+            if (!r.ok() || !advance(head >> kHeadShift)) return false;
             any_entry = true;
             const uint64_t tag = head & ((1u << kHeadShift) - 1);
             if (tag > kSameInputMaskEntry) return false;
@@ -468,6 +492,7 @@ struct Decoder {
                 if (tag == kSameInputMaskEntry && last_in_mask == 0) return false;
                 uint64_t n = tag == kOpsEntry ? r.varint() : 1;
                 if (!r.ok() || n == 0 || n > r.left()) return false;
+                if (!spend(sizeof(StepOps) + n * sizeof(Op))) return false;
                 StepOps s{step, static_cast<uint32_t>(f.ops.size()), static_cast<uint32_t>(n)};
                 uint8_t kind = 0, mask = 0;
                 if (tag == kControlsEntry || tag == kSameMaskEntry)
@@ -485,9 +510,11 @@ struct Decoder {
                 continue;
             }
             if (!f.checkpoints.empty() && f.checkpoints.back().step >= step) return false;
+            checked_to = step + 1;
             Checkpoint c{step, r.fixed(8), static_cast<uint32_t>(f.changes.size()), 0};
             uint64_t removed = r.varint();
             if (!r.ok() || removed > present.size()) return false;
+            if (!spend(sizeof(Checkpoint) + removed * sizeof(FieldChange))) return false;
             for (uint64_t i = 0; i < removed; ++i) {
                 uint64_t id = r.varint();
                 if (!r.ok() || id >= present.size() || !present[id]) return false;
@@ -496,7 +523,7 @@ struct Decoder {
                 f.changes.push_back({static_cast<uint32_t>(id), true, 0});
             }
             uint64_t n = r.varint();
-            if (!r.ok() || n > r.left()) return false;
+            if (!r.ok() || n > r.left() || !spend(n * sizeof(FieldChange))) return false;
             for (uint64_t i = 0; i < n; ++i) {
                 uint64_t id = r.varint();
                 if (!r.ok() || id > f.fields.size()) return false;
@@ -532,7 +559,8 @@ std::optional<ReplayFile> keep(Decoder& d, bool have_header, bool keep_truncated
 
 }  // namespace
 
-std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error, bool keep_truncated) {
+std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error, bool keep_truncated,
+                                      std::size_t memory) {
     if (bytes.size() < kMagic.size() || bytes.substr(0, kMagic.size()) != kMagic) {
         error = "not a replay file (it does not start with the replay mark)";
         return std::nullopt;
@@ -540,7 +568,8 @@ std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error
     ByteReader top(bytes.substr(kMagic.size()));
     uint64_t version = top.varint();
     if (!top.ok()) {
-        error = "truncated: it ends inside its format version";
+        error = top.ran_out() ? "truncated: it ends inside its format version"
+                              : "damaged: its format version is not a number";
         return std::nullopt;
     }
     if (version != kFormatVersion) {
@@ -548,7 +577,7 @@ std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error
                 std::to_string(kFormatVersion);
         return std::nullopt;
     }
-    Decoder d;
+    Decoder d(memory);
     ByteModel model;
     uint8_t ctx = 0;
     std::string plain;
@@ -568,6 +597,10 @@ std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error
         const std::size_t start = top.pos();
         uint8_t type = top.u8();
         uint64_t len = top.varint();
+        if (!top.ok() && !top.ran_out()) {
+            error = "damaged: the length of the block" + where() + " is not a number";
+            return std::nullopt;
+        }
         if (!top.ok()) return truncated();
         if (len > kMaxBlock) {
             error = "damaged: a block of " + std::to_string(len) + " bytes" + where();
@@ -588,7 +621,10 @@ std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error
         } else if (type == kStepsBlock && have_header) {
             ByteReader r(payload);
             const uint64_t size = r.varint();
-            if (r.ok() && size <= kMaxBlock) {
+            if (r.ok() && size > kMaxPlain)
+                d.error = "it unpacks to " + std::to_string(size) + " bytes, more than the " +
+                          std::to_string(kMaxPlain >> 20) + " MiB a block holds";
+            else if (r.ok()) {
                 range_decode(model, ctx, payload.substr(r.pos()), size, plain);
                 good = d.steps(plain);
             }
@@ -597,7 +633,8 @@ std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error
             d.f.total_steps = r.varint();
             // every step that holds something is one the recording ran
             good = r.ok() && r.at_end() && d.f.total_steps <= kMaxStep &&
-                   (!d.any_entry || d.f.total_steps > d.step);
+                   (!d.any_entry || d.f.total_steps > d.step) &&
+                   (d.f.total_steps == 0 || d.within_a_checkpoint(d.f.total_steps - 1));
             ended = true;
         }
         if (!good) {
@@ -656,26 +693,42 @@ std::string encode_replay(const ReplayFile& f) {
 
 std::optional<ReplayFile> read_replay_file(const std::string& path, std::string& error, bool keep_truncated) {
     error.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": cannot be read: it is a folder";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Non-blocking, so a pipe planted at the name cannot hold the open; only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = path + ": cannot be read: " + std::strerror(errno);
         return std::nullopt;
     }
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::streamoff>(in.tellg());
-    in.seekg(0);
-    if (size > static_cast<std::streamoff>(kMaxFile)) {
-        error = path + ": not a replay file: " + std::to_string(size) + " bytes is more than a replay holds";
-        return std::nullopt;
+    struct stat st {};
+    std::string bytes;
+    if (::fstat(fd, &st) != 0) {
+        error = path + ": cannot be read: " + std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        error = path + ": cannot be read: it is a folder";
+    } else if (!S_ISREG(st.st_mode)) {
+        error = path + ": not a replay file: it is a device or a pipe, not a file";
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxFile) {
+        error = path + ": not a replay file: " + std::to_string(st.st_size) +
+                " bytes is more than a replay holds";
+    } else {
+        // read to the end, though no further than a replay can be (the file may grow meanwhile)
+        char buf[65536];
+        while (bytes.size() <= kMaxFile) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = path + ": cannot be read: " + std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            bytes.append(buf, static_cast<std::size_t>(n));
+        }
+        if (error.empty() && bytes.size() > kMaxFile)
+            error = path + ": not a replay file: it is more than a replay holds";
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto f = read_replay(ss.str(), error, keep_truncated);
+    ::close(fd);
+    if (!error.empty()) return std::nullopt;
+    auto f = read_replay(bytes, error, keep_truncated);
     if (!error.empty()) error = path + ": " + error;
     return f;
 }

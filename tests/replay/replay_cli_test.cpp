@@ -1,6 +1,7 @@
 // `commando autoplay --record` and `commando replay` as a user runs them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +110,8 @@ TEST_F(ReplayCli, FilesThatAreNotWholeReplaysOfThisVersionAreRefused) {
     damaged[good.size() / 2] ^= 0x20;
     std::string other = good;
     other[16] = 2;  // the format version, just after the mark
+    const std::string fifo = at("pipe.rpl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string path, message;
     } cases[] = {
@@ -117,6 +120,9 @@ TEST_F(ReplayCli, FilesThatAreNotWholeReplaysOfThisVersionAreRefused) {
         {write("other.rpl", other), "replay format version 2; this build reads version 1"},
         {write("script.rpl", "load 0\nframe\n"), "not a replay file"},
         {at("missing.rpl"), "cannot be read"},
+        // endless input is refused from what it is, not read without bound
+        {"/dev/zero", "not a replay file: it is a device or a pipe, not a file"},
+        {fifo, "not a replay file: it is a device or a pipe, not a file"},
     };
     for (const auto& c : cases) {
         Shell r = shell(kBin + " replay '" + c.path + "'");

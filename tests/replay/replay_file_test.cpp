@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/range_coder.h"
 #include "replay/replay_file.h"
 
 namespace commando::replay {
@@ -34,7 +35,7 @@ Header sample_header() {
     h.frontend = "alternate";
     h.seed = 18446744073709551615ull;
     h.dt = 1.0 / 60;
-    h.checkpoint_every = 3;
+    h.checkpoint_every = 6;
     h.content_hash = 0x0123456789abcdefull;
     h.save = {{"Cash", -5}, {"Game Type", 2147483647}, {"Unlocked_level", 7}};
     return h;
@@ -180,6 +181,9 @@ TEST(ReplayFile, RefusesWhatIsNotAReplayOrOfAnotherFormatVersion) {
         {std::string(kMagic) + "\x80\x01", "replay format version 128"},
         {v1, "truncated: it has no header"},
         {v1 + "E\x01\x00", "truncated"},
+        // a number longer than 64 bits is a damaged file, not one cut short
+        {std::string(kMagic) + std::string(10, '\xff') + '\x01', "damaged: its format version"},
+        {v1 + 'H' + std::string(10, '\xff') + '\x01', "damaged: the length of the block at byte 17"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -201,6 +205,86 @@ TEST(ReplayFile, RefusesEveryTruncationAndEveryDamagedByte) {
             EXPECT_TRUE(refused) << "byte " << i << " ^ " << int(flip) << ": " << error;
         }
     EXPECT_TRUE(refused_as(bytes + "x", "damaged: bytes follow its end mark", error)) << error;
+}
+
+// A steps block as the writer frames it, around plain bytes of the test's choosing.
+std::string steps_block(std::string_view plain, uint64_t declared) {
+    ByteModel model;
+    uint8_t ctx = 0;
+    ByteWriter body;
+    body.varint(declared);
+    std::string coded = body.bytes();
+    RangeEncoder().encode(model, ctx, plain, coded);
+    ByteWriter frame;
+    frame.u8('S');
+    frame.varint(coded.size());
+    frame.raw(coded);
+    frame.fixed(fnv32(frame.bytes()), 4);
+    return frame.bytes();
+}
+
+// A file's play is bounded by what it holds: its step count by its checkpoints (one every
+// `checkpoint_every` steps), its memory by a budget, each block by what a second of play can hold.
+TEST(ReplayFile, RefusesAFileWhoseStepsOrMemoryAreOutOfProportionToWhatItHolds) {
+    Header h = sample_header();
+    h.checkpoint_every = 60;
+    auto written = [&](auto&& body) {
+        ReplayWriter w;
+        w.open_memory(h);
+        body(w);
+        return w.bytes();
+    };
+    std::string error;
+    // a header and an end mark of 2^40 steps: no checkpoint vouches for them
+    const std::string endless = written([](ReplayWriter& w) {
+        std::string e;
+        w.finish(uint64_t{1} << 40, e);
+    });
+    EXPECT_TRUE(
+        refused_as(endless, "step 1099511627775 lies more than 60 steps past its last checkpoint", error))
+        << error;
+    // a step far past the last checkpoint
+    Op back = op_of(OpKind::Back);
+    const std::string far_step = written([&](ReplayWriter& w) {
+        w.ops(5, &back, 1, nullptr);
+        w.checkpoint(59, 1, {});
+        w.ops(119, &back, 1, nullptr);
+        w.ops(500, &back, 1, nullptr);
+        w.checkpoint(501, 2, {});
+        std::string e;
+        w.finish(502, e);
+    });
+    EXPECT_TRUE(refused_as(far_step, "step 500 lies more than 60 steps past", error)) << error;
+    // an end 60 steps past the last checkpoint is the most a recording leaves
+    const std::string last_second = written([&](ReplayWriter& w) {
+        w.checkpoint(59, 1, {});
+        std::string e;
+        w.finish(120, e);
+    });
+    EXPECT_TRUE(read_replay(last_second, error)) << error;
+
+    // a block that says it unpacks to more than a second of play holds
+    const std::string dense =
+        written([](ReplayWriter&) {}) + steps_block(std::string(64, 'x'), (1u << 20) + 1);
+    EXPECT_TRUE(refused_as(dense, "it unpacks to 1048577 bytes, more than the 1 MiB a block holds", error))
+        << error;
+
+    // many ops a step: whole blocks each, but over the memory budget all together
+    std::vector<Op> many(200, back);
+    const std::string heavy = written([&](ReplayWriter& w) {
+        for (uint64_t s = 0; s < 600; ++s) {
+            w.ops(s, many.data(), many.size(), std::vector<std::string>(many.size()).data());
+            if (s % 60 == 59) w.checkpoint(s, s, {});
+        }
+        std::string e;
+        w.finish(600, e);
+    });
+    ASSERT_TRUE(read_replay(heavy, error)) << error;
+    error.clear();
+    EXPECT_FALSE(read_replay(heavy, error, false, 1u << 20));
+    EXPECT_NE(error.find("its steps take more memory than a replay may (1024 KiB)"), std::string::npos)
+        << error;
+    EXPECT_FALSE(read_replay(heavy, error, true, 1u << 20)) << "nor is its first part kept";
 }
 
 }  // namespace
