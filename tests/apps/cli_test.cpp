@@ -170,6 +170,7 @@ TEST(Cli, UnreadableScriptsAreRefusedWithTheReason) {
         {fs::temp_directory_path().string(), "Is a directory"},
         {"/no/such/dir/x.scn", "No such file or directory"},
         {f + "/x.scn", "Not a directory"},
+        {"/dev/zero", "it is a device, not a script"},
     };
     for (const auto& c : cases) {
         Ran r = run({"script", c.path});

@@ -27,6 +27,7 @@ TEST(ScriptParse, MalformedLinesStopBeforeTheFirstFrame) {
         {"frame\nbogus 1\n", "t.scn:2: unknown command 'bogus'\n"},
         {"load\n", "t.scn:1: 'load' takes 1 argument, got 0\n"},
         {"frame -3\n", "t.scn:1: 'frame' takes a frame count, got '-3'\n"},
+        {"frame 9223372036854775807\n", "t.scn:1: 'frame' takes at most 5184000 frames\n"},
         {"wait soon\n", "t.scn:1: 'wait' takes seconds, got 'soon'\n"},
         {"# comment\n\nexpect log \"open\n", "t.scn:3: unterminated quoted word\n"},
         {"expect log \"a\\qb\"\n", "t.scn:1: unknown escape \\q in a quoted word\n"},
@@ -47,6 +48,22 @@ TEST(ScriptParse, MalformedLinesStopBeforeTheFirstFrame) {
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_EQ(r.err, c.error) << c.script;
         EXPECT_EQ(r.out, "") << c.script;
+    }
+}
+
+// Endless or huge input stops at the size limit with its line named, whether one line or many.
+TEST(ScriptParse, AScriptPastTheSizeLimitIsRefusedBeforeAnythingRuns) {
+    std::string many;
+    for (int i = 0; i < (17 << 20) / 64; ++i)
+        many += "frame 0 " + std::string(55, ' ') + '\n';  // 64 bytes a line
+    for (const auto& [script, error] :
+         {std::pair{std::string(17 << 20, 'x'), "t.scn:1: the script is longer than 16 MiB\n"},
+          std::pair{std::string(17 << 20, '\0'), "t.scn:1: the script is longer than 16 MiB\n"},
+          std::pair{many, "t.scn:262145: the script is longer than 16 MiB\n"}}) {
+        auto r = run(script);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, error);
+        EXPECT_EQ(r.out, "");
     }
 }
 
