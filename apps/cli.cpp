@@ -377,7 +377,10 @@ CommandRun setup_save(CLI::App& sub) {
     get->add_option("KEY", sc->key)->required();
     auto* set = sub.add_subcommand("set", "Write one key");
     set->add_option("KEY", sc->key, "a key the game uses (save show lists them)")->required();
-    set->add_option("VALUE", sc->value_text, "a whole number from -2147483648 to 2147483647")->required();
+    set->add_option("VALUE", sc->value_text, "a whole number from -2147483648 to 2147483647")
+        ->required()
+        ->check(
+            CLI::Validator([](std::string& v) { return v.empty() ? "a value is required" : ""; }, "VALUE"));
     set->add_flag("--force", sc->force, "write a key the game does not use");
     auto* del = sub.add_subcommand("delete", "Remove one key");
     del->add_option("KEY", sc->key)->required();
