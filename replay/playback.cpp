@@ -68,7 +68,7 @@ bool Playback::apply(const Op& op) {
             if (op.mask & kFireHeld) player->fireInput = op.c.fire;
             return true;
         case OpKind::Fire:
-            if (player->fire()) ++shots_;
+            (void)player->fire();
             return true;
         case OpKind::Use:
             (void)player->use();
@@ -230,6 +230,7 @@ void Playback::observe() {
         missions_.back().tries++;
         missions_.back().ending = "left";
         hp_ = -1;
+        shots_seen_ = kills_seen_ = 0;
     }
     if (try_over_) return;
     MissionOutcome& m = missions_.back();
@@ -238,16 +239,27 @@ void Playback::observe() {
         hp_ = player->hitPoints;
         if (m.gun.empty() && !player->dead())
             if (auto* w = player->current_weapon()) m.gun = w->object().name();
+        // what the game counted, however the shots were made (a bot's fire, a front end's button)
+        int shots = 0;
+        if (platform::kit::WeaponSet* set = player->weapon_set())
+            for (const platform::kit::ShooterWeapon* w : set->weapons)
+                if (w) shots += w->shotsFired;
+        if (shots > shots_seen_) m.shots += shots - shots_seen_;
+        shots_seen_ = shots;
+    }
+    // the enemies down so far: a try left halfway (the menu, a quit) still counts its kills
+    int kills = 0;
+    for (platform::SceneObject* o : e.objects())
+        if (o->alive())
+            if (auto* en = o->get<platform::kit::ShooterEnemy>(); en && en->dead()) ++kills;
+    if (kills > kills_seen_) {
+        m.kills += kills - kills_seen_;
+        kills_seen_ = kills;
     }
     const bool cleared = shown(gc->gameclear), lost = shown(gc->gameover);
-    m.shots += shots_;
-    shots_ = 0;
     if (!cleared && !lost) return;
     try_over_ = true;
     m.ending = cleared ? "cleared" : "lost";
-    for (platform::SceneObject* o : e.objects())
-        if (o->alive())
-            if (auto* en = o->get<platform::kit::ShooterEnemy>(); en && en->dead()) m.kills++;
     const int32_t cash = e.prefs().get(state::keys::Cash);
     m.coins += cash - cash_mark_;
     cash_mark_ = cash;

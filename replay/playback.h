@@ -72,7 +72,7 @@ class Playback {
     platform::ObjHandle try_of_;  // the game controller of the try being watched
     bool try_over_ = false;
     int32_t cash_mark_ = 0;
-    int shots_ = 0;
+    int shots_seen_ = 0, kills_seen_ = 0;  // the try's shots and enemies down, as last observed
     float hp_ = -1;
 };
 

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "apps/autoplay.h"
+#include "platform/kit/shooter_enemy.h"
+#include "platform/kit/shooter_player.h"
+#include "platform/kit/shooter_weapon.h"
+#include "platform/kit/weapon_set.h"
 #include "platform/press.h"
 #include "platform/sqlite_prefs.h"
 #include "replay/digest.h"
@@ -88,6 +92,33 @@ TEST(Playback, ASessionPlaysBackToTheSameStateTheSameOutcomeAndTheSameSave) {
             EXPECT_EQ(got.gun, want.gun);
         }
     }
+}
+
+// What the game itself counted: the player's shots over every weapon, the enemies down.
+std::pair<int, int> shots_and_kills(platform::Engine& e) {
+    int shots = 0, kills = 0;
+    if (auto* p = state::of(e).ShooterPlayer.instance.as<platform::kit::ShooterPlayer>(e))
+        for (const platform::kit::ShooterWeapon* w : p->weapon_set()->weapons)
+            shots += w->shotsFired;
+    for (platform::SceneObject* o : e.objects())
+        if (auto* en = o->get<platform::kit::ShooterEnemy>(); o->alive() && en && en->dead()) ++kills;
+    return {shots, kills};
+}
+
+// A session that stops halfway through a try (the player went back to the menu, the game was
+// closed) still counts the shots and kills of that try.
+TEST(Playback, ATryLeftHalfwayCountsWhatTheGameCounted) {
+    replay::ReplayFile f = first_mission().file;
+    f.total_steps /= 2;
+    replay::Playback p(f);
+    play_to_end(p);
+    ASSERT_EQ(p.desync(), "");
+    ASSERT_EQ(p.missions().size(), 1u);
+    EXPECT_STREQ(p.missions()[0].ending, "left");
+    const auto [shots, kills] = shots_and_kills(p.game().engine());
+    EXPECT_GT(kills, 0);
+    EXPECT_EQ(p.missions()[0].kills, kills);
+    EXPECT_EQ(p.missions()[0].shots, shots);
 }
 
 // The step (as counted from 1) of the first checkpoint at or after the 0-based step `at`.
@@ -203,6 +234,12 @@ TEST(Playback, AFrontEndsInputsPlayBackToTheSameState) {
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_TRUE(got[i].name == want[i].name && got[i].value == want[i].value) << want[i].name;
     EXPECT_NE(e.scene_index(), 0);
+    // the shots a front end's fire button made are counted as the game counted them
+    ASSERT_FALSE(p.missions().empty());
+    const auto [shots, kills] = shots_and_kills(e);
+    EXPECT_GT(shots, 0);
+    EXPECT_EQ(p.missions().back().shots, shots);
+    EXPECT_EQ(p.missions().back().kills, kills);
 }
 
 }  // namespace
