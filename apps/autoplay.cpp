@@ -88,7 +88,8 @@ class Session {
                 settle_after_last();
         } catch (const SaveGaveUp&) {
             rep.ok = false;
-            rep.error = store_->last_error();
+            // with a stream for them the save's problems were told as they came: not again here
+            if (!errors_) rep.error = store_->last_error();
             rep.error_status = 1;
         }
         if (store_) {

@@ -290,12 +290,6 @@ CommandRun setup_script(CLI::App& sub) {
             err << st->file << ": cannot be read: " << std::strerror(e) << '\n';
             return 2;
         }
-        // a device reads without end (a pipe is a generated script, and is bounded by the size limit)
-        if (std::filesystem::is_character_file(st->file, ec) ||
-            std::filesystem::is_block_file(st->file, ec)) {
-            err << st->file << ": cannot be read: it is a device, not a script\n";
-            return 2;
-        }
         return run_script(st->so, in, st->file, out, err);
     };
 }

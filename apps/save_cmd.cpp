@@ -47,13 +47,6 @@ std::string printable(const std::string& key) {
     return s;
 }
 
-bool whole_printable_name(const std::string& key) {
-    if (key.empty()) return false;
-    for (unsigned char c : key)
-        if (c < 0x20 || c == 0x7f) return false;
-    return true;
-}
-
 }  // namespace
 
 int run_save_command(const SaveCommand& cmd, std::ostream& out, std::ostream& err) {
@@ -65,8 +58,9 @@ int run_save_command(const SaveCommand& cmd, std::ostream& out, std::ostream& er
     }
     int32_t value = cmd.value;
     if (cmd.action == "set") {
-        if (!whole_printable_name(cmd.key)) {
-            err << "'" << printable(cmd.key) << "' is not a key: a key is a name of printable characters\n";
+        if (!platform::writable_pref_key(cmd.key)) {
+            err << "'" << printable(cmd.key)
+                << "' is not a key: a key is a name of printable characters in UTF-8\n";
             return 2;
         }
         if (!cmd.force && !known_key(cmd.key)) {

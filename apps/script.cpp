@@ -285,6 +285,9 @@ std::string check_line(const std::vector<std::string>& w, std::span<const ExtraC
         } else if (w[1] == "set") {
             int32_t v;
             if (argc != 3 || !parse_int32(w[3], v)) return "'pref set' takes a key and a 32-bit integer";
+            // the save tool's rule: a key it could not show or delete again is never written
+            if (!platform::writable_pref_key(w[2]))
+                return "'pref set' takes a key of printable characters in UTF-8";
         } else {
             return "unknown pref command '" + w[1] + "'";
         }

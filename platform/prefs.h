@@ -11,6 +11,10 @@
 
 namespace commando::platform {
 
+// The one rule for a key that a tool or script writes: a name of printable characters in UTF-8 (no
+// control characters), so that every tool can show it and a player can type it to delete it again.
+bool writable_pref_key(std::string_view key);
+
 class PrefStore {
   public:
     virtual ~PrefStore() = default;

@@ -422,6 +422,17 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
     return open(path, o, error);
 }
 
+// What the steps of opening learn on the way, for the steps after them.
+struct SqlitePrefStore::Opening {
+    explicit Opening(const SaveOpenOptions& options) : o(options) {}
+    const SaveOpenOptions& o;
+    ParsedRecord record;  // what the lock file said when it was taken
+    bool exists = false;  // a file stands at the save's name
+    unsigned char header[100] = {};
+    SaveFault header_fault = SaveFault::None;  // what its raw header says of it
+    std::string header_error;
+};
+
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, const SaveOpenOptions& o,
                                                        std::string& error, SaveFault* fault_out) {
     SaveFault fault_local = SaveFault::None;
@@ -435,160 +446,206 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
     s->path_ = path;
     s->read_only_ = o.read_only;
     s->lock_path_ = path + ".lock";
+    using Step = SaveFault (SqlitePrefStore::*)(Opening&, std::string&);
+    // In order; each runs only once the ones before it passed.
+    static constexpr Step kSteps[] = {
+        &SqlitePrefStore::lock,
+        &SqlitePrefStore::read_header,
+        &SqlitePrefStore::set_aside_stale_log,
+        &SqlitePrefStore::check_header,
+        &SqlitePrefStore::create_missing,
+        &SqlitePrefStore::open_file,
+        &SqlitePrefStore::verify,
+        &SqlitePrefStore::start_log,
+        &SqlitePrefStore::load,
+        &SqlitePrefStore::prepare,
+    };
+    Opening at(o);
+    for (Step step : kSteps) {
+        fault = (s.get()->*step)(at, error);
+        if (fault != SaveFault::None) return nullptr;
+    }
+    return s;
+}
 
-    // The folder first: the lock file lives beside the save.
+// The folder first (the lock file lives beside the save), then the lock, and the record it holds.
+SaveFault SqlitePrefStore::lock(Opening& at, std::string& error) {
+    const SaveOpenOptions& o = at.o;
+    const std::string& path = path_;
     if (!o.read_only && o.create) {
         std::error_code ec;
         auto dir = fs::path(path).parent_path();
         if (!dir.empty() && !fs::exists(dir, ec)) fs::create_directories(dir, ec);
         if (ec) {
             error = path + ": cannot create its folder (" + ec.message() + ")";
-            return nullptr;
+            return SaveFault::Failed;
         }
     }
     long holder = 0;
     int lock_err = 0;
-    switch (take_lock(s->lock_path_, o.wait_seconds, s->lock_fd_, holder, lock_err)) {
+    switch (take_lock(lock_path_, o.wait_seconds, lock_fd_, holder, lock_err)) {
         case 1:
-            fault = SaveFault::InUse;
             error = path + " is in use by another commando" +
                     (holder > 0 ? " (pid " + std::to_string(holder) + ")" : std::string());
-            return nullptr;
+            return SaveFault::InUse;
         case -1:
             // A read-only look at a save in a folder that cannot be written needs no lock: nothing is
             // written, and a writer could not have made a log there either.
-            if (o.read_only && (lock_err == EACCES || lock_err == EROFS || lock_err == EPERM)) break;
+            if (o.read_only && (lock_err == EACCES || lock_err == EROFS || lock_err == EPERM))
+                return SaveFault::None;
             if (lock_err == ENOENT && !fs::exists(path)) {
-                if (!o.create) {
-                    error = path + ": no save there";
-                    return nullptr;
-                }
-                error = path + ": cannot be created (its folder does not exist)";
-                return nullptr;
+                error =
+                    path + (o.create ? ": cannot be created (its folder does not exist)" : ": no save there");
+                return SaveFault::Failed;
             }
             error = path + ": cannot be " + (o.read_only ? "opened" : "opened for writing") + " (" +
                     (lock_err == EACCES || lock_err == EPERM ? "its folder cannot be written: " : "") +
                     errno_text(lock_err) + ")";
-            return nullptr;
+            return SaveFault::Failed;
         default:
             break;
     }
-    ParsedRecord record;
-    if (s->lock_fd_ >= 0) {
-        record = parse_record(read_fd(s->lock_fd_));
-        s->record_save_ = record.save_line;
-        if (!s->write_record(Record::Keep) && !o.read_only) {
-            error = path + ": cannot be opened for writing (" + errno_text(errno) + " writing " +
-                    s->lock_path_ + ")";
-            return nullptr;
-        }
-        if (!o.read_only) remove_dead_creations(path, o);
+    at.record = parse_record(read_fd(lock_fd_));
+    record_save_ = at.record.save_line;
+    if (!write_record(Record::Keep) && !o.read_only) {
+        error =
+            path + ": cannot be opened for writing (" + errno_text(errno) + " writing " + lock_path_ + ")";
+        return SaveFault::Failed;
     }
+    if (!o.read_only) remove_dead_creations(path, o);
+    return SaveFault::None;
+}
 
-    bool exists = false;
-    unsigned char header[100] = {};
-    if (!precheck(path, exists, header, error, fault)) return nullptr;
-    fault = SaveFault::Failed;
+// The file's raw header, before the database library opens (and could write) it: the library would
+// otherwise replay a log into whatever file is there. Its verdict waits until a stale log is aside.
+SaveFault SqlitePrefStore::read_header(Opening& at, std::string&) {
+    precheck(path_, at.exists, at.header, at.header_error, at.header_fault);
+    return SaveFault::None;
+}
 
-    const std::string wal = path + "-wal";
+// A log that was not written for the file now at the save's name is renamed out of the way, so that
+// neither this store nor any other program replays it into that file. Beside a file that is refused
+// (another application's, which may keep a log of its own) only a log the lock file names as this
+// game's is moved.
+SaveFault SqlitePrefStore::set_aside_stale_log(Opening& at, std::string& error) {
+    const std::string wal = path_ + "-wal";
     std::error_code ec;
-    if (fs::exists(wal, ec) && fs::file_size(wal, ec) > 0) {
-        std::string why = stale_reason(path, exists, header, record);
-        if (!why.empty()) {
-            const std::string aside = free_name(wal + ".stale");
-            std::error_code mv;
-            fs::rename(wal, aside, mv);
-            if (mv) {
-                error = wal + ": a leftover log that does not belong to the save (" + why +
-                        "), and it cannot be set aside (" + mv.message() + "); the save is not opened";
-                return nullptr;
-            }
-            fs::remove(path + "-shm", mv);
-            if (o.notice)
-                o.notice(wal + ": a leftover log that does not belong to the save (" + why +
-                         "); set aside as " + aside + ", not replayed");
-        }
+    if (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0) return SaveFault::None;
+    if (at.header_fault == SaveFault::Failed) return SaveFault::None;
+    if (at.header_fault == SaveFault::NotASave && !at.record.has_save) return SaveFault::None;
+    const std::string why = stale_reason(path_, at.exists, at.header, at.record);
+    if (why.empty()) return SaveFault::None;
+    const std::string aside = free_name(wal + ".stale");
+    std::error_code mv;
+    fs::rename(wal, aside, mv);
+    if (mv) {
+        error = wal + ": a leftover log that does not belong to the save (" + why +
+                "), and it cannot be set aside (" + mv.message() + "); the save is not opened";
+        return SaveFault::Failed;
     }
+    fs::remove(path_ + "-shm", mv);
+    if (at.o.notice)
+        at.o.notice(wal + ": a leftover log that does not belong to the save (" + why + "); set aside as " +
+                    aside + ", not replayed");
+    return SaveFault::None;
+}
 
-    if (!exists && !o.create) {
-        error = path + ": no save there";
-        return nullptr;
+SaveFault SqlitePrefStore::check_header(Opening& at, std::string& error) {
+    if (at.header_fault != SaveFault::None) error = at.header_error;
+    return at.header_fault;
+}
+
+// No file there: a new save when one may be made.
+SaveFault SqlitePrefStore::create_missing(Opening& at, std::string& error) {
+    if (at.exists) return SaveFault::None;
+    if (!at.o.create || at.o.read_only) {
+        error = path_ + ": no save there";
+        return SaveFault::Failed;
     }
-    if (!exists && o.read_only) {
-        error = path + ": no save there";
-        return nullptr;
-    }
-    if (!exists) {
-        if (!create_new(path, error)) return nullptr;
-        exists = true;
-    }
+    if (!create_new(path_, error)) return SaveFault::Failed;
+    at.exists = true;
+    return SaveFault::None;
+}
+
+SaveFault SqlitePrefStore::open_file(Opening& at, std::string& error) {
+    const SaveOpenOptions& o = at.o;
+    const std::string wal = path_ + "-wal";
+    std::error_code ec;
     int flags = (o.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    std::string name = path;
+    std::string name = path_;
     if (o.read_only && (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0)) {
         // Nothing to read from a log: look at the file alone, so that looking leaves no log files
         // behind (a reader in log mode would make them).
         flags |= SQLITE_OPEN_URI;
-        name = "file:" + uri_path(fs::absolute(path, ec).string()) + "?immutable=1";
+        name = "file:" + uri_path(fs::absolute(path_, ec).string()) + "?immutable=1";
     }
-    if (sqlite3_open_v2(name.c_str(), &s->db_, flags, nullptr) != SQLITE_OK) {
-        error = path + ": cannot be opened" + (o.read_only ? "" : " for reading and writing") + " (" +
-                sqlite_message(s->db_) + ")";
-        return nullptr;
+    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        error = path_ + ": cannot be opened" + (o.read_only ? "" : " for reading and writing") + " (" +
+                sqlite_message(db_) + ")";
+        return SaveFault::Failed;
     }
-    harden(s->db_);
-    if (!o.read_only && sqlite3_db_readonly(s->db_, "main") == 1) {
-        error = path + ": cannot be written (no permission to write); it can still be looked at";
-        return nullptr;
+    harden(db_);
+    if (!o.read_only && sqlite3_db_readonly(db_, "main") == 1) {
+        error = path_ + ": cannot be written (no permission to write); it can still be looked at";
+        return SaveFault::Failed;
     }
-    sqlite3_busy_timeout(s->db_, 50);
+    sqlite3_busy_timeout(db_, 50);
+    return SaveFault::None;
+}
+
+// Its one table as a save has it, and every page whole.
+SaveFault SqlitePrefStore::verify(Opening&, std::string& error) {
     std::string e;
-    if (!schema_ok(s->db_, e)) {
-        int code = sqlite3_errcode(s->db_);
+    if (!schema_ok(db_, e)) {
+        int code = sqlite3_errcode(db_);
         bool bad = code != SQLITE_BUSY && code != SQLITE_IOERR && code != SQLITE_NOMEM &&
                    code != SQLITE_FULL && code != SQLITE_CANTOPEN;
-        fault = bad ? SaveFault::NotASave : SaveFault::Failed;
-        error = path + (bad ? ": is damaged or not a save file (" : ": cannot be read (") + e + ")";
-        return nullptr;
+        error = path_ + (bad ? ": is damaged or not a save file (" : ": cannot be read (") + e + ")";
+        return bad ? SaveFault::NotASave : SaveFault::Failed;
     }
-    {
-        sqlite3_stmt* st = nullptr;
-        bool ok = sqlite3_prepare_v2(s->db_, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
-                  sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) &&
-                  std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
-        if (!ok) {
-            const unsigned char* t = st ? sqlite3_column_text(st, 0) : nullptr;
-            e = t ? reinterpret_cast<const char*>(t) : sqlite_message(s->db_);
-        }
-        sqlite3_finalize(st);
-        if (!ok) {
-            fault = SaveFault::NotASave;
-            error = path + ": is damaged (" + e.substr(0, 200) + ")";
-            return nullptr;
-        }
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) &&
+              std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    if (!ok) {
+        const unsigned char* t = st ? sqlite3_column_text(st, 0) : nullptr;
+        e = t ? reinterpret_cast<const char*>(t) : sqlite_message(db_);
     }
-    if (!o.read_only) {
-        // WAL: a killed process loses at most the transaction it had not committed. The log is folded
-        // into the file by this store only, so the lock file always knows which file it belongs to.
-        if (!exec(s->db_,
-                  "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0;",
-                  e)) {
-            error = path + ": cannot be opened for writing (" + e + ")";
-            return nullptr;
-        }
-        sqlite3_wal_hook(
-            s->db_,
-            [](void* self, sqlite3*, const char*, int frames) {
-                static_cast<SqlitePrefStore*>(self)->wal_frames_ = frames;
-                return SQLITE_OK;
-            },
-            s.get());
-        s->checkpoint();
+    sqlite3_finalize(st);
+    if (!ok) {
+        error = path_ + ": is damaged (" + e.substr(0, 200) + ")";
+        return SaveFault::NotASave;
     }
+    return SaveFault::None;
+}
+
+// WAL: a killed process loses at most the transaction it had not committed. The log is folded into
+// the file by this store only, so the lock file always knows which file it belongs to.
+SaveFault SqlitePrefStore::start_log(Opening&, std::string& error) {
+    if (read_only_) return SaveFault::None;
+    std::string e;
+    if (!exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0;",
+              e)) {
+        error = path_ + ": cannot be opened for writing (" + e + ")";
+        return SaveFault::Failed;
+    }
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<SqlitePrefStore*>(self)->wal_frames_ = frames;
+            return SQLITE_OK;
+        },
+        this);
+    checkpoint();
+    return SaveFault::None;
+}
+
+// Every key into memory; a value that is not a 32-bit integer is a file this game did not write.
+SaveFault SqlitePrefStore::load(Opening&, std::string& error) {
     sqlite3_stmt* rows = nullptr;
-    if (sqlite3_prepare_v2(s->db_, "SELECT key, value FROM prefs", -1, &rows, nullptr) != SQLITE_OK) {
-        fault = SaveFault::NotASave;
-        error = path + ": is damaged or not a save file (" + sqlite_message(s->db_) + ")";
-        return nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &rows, nullptr) != SQLITE_OK) {
+        error = path_ + ": is damaged or not a save file (" + sqlite_message(db_) + ")";
+        return SaveFault::NotASave;
     }
     int rc;
     while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
@@ -596,38 +653,38 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
         sqlite3_int64 v = sqlite3_column_int64(rows, 1);
         if (!k || sqlite3_column_type(rows, 1) != SQLITE_INTEGER || v < INT32_MIN || v > INT32_MAX) {
             sqlite3_finalize(rows);
-            fault = SaveFault::NotASave;
-            error = path + ": holds a value that is not a 32-bit integer";
-            return nullptr;
+            error = path_ + ": holds a value that is not a 32-bit integer";
+            return SaveFault::NotASave;
         }
-        s->cache_.load(std::string(reinterpret_cast<const char*>(k), sqlite3_column_bytes(rows, 0)),
-                       static_cast<int32_t>(v));
+        cache_.load(std::string(reinterpret_cast<const char*>(k), sqlite3_column_bytes(rows, 0)),
+                    static_cast<int32_t>(v));
     }
     sqlite3_finalize(rows);
     if (rc != SQLITE_DONE) {
-        fault = SaveFault::NotASave;
-        error = path + ": is damaged (" + sqlite_message(s->db_) + ")";
-        return nullptr;
+        error = path_ + ": is damaged (" + sqlite_message(db_) + ")";
+        return SaveFault::NotASave;
     }
-    if (!o.read_only &&
+    return SaveFault::None;
+}
+
+// The statements a commit runs, and the watch on the keys that makes a change pending.
+SaveFault SqlitePrefStore::prepare(Opening&, std::string& error) {
+    if (!read_only_ &&
         (sqlite3_prepare_v2(
-             s->db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2",
-             -1, &s->upsert_, nullptr) != SQLITE_OK ||
-         sqlite3_prepare_v2(s->db_, "DELETE FROM prefs WHERE key = ?1", -1, &s->erase_, nullptr) !=
-             SQLITE_OK)) {
-        error = path + ": " + sqlite_message(s->db_);
-        return nullptr;
+             db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2",
+             -1, &upsert_, nullptr) != SQLITE_OK ||
+         sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &erase_, nullptr) != SQLITE_OK)) {
+        error = path_ + ": " + sqlite_message(db_);
+        return SaveFault::Failed;
     }
-    SqlitePrefStore* self = s.get();
-    s->cache_.on_change([self](std::string_view key, int32_t value, bool removed) {
-        auto it = self->pending_.find(key);
-        if (it == self->pending_.end())
-            self->pending_.emplace(std::string(key), Pending{value, removed});
+    cache_.on_change([this](std::string_view key, int32_t value, bool removed) {
+        auto it = pending_.find(key);
+        if (it == pending_.end())
+            pending_.emplace(std::string(key), Pending{value, removed});
         else
             it->second = Pending{value, removed};
     });
-    fault = SaveFault::None;
-    return s;
+    return SaveFault::None;
 }
 
 SqlitePrefStore::~SqlitePrefStore() {

@@ -86,6 +86,20 @@ class SqlitePrefStore : public PrefStore {
     // into the file, which is changing; Steady: the file as it is now, the log goes with it.
     enum class Record { Keep, Folding, Steady };
 
+    // The steps of open(), in order: each gives SaveFault::None to go on, or why the save is refused
+    // (with `error` saying so).
+    struct Opening;
+    SaveFault lock(Opening& at, std::string& error);
+    SaveFault read_header(Opening& at, std::string& error);
+    SaveFault set_aside_stale_log(Opening& at, std::string& error);
+    SaveFault check_header(Opening& at, std::string& error);
+    SaveFault create_missing(Opening& at, std::string& error);
+    SaveFault open_file(Opening& at, std::string& error);
+    SaveFault verify(Opening& at, std::string& error);
+    SaveFault start_log(Opening& at, std::string& error);
+    SaveFault load(Opening& at, std::string& error);
+    SaveFault prepare(Opening& at, std::string& error);
+
     void problem(const std::string& message);
     void write_failed(const std::string& message);
     int write_pending(std::string& message);

@@ -171,7 +171,6 @@ TEST(Cli, UnreadableScriptsAreRefusedWithTheReason) {
         {fs::temp_directory_path().string(), "Is a directory"},
         {"/no/such/dir/x.scn", "No such file or directory"},
         {f + "/x.scn", "Not a directory"},
-        {"/dev/zero", "it is a device, not a script"},
     };
     for (const auto& c : cases) {
         Ran r = run({"script", c.path});
@@ -179,6 +178,10 @@ TEST(Cli, UnreadableScriptsAreRefusedWithTheReason) {
         EXPECT_EQ(r.err, c.path + ": cannot be read: " + c.reason + "\n");
     }
     fs::remove(f);
+    // input without end stops at the size limit instead of being read until memory runs out
+    Ran endless = run({"script", "/dev/zero"});
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_EQ(endless.err, "/dev/zero:1: the script is longer than 16 MiB\n");
 }
 
 // Output that cannot be written (a full disk) fails the run, whatever the command.

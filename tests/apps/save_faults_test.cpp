@@ -181,7 +181,19 @@ TEST_F(SaveFaults, StaleLogIsNeverReplayedIntoAnotherFile) {
         EXPECT_EQ(f.status, 2) << cmd << ": " << f.err;
         EXPECT_NE(f.err.find("another application"), std::string::npos) << f.err;
         EXPECT_TRUE(bytes(save) == foreign) << cmd << " changed another application's file";
+        // the game's own log (its lock file names it) does not stay there for the next program to
+        // replay into the file
+        if (std::string(cmd) == "save show") {
+            EXPECT_NE(f.err.find("-wal: a leftover log that does not belong to the save (" + save +
+                                 " is not the file it was written for"),
+                      std::string::npos)
+                << f.err;
+        }
     }
+    EXPECT_FALSE(fs::exists(save + "-wal"));
+    EXPECT_TRUE(fs::exists(save + "-wal.stale"));
+    EXPECT_TRUE(bytes(save) == foreign);
+    sql(save, "SELECT * FROM notes");  // whole for its own application
 
     // 3. no save at all (deleted to start over): the old progress does not come back
     fs::remove_all(dir);
@@ -261,12 +273,19 @@ TEST_F(SaveFaults, SaveLockedByAnotherProgramIsReported) {
         SQLITE_OK);
     std::ofstream(dir / "t.scn") << "pref set Cash 6\nframe 3\n";
     Shell r = commando("script --save " + sq(save) + " " + sq((dir / "t.scn").string()));
+    // the bot plays on until the save has stayed locked past the limit, and says so once
+    Shell bot = commando("autoplay --quiet --missions 0 --save " + sq(save));
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("locked by another program"), std::string::npos) << r.err;
     std::size_t first = r.err.find("locked by another program");
     EXPECT_EQ(r.err.find("locked by another program", first + 1), std::string::npos) << "said more than once";
+    EXPECT_EQ(bot.status, 1) << bot.err;
+    const std::size_t gave_up = bot.err.find("giving up");
+    EXPECT_NE(gave_up, std::string::npos) << bot.err;
+    EXPECT_EQ(bot.err.find("giving up", gave_up + 1), std::string::npos)
+        << "said more than once: " << bot.err;
     EXPECT_EQ(contents()["Cash"], 5);
 }
 

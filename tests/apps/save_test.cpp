@@ -136,6 +136,11 @@ TEST_F(SaveFiles, SaveToolGuardsKeysAndValues) {
         {{"set", "a\nb", 0, p, "1", true}, 2, "'a\\x0ab' is not a key"},
         {{"set", "\x1b[31m", 0, p, "1", true}, 2, "is not a key"},
         {{"set", "", 0, p, "1", true}, 2, "'' is not a key"},
+        {{"set", "caf\xe9", 0, p, "1", true},
+         2,
+         "is not a key: a key is a name of printable characters in UTF-8"},
+        {{"set", "\xc0\xaf", 0, p, "1", true}, 2, "is not a key"},  // an overlong '/'
+        {{"set", "caf\xc3\xa9", 0, p, "1", true}, 0, ""},
         {{"get", "Level", 0, p, "", false}, 1, ""},
         {{"get", "Csh", 0, p, "", false}, 0, "Csh = 1\n"},
     };
@@ -148,7 +153,7 @@ TEST_F(SaveFiles, SaveToolGuardsKeysAndValues) {
         EXPECT_NE(said.find(c.says), std::string::npos) << c.cmd.key << ": " << said;
     }
     EXPECT_EQ(save("show", p), 0);
-    EXPECT_EQ(out.str(), "Cash = -2147483648\nCsh = 1\n");
+    EXPECT_EQ(out.str(), "Cash = -2147483648\nCsh = 1\ncaf\xc3\xa9 = 1\n");
 }
 
 // A key written by another tool is shown escaped, never as raw control characters.
