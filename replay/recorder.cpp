@@ -93,9 +93,9 @@ Header session_header(platform::Engine& engine, std::string game_version, std::s
 void record_session(Recorder& recorder, platform::Engine& engine, const std::string& path,
                     std::string recorder_name, std::string frontend, uint64_t seed, double dt,
                     std::ostream& err) {
-    std::string error, file = path;
+    std::string error, file = path, dir;
     if (file.empty()) {
-        const std::string dir = session_dir(error);
+        dir = session_dir(error);
         if (dir.empty()) {
             err << "warning: this session is not recorded: " << error << '\n';
             return;
@@ -104,7 +104,11 @@ void record_session(Recorder& recorder, platform::Engine& engine, const std::str
     }
     const Header h =
         session_header(engine, COMMANDO_VERSION, std::move(recorder_name), std::move(frontend), seed, dt);
-    if (!recorder.open(file, h, error)) err << "warning: this session is not recorded: " << error << '\n';
+    if (!recorder.open(file, h, error)) {
+        err << "warning: this session is not recorded: " << error << '\n';
+        return;
+    }
+    if (!dir.empty()) keep_newest_sessions(dir);
 }
 
 Recorder* recorder_of(platform::Engine& engine) {

@@ -128,7 +128,14 @@ bool ReplayWriter::open(const std::string& path, const Header& header, std::stri
     written_ = 0;
     emit(start);
     if (failed_) {
-        error = path + ": cannot be written";
+        const int e = errno;
+        error = path + ": cannot be written: " + std::strerror(e);
+        // a file that could not take even its start is no recording: not left behind (a device
+        // named as the file stays, of course)
+        std::fclose(out_);
+        out_ = nullptr;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
         return false;
     }
     return true;

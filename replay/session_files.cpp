@@ -31,17 +31,19 @@ std::string session_dir(std::string& error) {
     return dir.string();
 }
 
-std::string next_session_file(const std::string& dir) {
+void keep_newest_sessions(const std::string& dir) {
     std::error_code ec;
     std::vector<fs::path> old;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".rpl" && it->path().filename().string().rfind("session-", 0) == 0)
             old.push_back(it->path());
     std::sort(old.begin(), old.end());
-    while (old.size() >= static_cast<std::size_t>(kKeptSessions)) {
-        fs::remove(old.front(), ec);
-        old.erase(old.begin());
-    }
+    for (std::size_t i = 0; i + kKeptSessions < old.size(); ++i)
+        fs::remove(old[i], ec);
+}
+
+std::string next_session_file(const std::string& dir) {
+    std::error_code ec;
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);

@@ -11,8 +11,11 @@ inline constexpr int kKeptSessions = 5;
 // The folder, made if missing; empty with `error` when it cannot be.
 std::string session_dir(std::string& error);
 
-// A new file's path in `dir` for a session starting now (UTC), named so that names sort by time;
-// the oldest sessions beyond the newest kKeptSessions - 1 are removed to make room.
+// A new file's path in `dir` for a session starting now (UTC), named so that names sort by time.
 std::string next_session_file(const std::string& dir);
+
+// Removes the oldest sessions in `dir` beyond the newest kKeptSessions. Called once the new session
+// is on the disk, so a session that cannot be written never costs the old ones.
+void keep_newest_sessions(const std::string& dir);
 
 }  // namespace commando::replay

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,9 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "content/game.h"
+#include "replay/recorder.h"
 #include "replay/session_files.h"
 #include "support/shell.h"
 #include "support/xvfb.h"
@@ -71,16 +75,54 @@ TEST_F(WindowSession, TheFolderOfRecentSessionsKeepsTheNewestFive) {
         std::ofstream(dir_ / ("session-2026010" + std::to_string(i) + "-000000.rpl")) << "x";
     std::ofstream(dir_ / "mine.rpl") << "x";  // not the front end's: left alone
     const std::string next = commando::replay::next_session_file(dir_.string());
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir_))
-        left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"mine.rpl", "session-20260103-000000.rpl",
-                                              "session-20260104-000000.rpl", "session-20260105-000000.rpl",
-                                              "session-20260106-000000.rpl"}));
+    auto left = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(left().size(), 8u) << "naming the new session removed an old one before it was written";
+    std::ofstream(next) << "x";
+    commando::replay::keep_newest_sessions(dir_.string());
+    EXPECT_EQ(left(),
+              (std::vector<std::string>{"mine.rpl", "session-20260103-000000.rpl",
+                                        "session-20260104-000000.rpl", "session-20260105-000000.rpl",
+                                        "session-20260106-000000.rpl", fs::path(next).filename().string()}));
     EXPECT_EQ(fs::path(next).parent_path(), dir_);
     EXPECT_EQ(fs::path(next).filename().string().rfind("session-", 0), 0u);
     EXPECT_GT(fs::path(next).filename().string(), "session-20260106-000000.rpl");
+}
+
+// A session that cannot be written (a full disk) leaves no empty file and costs none of the old ones.
+TEST_F(WindowSession, ASessionThatCannotBeWrittenLeavesNoFileAndKeepsTheOldSessions) {
+    const fs::path sessions = dir_ / "commando" / "replays";
+    fs::create_directories(sessions);
+    for (int i = 0; i < 5; ++i)
+        std::ofstream(sessions / ("session-2026010" + std::to_string(i) + "-000000.rpl")) << "x";
+    // in a child, as a full disk would have it: a file-size limit of nothing fails every write
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit none {};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        ::setenv("XDG_STATE_HOME", dir_.c_str(), 1);
+        commando::content::Game game;
+        commando::replay::Recorder rec(game.engine());
+        std::ostringstream err;
+        commando::replay::record_session(rec, game.engine(), "", "play", "classic", 1, 1.0 / 60, err);
+        ::_exit(err.str().rfind("warning: this session is not recorded: ", 0) == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no warning";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(sessions))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names.size(), 5u);
+    for (const auto& n : names)
+        EXPECT_EQ(n.rfind("session-2026010", 0), 0u) << n;
 }
 
 }  // namespace
