@@ -102,7 +102,7 @@ TEST(Cli, UsageErrorsSayWhatWasWrongAndExit2) {
         {{"save"}, "commando save: a command is needed: show, get, set or delete"},
         {{"save", "sho"}, "commando save: unknown command 'sho'; did you mean 'show'?"},
         {{"save", "set", "Cash"}, "VALUE is required"},
-        {{"save", "set", "--save", "/no/such/dir/s.db", "Cash", ""}, "VALUE: a value is required"},
+        {{"save", "set", "--save", "/dev/null/s.db", "Cash", ""}, "VALUE: a value is required"},
         {{"content"}, "commando content: a command is needed: check"},
         {{"content", "chek"}, "unknown command 'chek'; did you mean 'check'?"},
         {{"script"}, "commando script: FILE is required"},
