@@ -54,7 +54,7 @@ TEST(ScriptParse, MalformedLinesStopBeforeTheFirstFrame) {
 // The console writes only keys the save tool would: none it could not show or delete again.
 TEST(ScriptParse, PrefSetRefusesKeysTheSaveToolWouldRefuse) {
     for (const std::string& key : {std::string("a\0b", 3), std::string("\x1b[31m"), std::string("\xff"),
-                                  std::string("caf\xe9"), std::string("\xc2\x9b")}) {
+                                   std::string("caf\xe9"), std::string("\xc2\x9b")}) {
         auto r = run("pref set \"" + key + "\" 1\nframe\n");
         EXPECT_EQ(r.status, 2) << key;
         EXPECT_EQ(r.err, "t.scn:1: 'pref set' takes a key of printable characters in UTF-8\n") << key;
