@@ -50,6 +50,15 @@ T pick(const std::pair<std::string_view, T> (&table)[N], Fields& f, const char* 
     throw DataFault{f.where(*n) + "unknown " + what + " '" + word + "' (" + one_of(words(table)) + ")"};
 }
 
+// An optional `material` field: none when absent, a fault naming its place when not a known surface.
+Material read_material(Fields& f) {
+    const toml::node* n = f.node("material", false);
+    if (!n) return Material::None;
+    const std::string word = f.string("material", false);
+    if (auto m = parse_material(word)) return *m;
+    throw DataFault{f.where(*n) + "unknown material '" + word + "' (" + one_of(material_names()) + ")"};
+}
+
 ModelPart read_part(const std::string& path, const toml::table& t, const std::string& scope, bool body) {
     Fields f(path, t, scope);
     ModelPart p;
@@ -64,6 +73,7 @@ ModelPart read_part(const std::string& path, const toml::table& t, const std::st
     if (body && p.joint == Joint::None)
         throw DataFault{f.where(t) + "'" + scope + "' needs a joint (" + one_of(words(kJoints)) + ")"};
     p.pivot = f.vec3("pivot", body, p.offset, -kReach, kReach);
+    p.material = read_material(f);
     f.finish();
     return p;
 }
@@ -163,6 +173,7 @@ SceneryLook read_scenery(const std::string& path, const std::string& name, const
     s.top = f.colour("top", false, s.side);
     s.pattern = pick(kPatterns, f, "pattern", Pattern::Plain, "pattern");
     s.trim = f.colour("trim", false, s.side);
+    s.material = read_material(f);
     f.finish();
     return s;
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/material.h"
 #include "content/toml_fields.h"
 #include "platform/math.h"
 
@@ -47,6 +48,7 @@ struct ModelPart {
     platform::Vec3 size;    // full extents
     platform::Vec3 pivot;   // the joint the box swings about (bodies), from the model's origin
     Colour colour;
+    Material material = Material::None;  // the surface it wears, tinted by `colour`
 };
 
 struct Model {
@@ -92,7 +94,8 @@ struct SceneryLook {
     Colour side;
     Colour top;
     Pattern pattern = Pattern::Plain;
-    Colour trim;  // the pattern's lines
+    Colour trim;                         // the pattern's lines
+    Material material = Material::None;  // the surface its sides and top wear, tinted by their colours
     std::string file;
     int line = 0;
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "mission/catalogue.h"
@@ -243,15 +244,39 @@ void read_theme(Reader& r, MissionData& m, const Expected&) {
     const toml::table* t = r.table("theme", false);
     if (!t) return;
     Reader theme(m.path, *t, "theme");
-    for (auto [key, out] : {std::pair{"sky", &m.theme.sky}, std::pair{"ground", &m.theme.ground},
-                            std::pair{"wall", &m.theme.wall}}) {
-        const toml::node* n = theme.node(key, true);
+    for (auto [key, out, required] :
+         {std::tuple{"sky", &m.theme.sky, true}, std::tuple{"ground", &m.theme.ground, true},
+          std::tuple{"wall", &m.theme.wall, true}, std::tuple{"sun", &m.theme.sun, false}}) {
+        const toml::node* n = theme.node(key, required);
+        if (!n) continue;
         const auto text = n->value<std::string_view>();
         const auto c = text && n->is_string() ? parse_colour(*text) : std::nullopt;
         if (!c)
             throw Fault{toml_where(m.path, n->source()) + "'theme." + key +
                         "' must be a colour \"#rrggbb\" or \"#rrggbbaa\""};
         *out = *c;
+    }
+    for (auto [key, out] : {std::pair{"ground_material", &m.theme.ground_material},
+                            std::pair{"wall_material", &m.theme.wall_material}}) {
+        const toml::node* n = theme.node(key, false);
+        if (!n) continue;
+        const auto word = theme.string(key, false);
+        const auto material = parse_material(word);
+        if (!material) {
+            std::string names;
+            for (std::string_view w : material_names())
+                names += (names.empty() ? "" : ", ") + std::string(w);
+            throw Fault{toml_where(m.path, n->source()) + "'theme." + key + "': unknown material '" + word +
+                        "' (one of " + names + ")"};
+        }
+        *out = *material;
+    }
+    m.theme.sun_elevation = static_cast<float>(theme.number("sun_elevation", false, 50, 2, 90));
+    m.theme.sun_azimuth = static_cast<float>(theme.number("sun_azimuth", false, 35, -360, 360));
+    if (const toml::node* n = theme.node("stars", false)) {
+        if (!n->is_boolean())
+            throw Fault{toml_where(m.path, n->source()) + "'theme.stars' must be true or false"};
+        m.theme.stars = *n->value<bool>();
     }
     theme.finish();
 }

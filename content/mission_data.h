@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/colour.h"
+#include "content/material.h"
 #include "platform/math.h"
 
 namespace commando::content {
@@ -69,11 +70,18 @@ struct Objective {
     std::optional<Barrier> barrier;
 };
 
-// The colours a mission is drawn in.
+// The colours, surfaces and light a mission is drawn in.
 struct Theme {
     Colour sky{0x8f, 0xb8, 0xde, 255};
     Colour ground{0x6b, 0x7a, 0x4a, 255};
     Colour wall{0x8a, 0x83, 0x73, 255};
+    Material ground_material = Material::None;
+    Material wall_material = Material::None;
+    // The sun: its colour, its height above the horizon and its bearing (from +z toward +x), degrees.
+    Colour sun{0xff, 0xf4, 0xe0, 255};
+    float sun_elevation = 50;
+    float sun_azimuth = 35;
+    bool stars = false;  // a night sky
 };
 
 // A piece of scenery: a box of a kind from the looks table ("building", "crate", ...). A solid piece

@@ -3,62 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <vector>
 
 #include "desktop/gl.h"
+#include "desktop/shaders.h"
+#include "desktop/surfaces.h"
 
 namespace commando::desktop {
 
 namespace {
 
-// Every face of a box is flat, so its light is worked out once per vertex and passed on unblended; only
-// the fog, which grows with distance across a face, is left to each pixel.
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 i_colour;
-layout(location = 3) in mat4 i_model;
-uniform mat4 u_view_proj;
-uniform vec3 u_eye;
-uniform vec3 u_light;
-uniform float u_ambient;
-flat out vec4 v_colour;
-out vec3 v_eye;
-void main() {
-    vec4 w = i_model * vec4(a_pos, 1.0);
-    vec3 n = normalize(mat3(i_model) * a_normal);
-    float diffuse = max(dot(n, u_light), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    v_colour = vec4(i_colour.rgb * (u_ambient * (0.7 + 0.3 * sky) + (1.0 - u_ambient) * diffuse), i_colour.a);
-    v_eye = w.xyz - u_eye;
-    gl_Position = u_view_proj * w;
-}
-)";
-
-const char* kFogged = R"(#version 330 core
-flat in vec4 v_colour;
-in vec3 v_eye;
-uniform vec3 u_sky;
-uniform vec2 u_fog;  // where the fog starts, and one over its depth
-out vec4 o_colour;
-void main() {
-    float fog = clamp((length(v_eye) - u_fog.x) * u_fog.y, 0.0, 1.0);
-    o_colour = vec4(mix(v_colour.rgb, u_sky, fog), v_colour.a);
-}
-)";
-
-// For boxes wholly nearer than the fog's start, where the fogged shader would mix in nothing.
-const char* kPlain = R"(#version 330 core
-flat in vec4 v_colour;
-out vec4 o_colour;
-void main() {
-    o_colour = v_colour;
-}
-)";
-
-unsigned compile(unsigned kind, const char* src, std::string& error) {
+// `body` after the target's version line and `defines`.
+unsigned compile(unsigned kind, const char* body, std::string& error, const std::string& defines = {}) {
     unsigned s = glCreateShader(kind);
-    shader_source(s, src);
+    // This target's version line (desktop or web), then the variant's defines, then the body.
+    const char* parts[3] = {kShaderHeader, defines.c_str(), body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     int ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -104,6 +67,8 @@ void point_instances(std::size_t first, std::size_t stride) {
     for (int c = 0; c < 4; ++c)
         glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, static_cast<int>(stride),
                               reinterpret_cast<void*>(at + (4 + 4 * c) * sizeof(float)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, static_cast<int>(stride),
+                          reinterpret_cast<void*>(at + 20 * sizeof(float)));
 }
 
 unsigned link(unsigned vs, unsigned fs) {
@@ -129,9 +94,14 @@ glm::mat4 box_model(const glm::vec3& centre, const glm::vec3& half) {
     return m;
 }
 
-void set(Cubes::Instance& i, const glm::mat4& model, const glm::vec4& colour) {
+void set(Cubes::Instance& i, const glm::mat4& model, const glm::vec4& colour, content::Material material,
+         bool fixed) {
     std::memcpy(i.colour, glm::value_ptr(colour), sizeof i.colour);
     std::memcpy(i.model, glm::value_ptr(model), sizeof i.model);
+    i.surface[0] = static_cast<float>(material);
+    i.surface[1] = 1.0f / surface_tile_metres(material);
+    i.surface[2] = fixed ? 1.0f : 0.0f;
+    i.surface[3] = 0;
 }
 
 glm::vec3 centre_of(const Cubes::Instance& i) {
@@ -170,20 +140,29 @@ bool Frustum::sees(const glm::vec3& c, float radius) const {
     return true;
 }
 
-bool Cubes::init(std::string& error) {
-    unsigned vs = compile(GL_VERTEX_SHADER, kVertex, error);
-    if (!vs) return false;
-    unsigned fogged = compile(GL_FRAGMENT_SHADER, kFogged, error);
-    unsigned plain = fogged ? compile(GL_FRAGMENT_SHADER, kPlain, error) : 0;
-    if (fogged && plain) {
+bool Cubes::build_programs(std::string& error) {
+    std::string taps = quality_.textures ? "" : "#define PLAIN 1\n";
+    taps += "#define SHADOW_TAPS " + std::to_string(quality_.shadow_taps > 1 ? 4 : 1) + "\n";
+    unsigned vs = compile(GL_VERTEX_SHADER, shaders::kBoxVertex, error);
+    unsigned fogged =
+        vs ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps + "#define FOG 1\n") : 0;
+    unsigned plain = fogged ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps) : 0;
+    unsigned dvs = plain ? compile(GL_VERTEX_SHADER, shaders::kDepthVertex, error) : 0;
+    unsigned dfs = dvs ? compile(GL_FRAGMENT_SHADER, shaders::kDepthFragment, error) : 0;
+    unsigned svs = dfs ? compile(GL_VERTEX_SHADER, shaders::kSkyVertex, error) : 0;
+    unsigned sfs = svs ? compile(GL_FRAGMENT_SHADER, shaders::kSkyFragment, error,
+                                 quality_.textures ? "" : "#define PLAIN 1\n")
+                       : 0;
+    if (sfs) {
         fogged_.id = link(vs, fogged);
         plain_program_.id = link(vs, plain);
+        depth_program_ = link(dvs, dfs);
+        sky_.id = link(svs, sfs);
     }
-    glDeleteShader(vs);
-    if (fogged) glDeleteShader(fogged);
-    if (plain) glDeleteShader(plain);
-    if (!fogged || !plain) return false;
-    if (!fogged_.id || !plain_program_.id) {
+    for (unsigned sh : {vs, fogged, plain, dvs, dfs, svs, sfs})
+        if (sh) glDeleteShader(sh);
+    if (!sfs) return false;
+    if (!fogged_.id || !plain_program_.id || !depth_program_ || !sky_.id) {
         error = "the world shader does not link";
         return false;
     }
@@ -192,9 +171,145 @@ bool Cubes::init(std::string& error) {
         p->eye = glGetUniformLocation(p->id, "u_eye");
         p->sky = glGetUniformLocation(p->id, "u_sky");
         p->light = glGetUniformLocation(p->id, "u_light");
-        p->ambient = glGetUniformLocation(p->id, "u_ambient");
+        p->sun = glGetUniformLocation(p->id, "u_sun");
+        p->sky_light = glGetUniformLocation(p->id, "u_sky_light");
+        p->ground_light = glGetUniformLocation(p->id, "u_ground_light");
         p->fog = glGetUniformLocation(p->id, "u_fog");
+        p->lod = glGetUniformLocation(p->id, "u_lod");
+        p->shadow = glGetUniformLocation(p->id, "u_shadow");
+        p->textures = glGetUniformLocation(p->id, "u_textures");
+        p->shadow_map = glGetUniformLocation(p->id, "u_shadow_map");
+        p->texel = glGetUniformLocation(p->id, "u_texel");
+        p->occlusion = glGetUniformLocation(p->id, "u_occlusion");
+        glUseProgram(p->id);
+        glUniform1i(p->textures, 0);
+        glUniform1i(p->shadow_map, 1);
     }
+    depth_view_proj_ = glGetUniformLocation(depth_program_, "u_view_proj");
+    sky_.view_proj = glGetUniformLocation(sky_.id, "u_view_proj");
+    sky_.eye = glGetUniformLocation(sky_.id, "u_eye");
+    sky_.light = glGetUniformLocation(sky_.id, "u_light");
+    sky_.sun = glGetUniformLocation(sky_.id, "u_sun");
+    sky_.horizon = glGetUniformLocation(sky_.id, "u_horizon");
+    sky_.zenith = glGetUniformLocation(sky_.id, "u_zenith");
+    sky_.stars = glGetUniformLocation(sky_.id, "u_stars");
+    sky_.time = glGetUniformLocation(sky_.id, "u_time");
+    sky_.textures = glGetUniformLocation(sky_.id, "u_textures");
+    sky_.cloud_layer = glGetUniformLocation(sky_.id, "u_cloud_layer");
+    glUseProgram(sky_.id);
+    glUniform1i(sky_.textures, 0);
+    glUseProgram(0);
+    return true;
+}
+
+void Cubes::drop_programs() {
+    for (unsigned* id : {&fogged_.id, &plain_program_.id, &depth_program_, &sky_.id})
+        if (*id) glDeleteProgram(*id);
+    fogged_ = plain_program_ = Program{};
+    sky_ = SkyProgram{};
+    depth_program_ = 0;
+}
+
+void Cubes::make_shadow_map() {
+    const auto depth_texture = [](unsigned& id, int size, const void* pixels) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    };
+    // Nothing in shadow, for a draw without a map of its own.
+    const uint32_t far = 0xffffffffu;
+    depth_texture(no_shadow_, 1, &far);
+    if (quality_.shadow_size > 0) {
+        depth_texture(shadow_map_, quality_.shadow_size, nullptr);
+        glGenFramebuffers(1, &shadow_fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glDeleteFramebuffers(1, &shadow_fbo_);
+            glDeleteTextures(1, &shadow_map_);
+            shadow_fbo_ = shadow_map_ = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    shadow_drawn_ = false;
+}
+
+void Cubes::drop_shadow_map() {
+    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    for (unsigned* t : {&shadow_map_, &no_shadow_})
+        if (*t) glDeleteTextures(1, t);
+    shadow_fbo_ = shadow_map_ = no_shadow_ = 0;
+    shadow_drawn_ = false;
+}
+
+void Cubes::make_sky_dome() {
+    // Rings of directions from a little below the horizon (the ground's far edge is fogged into it) to
+    // the zenith; fine enough that the gradient and the glow worked out per corner read as smooth.
+    constexpr int kAround = 48, kRings = 12;
+    std::vector<float> dirs;
+    std::vector<uint16_t> index;
+    for (int r = 0; r <= kRings; ++r) {
+        const float el = glm::radians(-12.0f + 102.0f * static_cast<float>(r) / kRings);
+        for (int a = 0; a <= kAround; ++a) {
+            const float az = glm::two_pi<float>() * static_cast<float>(a) / kAround;
+            dirs.insert(dirs.end(), {std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az)});
+        }
+    }
+    for (int r = 0; r < kRings; ++r)
+        for (int a = 0; a < kAround; ++a) {
+            const auto at = [](int ring, int step) {
+                return static_cast<uint16_t>(ring * (kAround + 1) + step);
+            };
+            index.insert(index.end(), {at(r, a), at(r, a + 1), at(r + 1, a + 1), at(r, a), at(r + 1, a + 1),
+                                       at(r + 1, a)});
+        }
+    sky_indices_ = static_cast<int>(index.size());
+    glGenVertexArrays(1, &sky_vao_);
+    glBindVertexArray(sky_vao_);
+    glGenBuffers(1, &sky_mesh_);
+    glBindBuffer(GL_ARRAY_BUFFER, sky_mesh_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(float)), dirs.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glGenBuffers(1, &sky_index_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sky_index_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index.size() * sizeof(uint16_t)),
+                 index.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+}
+
+bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, int texture_size) {
+    quality_ = quality;
+    texture_size_ = texture_size;
+    if (!build_programs(error)) return false;
+    textures_ = textures;
+    if (!textures_) {
+        // Plain colours: one white layer.
+        glGenTextures(1, &own_textures_);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, own_textures_);
+        // 204 of 255: a brightness of 1 once the shader scales it by the surfaces' range.
+        std::vector<uint32_t> pixels(kSurfaceLayers, 0xffccccccu);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 1, 1, kSurfaceLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        textures_ = own_textures_;
+    }
+    make_shadow_map();
+    make_sky_dome();
 
     float mesh[24 * 6];
     unsigned char index[36];
@@ -218,7 +333,7 @@ bool Cubes::init(std::string& error) {
     capacity_ = 4096;
     glBufferData(GL_ARRAY_BUFFER, capacity_ * sizeof(Instance), nullptr, GL_STREAM_DRAW);
     used_ = 0;
-    for (int a = 2; a < 7; ++a) {
+    for (int a = 2; a < 8; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -235,31 +350,52 @@ bool Cubes::init(std::string& error) {
     return true;
 }
 
+bool Cubes::set_quality(const Quality& quality, std::string& error) {
+    if (quality == quality_ && fogged_.id) return true;
+    const bool taps = quality.shadow_taps != quality_.shadow_taps || quality.textures != quality_.textures;
+    const bool map = quality.shadow_size != quality_.shadow_size;
+    quality_ = quality;
+    if (taps || !fogged_.id) {
+        drop_programs();
+        if (!build_programs(error)) return false;
+    }
+    if (map) {
+        drop_shadow_map();
+        make_shadow_map();
+    }
+    return true;
+}
+
 void Cubes::shutdown() {
     if (instances_) glDeleteBuffers(1, &instances_);
     if (mesh_) glDeleteBuffers(1, &mesh_);
     if (indices_) glDeleteBuffers(1, &indices_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    for (Program* p : {&fogged_, &plain_program_})
-        if (p->id) glDeleteProgram(p->id);
-    fogged_ = plain_program_ = Program{};
-    instances_ = mesh_ = indices_ = vao_ = 0;
+    if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
+    if (sky_mesh_) glDeleteBuffers(1, &sky_mesh_);
+    if (sky_index_) glDeleteBuffers(1, &sky_index_);
+    if (own_textures_) glDeleteTextures(1, &own_textures_);
+    drop_programs();
+    drop_shadow_map();
+    instances_ = mesh_ = indices_ = vao_ = sky_vao_ = sky_mesh_ = sky_index_ = own_textures_ = textures_ = 0;
 }
 
-void Cubes::add(const glm::mat4& model, const glm::vec4& colour) {
-    set((colour.a < 0.999f ? clear_ : opaque_).emplace_back(), model, colour);
+void Cubes::add(const glm::mat4& model, const glm::vec4& colour, content::Material material, bool fixed) {
+    set((colour.a < 0.999f ? clear_ : opaque_).emplace_back(), model, colour, material, fixed);
 }
 
-void Cubes::add_box(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour) {
-    add(box_model(centre, half), colour);
+void Cubes::add_box(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour,
+                    content::Material material) {
+    add(box_model(centre, half), colour, material, true);
 }
 
-void Cubes::add_floor(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour) {
+void Cubes::add_floor(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour,
+                      content::Material material) {
     if (colour.a < 0.999f) {
-        add_box(centre, half, colour);
+        add_box(centre, half, colour, material);
         return;
     }
-    floors_.push_back({centre, half, colour});
+    floors_.push_back({centre, half, colour, material});
 }
 
 void Cubes::clear() {
@@ -269,7 +405,7 @@ void Cubes::clear() {
 }
 
 void Cubes::sort_in_view(const std::vector<Instance>& list, const Frustum& view, const glm::vec3& eye,
-                         bool nearest_first, float plain_within) {
+                         bool nearest_first, float plain_within, float drop_beyond) {
     order_.clear();
     far_order_.clear();
     // Either may take every box as the eye moves: sized for that, a steady scene never grows them.
@@ -282,7 +418,9 @@ void Cubes::sort_in_view(const std::vector<Instance>& list, const Frustum& view,
         if (!view.sees(c, r)) continue;
         float key = glm::dot(c - eye, c - eye);
         if (!(key >= 0)) key = 3.0e38f;  // not a number: last, and the order stays strict
-        (std::sqrt(key) + r < plain_within ? order_ : far_order_)
+        const float d = std::sqrt(key);
+        if (d - r > drop_beyond) continue;  // wholly in the fog: the sky's colour either way
+        (d + r < plain_within ? order_ : far_order_)
             .push_back({nearest_first ? key : -key, static_cast<uint32_t>(n)});
     }
     for (auto* o : {&order_, &far_order_})
@@ -296,15 +434,14 @@ void Cubes::stage(const std::vector<Instance>& list, const std::vector<Order>& o
         staging_.push_back(list[o.index]);
 }
 
-void Cubes::stage_floor(const glm::vec3& lo, const glm::vec3& hi, const glm::vec4& colour,
-                        const Frustum& view) {
+void Cubes::stage_floor(const glm::vec3& lo, const glm::vec3& hi, const Floor& f, const Frustum& view) {
     if (!(lo.x < hi.x && lo.z < hi.z)) return;
     const glm::vec3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
     if (!view.sees(centre, glm::length(half))) return;
-    set(far_floor_.emplace_back(), box_model(centre, half), colour);
+    set(far_floor_.emplace_back(), box_model(centre, half), f.colour, f.material, true);
 }
 
-void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start) {
+void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start, float fog_end) {
     const Frustum view(view_proj);
     staging_.clear();
     near_floor_.clear();
@@ -321,11 +458,12 @@ void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_sta
                                 hi.z};
         const bool near = cut_x[1] < cut_x[2] && cut_z[1] < cut_z[2];
         if (!near) {
-            stage_floor(lo, hi, f.colour, view);
+            stage_floor(lo, hi, f, view);
             continue;
         }
         const glm::vec3 nlo(cut_x[1], lo.y, cut_z[1]), nhi(cut_x[2], hi.y, cut_z[2]);
-        set(near_floor_.emplace_back(), box_model((nlo + nhi) * 0.5f, (nhi - nlo) * 0.5f), f.colour);
+        set(near_floor_.emplace_back(), box_model((nlo + nhi) * 0.5f, (nhi - nlo) * 0.5f), f.colour,
+            f.material, true);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 if (i == 1 && j == 1) continue;
@@ -334,10 +472,10 @@ void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_sta
                                     j > 0 ? cut_z[j] - kOverlap : cut_z[j]);
                 const glm::vec3 phi(i < 2 ? cut_x[i + 1] + kOverlap : cut_x[i + 1], hi.y,
                                     j < 2 ? cut_z[j + 1] + kOverlap : cut_z[j + 1]);
-                stage_floor(plo, phi, f.colour, view);
+                stage_floor(plo, phi, f, view);
             }
     }
-    sort_in_view(opaque_, view, eye, true, fog_start);
+    sort_in_view(opaque_, view, eye, true, fog_start, fog_end);
     stage(opaque_, order_);
     staging_.insert(staging_.end(), near_floor_.begin(), near_floor_.end());
     plain_ = staging_.size();
@@ -345,7 +483,7 @@ void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_sta
     staging_.insert(staging_.end(), far_floor_.begin(), far_floor_.end());
     solid_ = staging_.size();
     // Transparent boxes all take the fogged part, farthest first.
-    sort_in_view(clear_, view, eye, false, -1.0f);
+    sort_in_view(clear_, view, eye, false, -1.0f, fog_end);
     stage(clear_, far_order_);
 }
 
@@ -382,13 +520,120 @@ void Cubes::use(const Program& p, const glm::mat4& view_proj, const glm::vec3& e
     glUniform3fv(p.sky, 1, glm::value_ptr(light.sky));
     const glm::vec3 l = glm::normalize(light.light_dir);
     glUniform3fv(p.light, 1, glm::value_ptr(l));
-    glUniform1f(p.ambient, light.ambient);
-    glUniform2f(p.fog, light.fog_start, 1.0f / std::max(light.fog_end - light.fog_start, 0.001f));
+    // The sun's share against the sky's; the sky lights from above in its own colour, the ground
+    // throws back a little of the sun's.
+    const glm::vec3 sun = light.sun * (1.0f - light.ambient);
+    const glm::vec3 sky =
+        glm::mix(glm::vec3(1.0f), light.zenith / std::max(0.05f, glm::length(light.zenith) / 1.7f), 0.3f) *
+        light.ambient;
+    const glm::vec3 ground = sky * 0.55f + sun * 0.12f;
+    glUniform3fv(p.sun, 1, glm::value_ptr(sun));
+    glUniform3fv(p.sky_light, 1, glm::value_ptr(sky));
+    glUniform3fv(p.ground_light, 1, glm::value_ptr(ground));
+    glUniform3f(p.fog, light.fog_start, 1.0f / std::max(light.fog_end - light.fog_start, 0.001f), eye.y);
+    glUniform1f(p.occlusion, quality_.ground_occlusion ? 0.45f : 0.0f);
+    glUniform1f(p.lod, std::log2(std::max(light.pixel, 1e-6f) * static_cast<float>(texture_size_)));
+    const Cubes* source = shadow_source_ ? shadow_source_ : this;
+    const bool shadowed = source->shadow_drawn_ && source->shadow_map_;
+    glUniformMatrix4fv(p.shadow, 1, GL_FALSE,
+                       glm::value_ptr(shadowed ? source->shadow_matrix_ : glm::mat4(0.0f)));
+    const float texel = shadowed ? 0.75f / static_cast<float>(source->quality_.shadow_size) : 0.0f;
+    glUniform2f(p.texel, texel, texel);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowed ? source->shadow_map_ : no_shadow_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, textures_);
+}
+
+glm::mat4 Cubes::sun_view_proj(const glm::vec3& eye, const glm::vec3& light_dir, float reach, int size) {
+    const glm::vec3 l = glm::normalize(light_dir);
+    const glm::vec3 up = std::abs(l.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 view = glm::lookAt(glm::vec3(0), -l, up);
+    glm::vec3 c(view * glm::vec4(eye.x, 0, eye.z, 1));
+    const float texel = 2 * reach / static_cast<float>(std::max(size, 1));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    // Deep enough for the tallest scenery between the sun and the ground round the eye.
+    const glm::mat4 proj =
+        glm::ortho(c.x - reach, c.x + reach, c.y - reach, c.y + reach, -c.z - 100, -c.z + 100);
+    return proj * view;
+}
+
+void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
+    shadow_drawn_ = false;
+    if (!shadow_fbo_ || light.light_dir.y <= 0.02f) return;
+    const int size = quality_.shadow_size;
+    const glm::mat4 sun = sun_view_proj(eye, light.light_dir, quality_.shadow_reach, size);
+    const Frustum view(sun);
+    staging_.clear();
+    for (const Instance& i : opaque_)
+        if (view.sees(centre_of(i), radius_of(i))) staging_.push_back(i);
+    upload();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLfloat range[2];
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    // The map's depths as the lookups compare them: the whole range, whatever the camera's slice.
+    depth_range(0.0, 1.0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // A border of a texel stays clear, so what lies beyond the map's reach is in the sun.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, size - 2, size - 2);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    // The far sides only: a face toward the sun never shades itself.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth_program_);
+    glUniformMatrix4fv(depth_view_proj_, 1, GL_FALSE, glm::value_ptr(sun));
+    draw_range(0, staging_.size());
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    depth_range(range[0], range[1]);
+    const glm::mat4 to_texture =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    shadow_matrix_ = to_texture * sun;
+    shadow_drawn_ = true;
+}
+
+void Cubes::draw_sky(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light) {
+    glUseProgram(sky_.id);
+    glUniformMatrix4fv(sky_.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    glUniform3fv(sky_.eye, 1, glm::value_ptr(eye));
+    const glm::vec3 l = glm::normalize(light.light_dir);
+    glUniform3fv(sky_.light, 1, glm::value_ptr(l));
+    glUniform3fv(sky_.sun, 1, glm::value_ptr(light.sun));
+    glUniform3fv(sky_.horizon, 1, glm::value_ptr(light.sky));
+    glUniform3fv(sky_.zenith, 1, glm::value_ptr(light.zenith));
+    glUniform1f(sky_.stars, light.stars ? 1.0f : 0.0f);
+    glUniform1f(sky_.time, light.time);
+    glUniform1f(sky_.cloud_layer, static_cast<float>(kCloudLayer));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, textures_);
+    glBindVertexArray(sky_vao_);
+    // Only where nothing was drawn: the far plane, behind everything.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, sky_indices_, GL_UNSIGNED_SHORT, nullptr);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glBindVertexArray(vao_);
 }
 
 void Cubes::draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light, bool mirrored) {
-    plan(view_proj, eye, light.fog_start);
     glBindVertexArray(vao_);
+    if (quality_.shadow_size > 0) draw_shadows(eye, light);
+    plan(view_proj, eye, light.fog_start, quality_.sky ? light.fog_end : 1e30f);
     upload();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
@@ -401,6 +646,10 @@ void Cubes::draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lightin
     }
     use(fogged_, view_proj, eye, light);
     draw_range(plain_, solid_ - plain_);
+    if (quality_.sky) {
+        draw_sky(view_proj, eye, light);
+        use(fogged_, view_proj, eye, light);
+    }
     if (staging_.size() > solid_) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,5 +1,7 @@
 // A small OpenGL 3.3 core renderer for the world: one unit cube mesh drawn instanced, each instance with
-// its own transform and colour, lit by one directional light and faded into the sky by distance.
+// its own transform, colour and surface (a layer of the generated textures, tiled by the box's size),
+// lit by the sun and the sky, shadowed by a sun shadow map fitted round the eye, darkened where it meets
+// the ground, faded by distance into a sky of a gradient, a sun disc and clouds (or stars).
 //
 // A software renderer pays for every pixel, so each draw first plans what to send: boxes wholly outside
 // the view are dropped; opaque ones go nearest first, so that the depth test spares the pixels they hide,
@@ -13,14 +15,32 @@
 #include <string>
 #include <vector>
 
+#include "content/material.h"
+
 namespace commando::desktop {
 
 struct Lighting {
-    glm::vec3 sky{0.55f, 0.70f, 0.86f};
-    glm::vec3 light_dir{0.35f, 0.85f, 0.40f};  // towards the light
-    float ambient = 0.45f;
+    glm::vec3 sky{0.55f, 0.70f, 0.86f};        // at the horizon, and the fog's colour
+    glm::vec3 zenith{0.30f, 0.48f, 0.78f};     // overhead
+    glm::vec3 light_dir{0.35f, 0.85f, 0.40f};  // towards the sun
+    glm::vec3 sun{1.0f, 0.96f, 0.88f};         // the sun's colour and strength
+    float ambient = 0.45f;                     // the sky's light against the sun's
     float fog_start = 40.0f;
     float fog_end = 160.0f;
+    bool stars = false;     // a night sky: stars, no sun disc
+    float time = 0;         // seconds, for the clouds' drift
+    float pixel = 0.0016f;  // the angle one pixel spans (radians), for the textures' level of detail
+};
+
+// How much the renderer does per pixel: the graphics presets' part of it.
+struct Quality {
+    int shadow_size = 1024;        // texels a side of the sun's shadow map; 0 for none
+    int shadow_taps = 1;           // 1: one filtered tap; 4: four, for softer edges
+    float shadow_reach = 45;       // metres from the eye the shadow map covers
+    bool sky = true;               // draw the sky (the world's renderer only)
+    bool ground_occlusion = true;  // darken faces where they meet the ground
+    bool textures = true;          // the surfaces' textures and the clouds; false for plain colours
+    bool operator==(const Quality&) const = default;
 };
 
 // The six sides of a view, from its projection times view matrix.
@@ -37,31 +57,50 @@ class Cubes {
     struct Instance {
         float colour[4];
         float model[16];
+        // The texture layer, one over the tile's size in metres, 1 when the tiles are fixed to the
+        // world (walls, ground: neighbours line up) or 0 to the box (moving parts), and spare.
+        float surface[4];
     };
 
-    // False with `error` when the shaders do not build (no usable OpenGL 3.3 core).
-    bool init(std::string& error);
+    // False with `error` when the shaders do not build (no usable OpenGL 3.3 core). `textures`: the
+    // generated texture array (Surfaces), 0 for plain colours.
+    bool init(std::string& error, unsigned textures = 0, const Quality& quality = {}, int texture_size = 128);
     void shutdown();
+    // Rebuilds the shaders and the shadow map for other settings; false with `error` as init.
+    bool set_quality(const Quality& quality, std::string& error);
+    const Quality& quality() const { return quality_; }
+    // Receive the shadows of `other`'s last draw (the gun in view, in the world's shadow); null for none.
+    void share_shadows(const Cubes* other) { shadow_source_ = other; }
 
     // Queues one box: `model` maps the unit cube (-0.5..0.5) into the world. Colours with alpha below
-    // 1 are drawn after the opaque ones.
-    void add(const glm::mat4& model, const glm::vec4& colour);
-    // A box by centre, half extents and colour, axis-aligned.
-    void add_box(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour);
+    // 1 are drawn after the opaque ones. `material` tiles its faces; `fixed` ties the tiles to the world
+    // rather than to the box (for what never moves).
+    void add(const glm::mat4& model, const glm::vec4& colour,
+             content::Material material = content::Material::None, bool fixed = false);
+    // A box by centre, half extents and colour, axis-aligned, its tiles fixed to the world.
+    void add_box(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour,
+                 content::Material material = content::Material::None);
     // An opaque axis-aligned box under everything else (the ground): drawn after the other opaque boxes,
-    // whatever its distance, since what stands on it hides part of it.
-    void add_floor(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour);
+    // whatever its distance, since what stands on it hides part of it. It takes shadows but casts none.
+    void add_floor(const glm::vec3& centre, const glm::vec3& half, const glm::vec4& colour,
+                   content::Material material = content::Material::None);
 
     // Draws what was queued with this camera and clears the queue. `mirrored`: the transform flips the
-    // world's handedness (the game's coordinates are left-handed).
+    // world's handedness (the game's coordinates are left-handed). With shadows on, the sun's shadow
+    // map is drawn first from the same queue.
     void draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light, bool mirrored);
     void clear();
+
+    // The sun's view over the square of `reach` metres round `eye`, moved in whole texels of a map
+    // `size` texels a side so the shadows' edges do not crawl as the eye moves.
+    static glm::mat4 sun_view_proj(const glm::vec3& eye, const glm::vec3& light_dir, float reach, int size);
 
     std::size_t queued() const { return opaque_.size() + floors_.size() + clear_.size(); }
 
     // What the next draw sends, in order (no OpenGL needed): the boxes without fog, then the opaque
     // ones with fog, then the transparent ones. `draw` plans the same way.
-    void plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start);
+    // Boxes wholly beyond `fog_end` (the draw distance) are dropped.
+    void plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start, float fog_end = 1e30f);
     const std::vector<Instance>& planned() const { return staging_; }
     std::size_t planned_plain() const { return plain_; }  // of them, drawn without fog
     std::size_t planned_solid() const { return solid_; }  // drawn opaque (the plain ones included)
@@ -70,6 +109,7 @@ class Cubes {
     struct Floor {
         glm::vec3 centre, half;
         glm::vec4 colour;
+        content::Material material;
     };
     struct Order {
         float key;
@@ -77,19 +117,45 @@ class Cubes {
     };
     struct Program {
         unsigned id = 0;
-        int view_proj = -1, eye = -1, sky = -1, light = -1, ambient = -1, fog = -1;
+        int view_proj = -1, eye = -1, sky = -1, light = -1, sun = -1, sky_light = -1, ground_light = -1,
+            fog = -1, lod = -1, shadow = -1, textures = -1, shadow_map = -1, texel = -1, occlusion = -1;
+    };
+    struct SkyProgram {
+        unsigned id = 0;
+        int view_proj = -1, eye = -1, light = -1, sun = -1, horizon = -1, zenith = -1, stars = -1, time = -1,
+            textures = -1, cloud_layer = -1;
     };
     // Sorts the boxes of `list` in view, nearest first (or farthest first), in one pass: into
     // `order_` those wholly nearer than `plain_within`, the rest into `far_order_`.
     void sort_in_view(const std::vector<Instance>& list, const Frustum& view, const glm::vec3& eye,
-                      bool nearest_first, float plain_within);
+                      bool nearest_first, float plain_within, float drop_beyond = 1e30f);
     void stage(const std::vector<Instance>& list, const std::vector<Order>& order);
-    void stage_floor(const glm::vec3& lo, const glm::vec3& hi, const glm::vec4& colour, const Frustum& view);
+    void stage_floor(const glm::vec3& lo, const glm::vec3& hi, const Floor& f, const Frustum& view);
     void upload();
     void draw_range(std::size_t first, std::size_t count);
     void use(const Program& p, const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light);
+    bool build_programs(std::string& error);
+    void drop_programs();
+    void make_shadow_map();
+    void drop_shadow_map();
+    // The sun's shadow map from the opaque boxes within its reach.
+    void draw_shadows(const glm::vec3& eye, const Lighting& light);
+    void make_sky_dome();
+    void draw_sky(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light);
 
+    Quality quality_;
     Program fogged_, plain_program_;
+    SkyProgram sky_;
+    unsigned depth_program_ = 0;
+    int depth_view_proj_ = -1;
+    unsigned textures_ = 0, own_textures_ = 0;
+    int texture_size_ = 128;
+    unsigned shadow_map_ = 0, shadow_fbo_ = 0, no_shadow_ = 0;
+    glm::mat4 shadow_matrix_{1.0f};  // world to the shadow map's texture space
+    bool shadow_drawn_ = false;
+    const Cubes* shadow_source_ = nullptr;
+    unsigned sky_vao_ = 0, sky_mesh_ = 0, sky_index_ = 0;
+    int sky_indices_ = 0;
     unsigned vao_ = 0, mesh_ = 0, indices_ = 0, instances_ = 0;
     std::size_t capacity_ = 0;  // instances the GPU buffer holds
     std::size_t used_ = 0;      // of them, written since the buffer was last renewed

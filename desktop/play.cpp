@@ -27,6 +27,7 @@
 #include "desktop/player_controls.h"
 #include "desktop/screens.h"
 #include "desktop/sound.h"
+#include "desktop/surfaces.h"
 #include "desktop/world.h"
 #include "desktop/xclick.h"
 #include "replay/recorder.h"
@@ -114,6 +115,7 @@ class Window {
     view::InputResult result_;
     PlayerControls player_{err_};  // settings, bindings, controllers, captions
     World world_{player_.settings()};
+    Surfaces surfaces_;
     Cubes cubes_, gun_, store_;
     Screens screens_{player_.settings()};
     Sound sound_;
@@ -171,10 +173,19 @@ bool Window::open() {
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
 
     std::string error;
-    if (!cubes_.init(error) || !gun_.init(error) || !store_.init(error)) {
+    if (!surfaces_.init(128))
+        err_ << "commando play: the world's textures do not load; drawing plain colours\n";
+    Quality in_hand;
+    in_hand.shadow_size = 0;
+    in_hand.sky = false;
+    in_hand.ground_occlusion = false;
+    if (!cubes_.init(error, surfaces_.texture(), {}, surfaces_.size()) ||
+        !gun_.init(error, surfaces_.texture(), in_hand, surfaces_.size()) ||
+        !store_.init(error, surfaces_.texture(), in_hand, surfaces_.size())) {
         err_ << "commando play: " << error << '\n';
         return false;
     }
+    gun_.share_shadows(&cubes_);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -240,6 +251,7 @@ void Window::shutdown() {
     cubes_.shutdown();
     gun_.shutdown();
     store_.shutdown();
+    surfaces_.shutdown();
     if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) SDL_DestroyWindow(window_);
     gl_ = nullptr;
@@ -417,7 +429,10 @@ void Window::device_frame(content::Game& game) {
 
 void Window::draw(float alpha, double world_time) {
     glViewport(0, 0, width_, height_);
-    const Lighting& light = world_.lighting();
+    Lighting light = world_.lighting();
+    light.time = static_cast<float>(world_time);
+    light.pixel = 2 * std::tan(glm::radians(player_.settings().field_of_view) / 2) /
+                  static_cast<float>(std::max(height_, 1));
     if (view_.camera.present)
         glClearColor(light.sky.r, light.sky.g, light.sky.b, 1);
     else

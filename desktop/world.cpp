@@ -72,12 +72,12 @@ void draw_model(Cubes& c, const content::Model& m, const mat4& base, vec4 shade,
         const float a = p.joint == content::Joint::None ? 0.0f : angle_of(p.joint);
         const vec3 off(p.offset.x, p.offset.y, p.offset.z), size(p.size.x, p.size.y, p.size.z);
         if (a == 0.0f) {
-            c.add(glm::scale(glm::translate(base, off), size), col * shade);
+            c.add(glm::scale(glm::translate(base, off), size), col * shade, p.material);
             continue;
         }
         const vec3 pivot(p.pivot.x, p.pivot.y, p.pivot.z);
         mat4 t = glm::rotate(glm::translate(base, pivot), a, vec3(1, 0, 0));
-        c.add(glm::scale(glm::translate(t, off - pivot), size), col * shade);
+        c.add(glm::scale(glm::translate(t, off - pivot), size), col * shade, p.material);
     }
 }
 
@@ -97,7 +97,7 @@ void draw_rigid_at(Cubes& c, const content::Model& m, const mat4& base, double t
         const content::Colour k = static_cast<int>(i) == m.blink_part ? m.blink_colour : p.colour;
         c.add(glm::scale(glm::translate(base, vec3(p.offset.x, p.offset.y, p.offset.z)),
                          vec3(p.size.x, p.size.y, p.size.z)),
-              vec4(k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, k.a / 255.0f));
+              vec4(k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, k.a / 255.0f), p.material);
     }
 }
 
@@ -719,18 +719,20 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
     vec3 eye, fwd;
     camera_at(view, alpha, eye, fwd);
     // The ground under everything, so a thin world never shows the sky below.
-    c.add_floor({0, -0.06f, 0}, {ground_half_, 0.05f, ground_half_}, ground_);
+    c.add_floor({0, -0.06f, 0}, {ground_half_, 0.05f, ground_half_}, ground_, ground_material_);
     for (const view::Box& b : view.boxes) {
         if (!b.active || b.kind == view::Kind::Trigger) continue;
         const int piece = solid_index(b.name);
         if (piece >= 0 && static_cast<std::size_t>(piece) < scenery_.size()) continue;  // drawn below
         if (b.kind == view::Kind::Barrier && build_barrier(b, c)) continue;
-        c.add_box(v3(b.centre), v3(b.half), wall_colour(b, wall_, ground_));
+        c.add_box(v3(b.centre), v3(b.half), wall_colour(b, wall_, ground_),
+                  b.kind == view::Kind::Barrier ? content::Material::None : wall_material_);
     }
     for (const Piece& p : scenery_) {
         // The sides in one colour, a thin cap in the top colour.
-        c.add_box(p.centre, p.half, p.side);
-        c.add_box(p.centre + vec3(0, p.half.y, 0), vec3(p.half.x + 0.01f, 0.02f, p.half.z + 0.01f), p.top);
+        c.add_box(p.centre, p.half, p.side, p.material);
+        c.add_box(p.centre + vec3(0, p.half.y, 0), vec3(p.half.x + 0.01f, 0.02f, p.half.z + 0.01f), p.top,
+                  p.material);
     }
     for (const view::Actor& a : view.actors) {
         if (!a.active || a.kind != view::Kind::Enemy) continue;
@@ -820,20 +822,21 @@ const content::Model* World::model(std::string_view section, std::string_view na
 void World::set_mission(const content::MissionData* data, const content::Looks* looks) {
     scenery_.clear();
     looks_ = looks;
-    const Lighting plain;
-    lighting_.sky = plain.sky;
+    lighting_ = Lighting{};
     ground_ = {0.36f, 0.42f, 0.3f, 1};
     wall_ = {0.6f, 0.57f, 0.5f, 1};
+    ground_material_ = wall_material_ = content::Material::None;
     ground_half_ = 400;
     item_look_.clear();
     blast_mission_ = false;
     if (!data) return;
     if (!data->objective.item.empty()) item_look_ = "pickup." + data->objective.item;
     blast_mission_ = data->objective.kind == content::ObjectiveKind::Blast;
-    lighting_.sky = vec3(colour(data->theme.sky));
-    ground_ = colour(data->theme.ground);
-    wall_ = colour(data->theme.wall);
-    ground_half_ = std::max(data->ground_half_extent * 2, 100.0f);
+    set_theme(data->theme);
+    // The ground reaches past the draw distance, so it ends in the fog, never in a line against the sky.
+    ground_half_ = std::max({data->ground_half_extent * 2, 100.0f, lighting_.fog_end * 1.6f});
+    const content::SceneryLook* walls = looks ? looks->scenery("wall") : nullptr;
+    if (wall_material_ == content::Material::None && walls) wall_material_ = walls->material;
     for (const content::Scenery& sc : data->scenery) {
         Piece& p = scenery_.emplace_back();
         p.centre = (v3(sc.box.min) + v3(sc.box.max)) * 0.5f;
@@ -842,7 +845,26 @@ void World::set_mission(const content::MissionData* data, const content::Looks* 
         const content::SceneryLook* look = looks ? looks->scenery(sc.kind) : nullptr;
         p.side = look ? colour(look->side) : wall_;
         p.top = look ? colour(look->top) : wall_ * 0.9f;
+        p.material = look ? look->material : wall_material_;
     }
+}
+
+void World::set_theme(const content::Theme& theme) {
+    lighting_.sky = vec3(colour(theme.sky));
+    ground_ = colour(theme.ground);
+    wall_ = colour(theme.wall);
+    ground_material_ = theme.ground_material;
+    wall_material_ = theme.wall_material;
+    const float el = glm::radians(theme.sun_elevation), az = glm::radians(theme.sun_azimuth);
+    lighting_.light_dir = vec3(std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az));
+    lighting_.sun = vec3(colour(theme.sun));
+    lighting_.stars = theme.stars;
+    // Overhead the sky deepens from its colour at the horizon: toward blue by day, toward black at night.
+    const vec3 deep = theme.stars ? vec3(0.02f, 0.03f, 0.08f) : vec3(0.22f, 0.42f, 0.78f);
+    lighting_.zenith = glm::mix(lighting_.sky, deep, theme.stars ? 0.7f : 0.45f);
+    // A low sun lights less, and the sky's light counts for more; at night nearly all is the sky's.
+    lighting_.ambient = theme.stars ? 0.62f : glm::mix(0.55f, 0.4f, std::sin(el));
+    lighting_.fog_end = 160.0f;
 }
 
 void World::build_store_gun(const content::Looks* looks, int index, double time, Cubes& cubes,

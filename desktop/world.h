@@ -16,6 +16,7 @@
 
 namespace commando::content {
 struct MissionData;
+struct Theme;
 class Looks;
 struct Model;
 }  // namespace commando::content
@@ -54,6 +55,8 @@ class World {
     // A scene was loaded: its theme (sky, ground, walls) and its scenery as the looks table colours it.
     // Null data (the menu, a scene without a file) keeps the default look.
     void set_mission(const content::MissionData* data, const content::Looks* looks);
+    // The theme's colours, surfaces, sun and sky.
+    void set_theme(const content::Theme& theme);
 
   private:
     const Settings& settings_;
@@ -117,10 +120,12 @@ class World {
     Lighting lighting_;
     glm::vec4 ground_{0.36f, 0.42f, 0.3f, 1};
     glm::vec4 wall_{0.6f, 0.57f, 0.5f, 1};
+    content::Material ground_material_ = content::Material::None, wall_material_ = content::Material::None;
     float ground_half_ = 400;
     struct Piece {
         glm::vec3 centre{0}, half{0};
         glm::vec4 side{1}, top{1};
+        content::Material material = content::Material::None;
         bool solid = false;
     };
     std::vector<Piece> scenery_;  // by the piece's index in the mission file

@@ -50,13 +50,30 @@ bool same(float a, float b) {
     return platform::bit_cast<uint32_t>(a) == platform::bit_cast<uint32_t>(b);
 }
 
+// A mission file's text without its [theme] table: from that header up to the next table's.
+std::string without_theme(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool theme = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line[0] == '[') theme = line.rfind("[theme]", 0) == 0;
+        if (!theme) out.append(line);
+        at = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 uint64_t content_hash() {
     namespace fs = std::filesystem;
     const fs::path root = content::content_dir();
-    // What the game's rules read: the missions' data and the menu's settings (looks are left out, so
-    // a change of colour keeps the recordings playable).
+    // What the game's rules read: the missions' data and the menu's settings (looks are left out, the
+    // missions' [theme] tables too, so a change of colour, surface or sun keeps the recordings playable).
     std::vector<std::string> files;
     std::error_code ec;
     for (const char* sub : {"missions", "settings"})
@@ -71,7 +88,7 @@ uint64_t content_hash() {
         ss << in.rdbuf();
         h = fnv64(f, h);
         h = fnv64(std::string_view("\0", 1), h);
-        h = fnv64(ss.str(), h);
+        h = fnv64(f.rfind("missions/", 0) == 0 ? without_theme(ss.str()) : ss.str(), h);
     }
     return h;
 }

@@ -1,0 +1,187 @@
+// The world's shaders. Each source is the body without its first line: the desktop puts
+// "#version 330 core" before it, a build for the web "#version 300 es", and both may add #define lines
+// after that (SHADOW_TAPS 1 or 4, FOG, PLAIN for colours without textures or clouds). So the bodies keep to
+// what both languages share: explicit precision, no desktop-only built-ins or extensions.
+#pragma once
+
+namespace commando::desktop::shaders {
+
+// The texels of the surface textures are stored at 1 / kSurfaceRange of their brightness.
+inline constexpr float kSurfaceRange = 1.25f;
+
+// A box's faces are flat: their light from the sun and the sky is worked out per vertex and passed on
+// unblended; per pixel only the texture, the sun's shadow, the shade near the ground and the fog.
+inline constexpr const char* kBoxVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 i_colour;
+layout(location = 3) in mat4 i_model;
+layout(location = 7) in vec4 i_surface;
+uniform mat4 u_view_proj;
+uniform mat4 u_shadow;
+uniform vec3 u_eye;
+uniform vec3 u_light;
+uniform vec3 u_sun;
+uniform vec3 u_sky_light;
+uniform vec3 u_ground_light;
+uniform float u_occlusion;
+uniform float u_lod;  // log2 of texels a pixel spans per metre away, for the textures' level
+flat out vec4 v_ambient;
+flat out vec3 v_direct;
+flat out float v_occlusion;
+out vec3 v_uv;
+out vec3 v_shadow;
+out vec3 v_eye;
+out float v_lod;
+void main() {
+    vec4 w = i_model * vec4(a_pos, 1.0);
+    vec3 n = normalize(mat3(i_model) * a_normal);
+    v_ambient = vec4(i_colour.rgb * mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y), i_colour.a);
+    v_direct = i_colour.rgb * u_sun * max(dot(n, u_light), 0.0);
+    // Upright faces darken toward the ground they stand on.
+    v_occlusion = n.y > 0.5 ? 0.0 : u_occlusion;
+    // Tiles by the box's own size, so a long wall repeats them; fixed boxes also add their place, so
+    // the tiles of neighbours (the ground's pieces) line up.
+    vec3 size = vec3(length(i_model[0].xyz), length(i_model[1].xyz), length(i_model[2].xyz));
+    vec3 p = a_pos * size + i_surface.z * i_model[3].xyz;
+    vec3 an = abs(a_normal);
+    vec2 uv = an.x > 0.5 ? p.zy : (an.y > 0.5 ? p.xz : p.xy);
+    v_uv = vec3(uv * i_surface.y, i_surface.x);
+    v_shadow = (u_shadow * w).xyz;
+    v_eye = w.xyz - u_eye;
+    // The level by distance and by how slanted the face is to the eye, worked out per corner: a
+    // software renderer pays dearly for the per-pixel derivatives the plain lookup takes.
+    float far = length(v_eye);
+    float slant = max(abs(dot(n, v_eye)) / max(far, 0.001), 0.2);
+    v_lod = u_lod + log2(max(far * i_surface.y / slant, 0.001));
+    gl_Position = u_view_proj * w;
+}
+)";
+
+inline constexpr const char* kBoxFragment = R"(
+precision highp float;
+precision highp sampler2DArray;
+precision highp sampler2DShadow;
+flat in vec4 v_ambient;
+flat in vec3 v_direct;
+flat in float v_occlusion;
+in vec3 v_uv;
+in vec3 v_shadow;
+in vec3 v_eye;
+in float v_lod;
+uniform sampler2DArray u_textures;
+uniform sampler2DShadow u_shadow_map;
+uniform vec2 u_texel;
+uniform vec3 u_sky;
+uniform vec3 u_fog;  // where the fog starts, one over its depth, the eye's height
+out vec4 o_colour;
+float sun_seen() {
+#if SHADOW_TAPS > 1
+    vec2 t = u_texel;
+    return 0.25 * (textureLod(u_shadow_map, v_shadow + vec3(-t.x, -t.y, 0.0), 0.0) +
+                   textureLod(u_shadow_map, v_shadow + vec3(t.x, -t.y, 0.0), 0.0) +
+                   textureLod(u_shadow_map, v_shadow + vec3(-t.x, t.y, 0.0), 0.0) +
+                   textureLod(u_shadow_map, v_shadow + vec3(t.x, t.y, 0.0), 0.0));
+#else
+    return textureLod(u_shadow_map, v_shadow, 0.0);
+#endif
+}
+void main() {
+#ifdef PLAIN
+    vec3 tex = vec3(1.0);
+#else
+    vec3 tex = textureLod(u_textures, v_uv, v_lod).rgb * 1.25;
+#endif
+    float height = v_eye.y + u_fog.z;
+    float shade = 1.0 - v_occlusion * (1.0 - clamp(height * 1.2, 0.0, 1.0));
+    vec3 c = tex * (v_ambient.rgb + v_direct * sun_seen()) * shade;
+#ifdef FOG
+    float fog = clamp((length(v_eye) - u_fog.x) * u_fog.y, 0.0, 1.0);
+    c = mix(c, u_sky, fog);
+#endif
+    o_colour = vec4(c, v_ambient.a);
+}
+)";
+
+// The sun's shadow map: depth only.
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 3) in mat4 i_model;
+uniform mat4 u_view_proj;
+void main() {
+    gl_Position = u_view_proj * (i_model * vec4(a_pos, 1.0));
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+precision highp float;
+void main() {
+}
+)";
+
+// The sky behind everything: a dome of directions about the eye at the far plane. Its gradient from the
+// horizon (the fog's colour, so the ground fades into it) to the zenith and the sun's glow are worked
+// out per vertex; per pixel only the clouds (a plane overhead, thinning toward the horizon), the sun's
+// disc and, at night, the stars.
+inline constexpr const char* kSkyVertex = R"(
+layout(location = 0) in vec3 a_dir;
+uniform mat4 u_view_proj;
+uniform vec3 u_eye;
+uniform vec3 u_light;
+uniform vec3 u_sun;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+uniform float u_stars;
+uniform float u_time;
+out vec3 v_colour;
+out vec3 v_lit;
+out vec3 v_dir;
+out vec2 v_cloud;
+out float v_fade;
+void main() {
+    vec3 d = a_dir;
+    float h = d.y;
+    float glow = pow(max(dot(d, u_light), 0.0), 24.0);
+    v_colour = mix(u_horizon, u_zenith, sqrt(clamp(h, 0.0, 1.0))) + u_sun * glow * (0.3 - 0.2 * u_stars);
+    v_lit = mix(u_horizon, vec3(1.0), 0.5 - 0.35 * u_stars) * (0.85 + 0.25 * glow);
+    v_dir = d;
+    v_cloud = d.xz / (max(h, 0.0) + 0.18) * 0.3 + vec2(u_time * 0.004, u_time * 0.0015);
+    v_fade = smoothstep(0.02, 0.3, h);
+    gl_Position = (u_view_proj * vec4(u_eye + d * 300.0, 1.0)).xyww;
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+precision highp float;
+precision highp sampler2DArray;
+in vec3 v_colour;
+in vec3 v_lit;
+in vec3 v_dir;
+in vec2 v_cloud;
+in float v_fade;
+uniform vec3 u_light;
+uniform vec3 u_sun;
+uniform float u_stars;
+uniform float u_cloud_layer;
+uniform sampler2DArray u_textures;
+out vec4 o_colour;
+void main() {
+    vec3 d = normalize(v_dir);
+#ifdef PLAIN
+    float cloud = 0.0;
+#else
+    float n = textureLod(u_textures, vec3(v_cloud, u_cloud_layer), 2.0).r * 1.25;
+    float cloud = smoothstep(0.5, 0.74, n) * v_fade;
+#endif
+    float disc = smoothstep(0.9986, 0.9991, dot(d, u_light));
+    vec3 c = mix(v_colour + u_sun * disc * 1.5, v_lit, cloud * 0.85);
+    if (u_stars > 0.5) {
+        vec3 q = floor(d * 420.0);
+        float r = fract(sin(dot(q, vec3(12.9898, 78.233, 45.164))) * 43758.5453);
+        c += vec3(0.9) * step(0.9968, r) * (1.0 - cloud) * v_fade;
+    }
+    o_colour = vec4(c, 1.0);
+}
+)";
+
+}  // namespace commando::desktop::shaders
