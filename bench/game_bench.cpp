@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <random>
 
 #include "alloc_counter.h"
 #include "game_rig.h"
 #include "mission/catalogue.h"
+#include "platform/kit/kit_scene.h"
 #include "platform/kit/kit_world.h"
+#include "platform/kit/shooter_enemy.h"
 
 namespace commando::bench {
 
@@ -69,6 +72,77 @@ BENCHMARK_CAPTURE(BM_SceneFrame, menu, Phase::Menu);
 BENCHMARK_CAPTURE(BM_SceneFrame, enemy_phase, Phase::EnemyPhase);
 BENCHMARK_CAPTURE(BM_SceneFrame, target_phase, Phase::TargetPhase);
 BENCHMARK_CAPTURE(BM_SceneFrame, frozen, Phase::Frozen);
+
+// The enemy phase of mission 34 in a bigger world: `boxes` extra solid boxes (1 to 4 m wide, 1 to 6 m
+// tall) placed 100 to 140 m from the fight, and enemies added beside the mission's own, at seeded
+// places in the fight's area, until there are `enemies`. Added to the kit world directly, as the
+// content caps a mission at 1,000 scenery pieces.
+void BM_EnemyPhaseScaling(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
+    const int enemies = static_cast<int>(state.range(1));
+    GameRig rig;
+    if (!enter_phase(rig, Phase::EnemyPhase)) {
+        state.SkipWithError(rig.error().c_str());
+        return;
+    }
+    platform::Engine& engine = rig.engine();
+    namespace kit = platform::kit;
+    kit::ShooterEnemy* model = nullptr;
+    for (platform::SceneObject* o : engine.objects())
+        if (auto* en = o->get<kit::ShooterEnemy>(); en && !model) model = en;
+    if (!model) {
+        state.SkipWithError("no enemy in the phase");
+        return;
+    }
+    kit::EnemySpec spec;
+    spec.hit_points = model->hitPoints;
+    spec.damage = model->damage;
+    spec.accuracy = model->accuracy;
+    spec.fire_interval = model->fireInterval;
+    spec.sight = model->sightRange;
+    spec.stand_off = model->standOff;
+    spec.walk_speed = model->walkSpeed;
+    spec.ragdoll_bodies = model->ragdollBodies;
+    // One stream each, so the enemies stand in the same places whatever the number of boxes.
+    std::mt19937 box_rng(34), enemy_rng(28);
+    auto uniform = [](std::mt19937& rng, float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    const int present = rig.living_enemies();
+    engine.build([&] {
+        for (int i = 0; i < boxes; ++i) {
+            const float angle = uniform(box_rng, 0, 6.2831853f), r = uniform(box_rng, 100, 140);
+            const platform::Vec3 at{r * std::cos(angle), 0, r * std::sin(angle)};
+            const platform::Vec3 half{uniform(box_rng, 0.5f, 2), uniform(box_rng, 0.5f, 3),
+                                      uniform(box_rng, 0.5f, 2)};
+            kit::build_wall(engine, "Extra", at - platform::Vec3{half.x, 0, half.z},
+                            at + platform::Vec3{half.x, 2 * half.y, half.z});
+        }
+        for (int i = present; i < enemies; ++i)
+            kit::build_enemy(engine, "ExtraEnemy",
+                             {uniform(enemy_rng, -25, 25), 0, uniform(enemy_rng, 10, 40)}, spec);
+    });
+    rig.wait(1.0);
+    const double allocs = allocations_per_call([&] { engine.run_frame(kFrameDt); });
+    if (!in_phase(rig, Phase::EnemyPhase)) {
+        state.SkipWithError(rig.error().c_str());
+        return;
+    }
+    for (auto _ : state)
+        engine.run_frame(kFrameDt);
+    if (!in_phase(rig, Phase::EnemyPhase)) {
+        state.SkipWithError(rig.error().c_str());
+        return;
+    }
+    int seeing = 0;
+    state.counters["enemies"] = rig.living_enemies(&seeing);
+    state.counters["enemies_seeing"] = seeing;
+    state.counters["allocs_per_frame"] = allocs;
+    state.counters["colliders"] = static_cast<double>(kit::world_of(engine).colliders().size());
+}
+BENCHMARK(BM_EnemyPhaseScaling)
+    ->ArgNames({"boxes", "enemies"})
+    ->ArgsProduct({{0, 100, 1000, 10000}, {28, 100, 300}});
 
 // A build index with no scene: the scene the load benchmarks leave for between two loads.
 int empty_scene(GameRig& rig) {
