@@ -314,7 +314,7 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
         reach.set(origin, dir, t);
     };
     // The walls first, nearest cell first: the best hit among them bounds the rest.
-    index_.ray(origin, dir, n.best, [&](const StaticEntry& e) {
+    index_.ray(origin, dir, n.best, [&](const StaticEntry& e) [[gnu::always_inline]] {
         const Collider* c = e.collider;
         if (!reach.may_meet_box(e.lo, e.hi)) return true;
         if (c->trigger || !(mask & layer_bit(c->object().layer()))) return true;
@@ -363,7 +363,11 @@ bool KitWorld::raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
 
 bool KitWorld::ray_blocked(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
                            const SceneObject* ignore) const {
-    dir = dir.normalized();
+    return ray_blocked_unit(origin, dir.normalized(), max_distance, mask, ignore);
+}
+
+bool KitWorld::ray_blocked_unit(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
+                                const SceneObject* ignore) const {
     if (dir.dot(dir) == 0) return false;
     if (!indexable(origin, max_distance)) {
         RayHit hit;

@@ -134,6 +134,9 @@ class KitWorld {
     // Whether the ray meets anything raycast would find (the same answer, without finding the nearest).
     bool ray_blocked(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
                      const SceneObject* ignore = nullptr) const;
+    // The same for a direction already normalised exactly as Vec3::normalized() gives it.
+    bool ray_blocked_unit(Vec3 origin, Vec3 unit_dir, float max_distance, uint32_t mask,
+                          const SceneObject* ignore = nullptr) const;
     // The same answer found by testing every collider in the list: the broad phase's reference.
     bool raycast_every(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
                        const SceneObject* ignore = nullptr) const;

@@ -55,7 +55,8 @@ void ShooterEnemy::update() {
         fire_clock_ = 0;
         return;
     }
-    if (d > 0 && w.ray_blocked(eye, to, d, kSightMask, &object())) {
+    // to * (1 / d) is to.normalized() to the bit: the length is not worked out twice.
+    if (d > 0 && w.ray_blocked_unit(eye, to * (1.0f / d), d, kSightMask, &object())) {
         fire_clock_ = 0;
         return;
     }
@@ -63,7 +64,7 @@ void ShooterEnemy::update() {
 
     const Vec3 flat{to.x, 0, to.z};
     const float flat_d = flat.length();
-    if (flat_d > 0) object().forward = flat.normalized();
+    if (flat_d > 0) object().forward = flat * (1.0f / flat_d);  // flat.normalized(), its length known
     if (flat_d > standOff) {
         const float step = std::min(walkSpeed * static_cast<float>(dt), flat_d - standOff);
         w.move_body(object(), radius, height, object().forward * step);

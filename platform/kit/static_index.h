@@ -81,16 +81,19 @@ void StaticIndex::ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const {
         stamp_ = 1;
     }
     const float gx1 = x0_ + cell_ * static_cast<float>(nx_), gz1 = z0_ + cell_ * static_cast<float>(nz_);
+    // Products with the direction's inverse, not quotients: these distances only choose cells, and the
+    // slack below and the entries' margin are far wider than the difference.
+    const float ix_d = dir.x == 0 ? 0.0f : 1.0f / dir.x, iz_d = dir.z == 0 ? 0.0f : 1.0f / dir.z;
     // The part of the ray over the grid.
     float t0 = 0, t1 = best;
-    const float o[2] = {origin.x, origin.z}, d[2] = {dir.x, dir.z};
+    const float o[2] = {origin.x, origin.z}, d[2] = {dir.x, dir.z}, inv[2] = {ix_d, iz_d};
     const float lo[2] = {x0_, z0_}, hi[2] = {gx1, gz1};
     for (int i = 0; i < 2; ++i) {
         if (d[i] == 0) {
             if (o[i] < lo[i] || o[i] > hi[i]) return;
             continue;
         }
-        float a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+        float a = (lo[i] - o[i]) * inv[i], b = (hi[i] - o[i]) * inv[i];
         if (a > b) std::swap(a, b);
         t0 = std::max(t0, a);
         t1 = std::min(t1, b);
@@ -104,14 +107,15 @@ void StaticIndex::ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const {
     int ix = index(origin.x + dir.x * t0, x0_, nx_), iz = index(origin.z + dir.z * t0, z0_, nz_);
     const int step_x = dir.x > 0 ? 1 : -1, step_z = dir.z > 0 ? 1 : -1;
     constexpr float kNever = 3.0e38f;
-    // The distance along the ray at which it leaves the current cell's column or row.
-    auto next = [&](int i, float o_i, float d_i, float lo_i, int step) {
+    // The distance along the ray at which it leaves the current cell's column or row, worked out afresh
+    // from the cell's edge at each step, so that no error builds up along a long ray.
+    auto next = [&](int i, float o_i, float d_i, float inv_i, float lo_i, int step) {
         if (d_i == 0) return kNever;
         const float edge = lo_i + cell_ * static_cast<float>(step > 0 ? i + 1 : i);
-        return (edge - o_i) / d_i;
+        return (edge - o_i) * inv_i;
     };
-    // Worked out afresh from the cell's edge at each step, so that no error builds up along a long ray.
-    float tx = next(ix, origin.x, dir.x, x0_, step_x), tz = next(iz, origin.z, dir.z, z0_, step_z);
+    float tx = next(ix, origin.x, dir.x, ix_d, x0_, step_x),
+          tz = next(iz, origin.z, dir.z, iz_d, z0_, step_z);
     float enter = t0;
     for (;;) {
         // A cell that begins beyond the best hit so far holds nothing nearer (the slack is far above
@@ -122,12 +126,12 @@ void StaticIndex::ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const {
             enter = tx;
             ix += step_x;
             if (ix < 0 || ix >= nx_) return;
-            tx = next(ix, origin.x, dir.x, x0_, step_x);
+            tx = next(ix, origin.x, dir.x, ix_d, x0_, step_x);
         } else {
             enter = tz;
             iz += step_z;
             if (iz < 0 || iz >= nz_) return;
-            tz = next(iz, origin.z, dir.z, z0_, step_z);
+            tz = next(iz, origin.z, dir.z, iz_d, z0_, step_z);
         }
         if (enter > t1 + 1e-3f) return;
     }
