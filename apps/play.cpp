@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,11 @@ CommandRun setup_play(CLI::App& sub) {
         st->po.frontend =
             st->frontend == "alternate" ? content::Frontend::Alternate : content::Frontend::Classic;
         if (!st->window.empty()) std::sscanf(st->window.c_str(), "%dx%d", &st->po.width, &st->po.height);
+        if (!st->po.script.empty() && !st->po.record_path.empty()) {
+            err << "commando play: --record records a session played by hand; a script's run is not recorded "
+                   "(the script is its own record)\n";
+            return 2;
+        }
         if (!st->po.script.empty()) {
             const std::string file = st->po.script;
             std::ifstream in(file);
@@ -107,9 +114,11 @@ CommandRun setup_play(CLI::App& sub) {
                              std::string argument;
                              for (std::size_t i = 1; i < line.words.size(); ++i)
                                  argument += (i > 1 ? " " : "") + line.words[i];
-                             message = run(game, argument);
-                             return message.empty() ? 0 : 2;
+                             desktop::LockstepHooks::Outcome done = run(game, argument);
+                             message = std::move(done.message);
+                             return done.status;
                          }});
+                so.stop = hooks.stop;
                 std::ifstream script(file);
                 return run_script(so, script, file, out, err);
             };
@@ -132,6 +141,14 @@ CommandRun setup_play(CLI::App& sub) {
         int status = desktop::run_play(st->po, out, err);
         st->po.prefs = nullptr;
         if (store && !close_save(*store, err)) status = std::max(status, 1);
+        if (const int sig = desktop::stop_signal()) {
+            // the save is closed: end as the signal asked, with its status
+            out.flush();
+            err.flush();
+            std::fflush(nullptr);
+            std::signal(sig, SIG_DFL);
+            std::raise(sig);
+        }
         return status;
     };
 }

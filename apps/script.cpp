@@ -366,6 +366,7 @@ class Runner {
                 status = 1;
                 break;
             }
+            if (stopped()) break;
         }
         out_.flush();
         game_->engine().log().set_sink(nullptr);
@@ -390,11 +391,12 @@ class Runner {
     static Failure fail(std::string m) { return Failure{2, std::move(m)}; }
 
     void frames(long long n) {
-        for (long long i = 0; i < n; ++i) {
+        for (long long i = 0; i < n && !stopped(); ++i) {
             engine().run_frame(options_.dt);
             if (options_.after_frame) options_.after_frame(*game_);
         }
     }
+    bool stopped() const { return options_.stop && options_.stop(); }
 
     Behaviour* find_behaviour(const std::string& cls, int k) {
         int seen = 0;

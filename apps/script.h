@@ -39,6 +39,8 @@ struct ScriptOptions {
     std::function<void(content::Game&)> on_start;
     // Runs after every frame the script runs (a windowed front end draws and takes its input here).
     std::function<void(content::Game&)> after_frame;
+    // Asked after every frame: true ends the run there (a window closed, a signal came).
+    std::function<bool()> stop;
     // Commands of the caller's own (a front end's `screenshot NAME`), checked and run like the
     // console's; a name the console already has is its own command.
     std::vector<ExtraCommand> extra_commands;

@@ -4,12 +4,17 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -60,6 +65,43 @@ std::vector<std::string_view> split_words(const std::string& text) {
     return words;
 }
 
+// The signal that asked the run to end. SDL's own handlers would turn it into a quit event that only
+// the interactive loop reads; with ours a script's run ends at its next frame too.
+volatile std::sig_atomic_t g_stop_signal = 0;
+extern "C" void on_stop_signal(int sig) {
+    g_stop_signal = sig;
+}
+
+// The picture goes to a temporary file in the folder and is renamed over the name: a failed write
+// leaves no part of a picture, and a link planted at the name is replaced, never followed.
+std::string write_png(const std::filesystem::path& dir, const std::string& name, int w, int h,
+                      const unsigned char* rgb) {
+    std::string png;
+    stbi_flip_vertically_on_write(1);  // GL rows run bottom up; PNG rows top down
+    const auto sink = [](void* to, void* data, int size) {
+        static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    const std::string path = (dir / (name + ".png")).string();
+    if (!stbi_write_png_to_func(sink, &png, w, h, 3, rgb, w * 3)) return "cannot write " + path;
+    std::string tmp = (dir / ("." + name + ".png.XXXXXX")).string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+    int e = ::fchmod(fd, 0644) == 0 ? 0 : errno;
+    for (std::size_t done = 0; e == 0 && done < png.size();) {
+        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            e = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) e = errno;
+    if (e == 0) return {};
+    ::unlink(tmp.c_str());
+    return "cannot write " + path + ": " + std::strerror(e);
+}
+
 const char* kNoWindowAdvice =
     "Without a screen, 'commando autoplay' plays the whole campaign headless, and 'commando script' runs a "
     "scenario.";
@@ -93,7 +135,7 @@ class Window {
     void draw(float alpha, double world_time);
     void present();
     void update_capture();
-    std::string screenshot(const std::string& name);
+    LockstepHooks::Outcome screenshot(const std::string& name);
     std::string click(const std::string& name);
     void log_frame(double frame_ms, double step_ms, double view_ms, double draw_ms, double present_ms,
                    int steps);
@@ -137,8 +179,24 @@ class Window {
 };
 
 bool Window::open() {
+    g_stop_signal = 0;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction stop {};
+    stop.sa_handler = on_stop_signal;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         err_ << "commando play: no display to open a window on (" << SDL_GetError() << ").\n"
+             << kNoWindowAdvice << '\n';
+        return false;
+    }
+    // With no display SDL falls back to a driver that shows nothing: only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        err_ << "commando play: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set).\n"
              << kNoWindowAdvice << '\n';
         return false;
     }
@@ -313,6 +371,7 @@ void Window::pump(bool scripted) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         on_event(e, scripted);
+    if (g_stop_signal) quit_ = true;
 }
 
 void Window::on_event(const SDL_Event& e, bool scripted) {
@@ -573,8 +632,8 @@ int Window::play_interactive() {
     return 0;
 }
 
-std::string Window::screenshot(const std::string& name) {
-    if (o_.screenshot_dir.empty()) return "'screenshot' needs --screenshot DIR";
+LockstepHooks::Outcome Window::screenshot(const std::string& name) {
+    if (o_.screenshot_dir.empty()) return std::string("'screenshot' needs --screenshot DIR");
     // The back buffer is undefined after a swap: draw the same picture again and read it before showing.
     draw(1.0f, view_.time);
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) *
@@ -584,11 +643,8 @@ std::string Window::screenshot(const std::string& name) {
     glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     std::error_code ec;
     std::filesystem::create_directories(o_.screenshot_dir, ec);
-    const std::string path = (std::filesystem::path(o_.screenshot_dir) / (name + ".png")).string();
-    // GL rows run bottom up; PNG rows top down.
-    stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(path.c_str(), width_, height_, 3, pixels.data(), width_ * 3))
-        return "cannot write " + path;
+    if (std::string e = write_png(o_.screenshot_dir, name, width_, height_, pixels.data()); !e.empty())
+        return LockstepHooks::Outcome::failed(e);
     present();
     return {};
 }
@@ -633,15 +689,15 @@ std::string Window::click(const std::string& name) {
 
 int Window::play_script() {
     LockstepHooks hooks;
-    hooks.commands.push_back({"screenshot", [this](content::Game& game, const std::string& name) {
-                                  if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
-                                      name == "." || name == "..")
-                                      return "'screenshot' takes a file name without folders, got '" + name +
-                                             "'";
-                                  bind(game);
-                                  pump(true);
-                                  return screenshot(name);
-                              }});
+    hooks.commands.push_back(
+        {"screenshot", [this](content::Game& game, const std::string& name) -> LockstepHooks::Outcome {
+             if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." ||
+                 name == "..")
+                 return "'screenshot' takes a file name without folders, got '" + name + "'";
+             bind(game);
+             pump(true);
+             return screenshot(name);
+         }});
     hooks.commands.push_back({"click", [this](content::Game& game, const std::string& name) {
                                   bind(game);
                                   pump(true);
@@ -675,7 +731,7 @@ int Window::play_script() {
              if (words.size() == 2 && words[0] == "frames") {
                  const long long n = std::atoll(std::string(words[1]).c_str());
                  if (n <= 0 || n > 1000000) return std::string("'input frames' takes a count");
-                 for (long long k = 0; k < n; ++k)
+                 for (long long k = 0; k < n && !quit_; ++k)
                      device_frame(game);
                  return std::string();
              }
@@ -724,6 +780,7 @@ int Window::play_script() {
         log_frame(ms_since(frame_start) + step_ms, step_ms, view_ms_, draw_ms, present_ms, 1);
         last_shown_ = Clock::now();
     };
+    hooks.stop = [this] { return quit_; };
     last_shown_ = Clock::now();
     int status = o_.script_runner(hooks);
     if (status == 0 && game_ && o_.frames > 0) {
@@ -802,6 +859,10 @@ int Window::play_replay() {
 }
 
 }  // namespace
+
+int stop_signal() {
+    return g_stop_signal;
+}
 
 int run_play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     if (!options.script.empty() && !options.lockstep) {

@@ -14,16 +14,30 @@ namespace commando::desktop {
 
 // What a scripted run lends the scenario runner: commands of its own and a call after each frame.
 struct LockstepHooks {
+    // What a command made of its line: "" done; else a malformed line (status 2: the run stops there),
+    // or a job that failed (status 1: the run goes on and ends with 1).
+    struct Outcome {
+        Outcome() = default;
+        Outcome(std::string m) : message(std::move(m)), status(message.empty() ? 0 : 2) {}
+        static Outcome failed(std::string m) {
+            Outcome o(std::move(m));
+            o.status = 1;
+            return o;
+        }
+        std::string message;
+        int status = 0;
+    };
     struct Command {
         std::string name;
-        // "" when done, else the error of that line (the run stops there).
-        std::function<std::string(content::Game& game, const std::string& argument)> run;
+        std::function<Outcome(content::Game& game, const std::string& argument)> run;
         // Words after the name; `run` gets them joined by single blanks.
         std::size_t min_args = 1, max_args = 1;
     };
     std::vector<Command> commands;
     // After every frame the runner steps: the window draws it.
     std::function<void(content::Game& game)> after_frame;
+    // True once the run is to end (the window closed, a signal came): the runner stops after the frame.
+    std::function<bool()> stop;
 };
 
 // Runs the script with the hooks on a fresh game; returns the console's exit status.
@@ -64,5 +78,9 @@ struct PlayOptions {
 // status 0; 1 when the script's expectations failed or the window could not be had (no display, no
 // OpenGL 3.3); 2 for a malformed script.
 int run_play(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+// The signal (SIGINT, SIGTERM) that ended the last run_play, or 0: the caller ends with that signal's
+// status once it has closed the save.
+int stop_signal();
 
 }  // namespace commando::desktop
