@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ostream>
 
@@ -136,9 +137,11 @@ void settings_label(const Settings& s, char (&label)[96]) {
 
 namespace {
 // The interface scale over the window's size against the 1280 x 720 things are laid out for, as the
-// captions and the focus mark are scaled, so the button reads alike in any window.
+// captions and the focus mark are scaled, so the button reads alike in any window. It grows to half as
+// large again at most: larger, it would reach the bottom row of the game's own buttons, which cannot
+// shrink below their size at 100 %.
 float button_scale(const Settings& s, float width, float height) {
-    return static_cast<float>(s.interface_scale) / 100.0f *
+    return std::min(static_cast<float>(s.interface_scale) / 100.0f, 1.5f) *
            std::clamp(std::min(width / 1280.0f, height / 720.0f), 0.5f, 3.0f);
 }
 }  // namespace
@@ -156,16 +159,22 @@ Area settings_button_area(const Settings& s, float width, float height) {
     return {(width - w) / 2, height - h - 12 * scale, w, h};
 }
 
+bool settings_button_shown(const view::SceneView& v) {
+    return menu_live(v) && !v.ads.interstitial && !v.ads.rewarded;
+}
+
 void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Screens& screens, float width,
                           float height) {
     const Settings& s = store_.settings();
     const float scale = button_scale(s, width, height);
-    if (!screen_.open())
+    // A full-screen ad covers everything the front end draws too; the settings screen stays on top.
+    const bool covered = v.ads.interstitial || v.ads.rewarded;
+    if (!screen_.open() && !covered)
         if (const view::Widget* w = focus_.marked(v)) {
             const Area a = screens.area(*w, width, height);
             draw_focus_mark(a.x, a.y, a.w, a.h, s);
         }
-    button_shown_ = menu_live(v) && !screen_.open();
+    button_shown_ = settings_button_shown(v) && !screen_.open();
     if (button_shown_) {
         // Bottom centre, clear of the game's own buttons.
         ImDrawList* dl = ImGui::GetForegroundDrawList();
@@ -185,7 +194,17 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
         dl->AddText(ImGui::GetFont(), size, ImVec2(button_x_ + pad, button_y_ + pad / 2),
                     IM_COL32(text.r, text.g, text.b, text.a), label);
     }
-    draw_captions(captions_, s, width, height);
+    if (!covered) {
+        // Captions keep clear of what can be pressed.
+        std::array<Area, 48> avoid{};
+        std::size_t n = 0;
+        if (button_shown_) avoid[n++] = {button_x_, button_y_, button_w_, button_h_};
+        for (const view::Widget& w : v.widgets)
+            if (n < avoid.size() && w.active && w.interactable && w.layout &&
+                (w.kind == view::WidgetKind::Button || w.kind == view::WidgetKind::Toggle))
+                avoid[n++] = screens.area(w, width, height);
+        draw_captions(captions_, s, width, height, std::span<const Area>(avoid.data(), n));
+    }
     screen_.draw(window, width, height);
 }
 

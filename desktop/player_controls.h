@@ -27,6 +27,8 @@ struct Area;
 
 // Where the front end's Settings button stands (bottom centre) in a window of that size.
 Area settings_button_area(const Settings& s, float width, float height);
+// Whether it shows over this view: over the menus and dialogs, never over a full-screen ad.
+bool settings_button_shown(const view::SceneView& v);
 
 class PlayerControls {
   public:

@@ -577,6 +577,22 @@ void Screens::set_layout(const content::Layout* layout) {
                     break;
                 }
             }
+            // Siblings of one look under a stretched backdrop (the mission list's tiles) are a grid: they
+            // grow as one, so the grid keeps its rows and columns.
+            if (r == static_cast<int>(i) && entries[i].anchor != content::Anchor::Stretch) {
+                const std::size_t cut = path.rfind('/');
+                const std::string_view parent = cut == std::string_view::npos ? "" : path.substr(0, cut);
+                for (std::size_t j = 0; j < i; ++j) {
+                    const std::string_view other = entries[j].path;
+                    if (root[j] != static_cast<int>(j) || entries[j].style != entries[i].style ||
+                        entries[j].anchor != entries[i].anchor || other.size() <= parent.size() ||
+                        other.substr(0, parent.size()) != parent || other[parent.size()] != '/' ||
+                        other.find('/', parent.size() + 1) != std::string_view::npos)
+                        continue;
+                    r = static_cast<int>(j);
+                    break;
+                }
+            }
             root[i] = r;
         }
         // One more for the minimap on the mission screen.
@@ -586,6 +602,27 @@ void Screens::set_layout(const content::Layout* layout) {
 
 float Screens::interface_scale() const {
     return std::clamp(static_cast<float>(settings_.interface_scale) / 100.0f, 1.0f, 2.0f);
+}
+
+void Screens::note_banners(const view::SceneView& view) const {
+    std::array<Area, kKeepZones> zones{};
+    std::size_t n = 0;
+    for (const view::Banner& b : view.ads.banners)
+        if (n < zones.size()) zones[n++] = banner_area(b, 1, 1);
+    bool same = n == banners_seen_;
+    for (std::size_t i = 0; same && i < n; ++i)
+        same = zones[i].x == banner_zones_[i].x && zones[i].y == banner_zones_[i].y &&
+               zones[i].w == banner_zones_[i].w && zones[i].h == banner_zones_[i].h;
+    if (same) return;
+    banner_zones_ = zones;
+    banners_seen_ = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        // The size and corner only: the label's text is not needed to lay out.
+        banner_of_zone_[i].width = view.ads.banners[i].width;
+        banner_of_zone_[i].height = view.ads.banners[i].height;
+        banner_of_zone_[i].position = view.ads.banners[i].position;
+    }
+    groups_.width = -1;  // regroup at the next look
 }
 
 void Screens::regroup(float width, float height) const {
@@ -601,6 +638,16 @@ void Screens::regroup(float width, float height) const {
     groups_.scale = k;
     groups_.keep = keep;
     if (!layout_) return;
+    // What a group keeps off: the Settings button the front end draws at the bottom centre over the
+    // menus and dialogs, and the banners on screen, each where it stands at 100 % and now.
+    Settings at100 = settings_;
+    at100.interface_scale = 100;
+    std::array<Area, kKeepZones + 1> zones{}, zones100{};
+    std::size_t zone_count = 0;
+    zones[zone_count] = keep;
+    zones100[zone_count++] = settings_button_area(at100, width, height);
+    for (std::size_t b = 0; b < banners_seen_; ++b, ++zone_count)
+        zones[zone_count] = zones100[zone_count] = banner_area(banner_of_zone_[b], width, height);
     for (int s = 0; s < content::kScreenCount; ++s) {
         const auto screen = static_cast<content::Screen>(s);
         const std::vector<content::WidgetLayout>& entries = layout_->widgets(screen);
@@ -610,59 +657,85 @@ void Screens::regroup(float width, float height) const {
         auto entry = [&](std::size_t i) -> const content::WidgetLayout& {
             return i < entries.size() ? entries[i] : minimap_layout();
         };
-        auto is_root = [&](std::size_t i) {
-            return (i >= entries.size() || root[i] == static_cast<int>(i)) &&
-                   entry(i).anchor != content::Anchor::Stretch;
+        auto root_of = [&](std::size_t i) {
+            return i < entries.size() ? static_cast<std::size_t>(root[i]) : i;
         };
-        // Each group grows as far as asked while it stays in the window...
+        auto grows = [&](std::size_t i) { return entry(root_of(i)).anchor != content::Anchor::Stretch; };
+        // Each group grows as far as asked while all of it stays in the window...
+        for (std::size_t i = 0; i < n; ++i)
+            factor[i] = grows(i) && root_of(i) == i ? k : 1.0f;
         for (std::size_t i = 0; i < n; ++i) {
-            factor[i] = 1.0f;
-            if (!is_root(i)) continue;
+            if (!grows(i)) continue;
             const content::Rect r = content::place(entry(i), width, height);
-            factor[i] = fit(r, entry(i).anchor, k, width, height);
+            float& f = factor[root_of(i)];
+            f = std::min(f, fit(r, entry(i).anchor, k, width, height));
         }
-        // ...keeps what it holds off the Settings button the front end draws at the bottom centre over
-        // the menus and dialogs (a dialog's backdrop may pass under it, its buttons and labels may not)...
+        // ...keeps what it holds off the Settings button and the banners (a dialog's backdrop may pass
+        // under them, its buttons and labels may not)...
         constexpr float kStep = 0.02f;
-        Settings at100 = settings_;
-        at100.interface_scale = 100;
-        const Area keep100 = settings_button_area(at100, width, height);
         auto keep_off = [&] {
             bool moved = false;
-            for (std::size_t i = 0; keep.w > 0 && i < entries.size(); ++i) {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
                 const auto r = static_cast<std::size_t>(root[i]);
-                if (!is_root(r) || dialog_style(entries[i].style) ||
+                if (!grows(i) || dialog_style(entries[i].style) ||
                     entries[i].anchor == content::Anchor::Stretch)
                     continue;
-                // In a mission the button shows only with a dialog up: the HUD under it is covered anyway.
-                if (screen == content::Screen::Mission && !dialog_style(entries[r].style)) continue;
                 const content::Rect base = content::place(entries[i], width, height);
-                if (overlap({base.x, base.y, base.w, base.h}, keep100)) continue;
-                while (factor[r] > 1.0f &&
-                       overlap(grown(base, entries[i].anchor, factor[r], width, height), keep)) {
-                    factor[r] = std::max(1.0f, factor[r] - kStep);
-                    moved = true;
+                for (std::size_t z = 0; z < zone_count; ++z) {
+                    if (zones[z].w <= 0 || overlap({base.x, base.y, base.w, base.h}, zones100[z])) continue;
+                    // In a mission the Settings button shows only with a dialog up, which takes the
+                    // pointer from the HUD under it.
+                    if (z == 0 && screen == content::Screen::Mission && !dialog_style(entries[r].style))
+                        continue;
+                    while (factor[r] > 1.0f &&
+                           overlap(grown(base, entries[i].anchor, factor[r], width, height), zones[z])) {
+                        factor[r] = std::max(1.0f, factor[r] - kStep);
+                        moved = true;
+                    }
                 }
             }
             return moved;
         };
-        // ...and two groups clear of each other at 100 % stay clear: the larger gives way, a step at a
-        // time. Dialogs are a layer over the HUD and are matched only with one another.
+        // ...and two groups clear of each other at 100 % stay clear, piece by piece: the larger gives
+        // way, a step at a time. Groups whose bounds meet at 100 % are not neighbours but one in another
+        // or alternatives (two dialogs in the middle); dialogs are a layer over the HUD and are matched
+        // only with one another.
+        std::vector<Area>& bounds = groups_.bounds;
+        bounds.assign(n, Area{});
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!grows(i)) continue;
+            const content::Rect r = content::place(entry(i), width, height);
+            Area& b = bounds[root_of(i)];
+            if (b.w <= 0) {
+                b = {r.x, r.y, r.w, r.h};
+                continue;
+            }
+            const float x1 = std::max(b.x + b.w, r.x + r.w), y1 = std::max(b.y + b.h, r.y + r.h);
+            b.x = std::min(b.x, r.x);
+            b.y = std::min(b.y, r.y);
+            b.w = x1 - b.x;
+            b.h = y1 - b.y;
+        }
         auto keep_apart = [&] {
             bool moved = false;
             for (std::size_t i = 0; i < n; ++i) {
-                if (!is_root(i)) continue;
-                const content::Rect ri = content::place(entry(i), width, height);
+                const std::size_t ri = root_of(i);
+                if (!grows(i) || entry(i).anchor == content::Anchor::Stretch) continue;
+                const content::Rect a = content::place(entry(i), width, height);
                 for (std::size_t j = i + 1; j < n; ++j) {
-                    if (!is_root(j) || dialog_style(entry(i).style) != dialog_style(entry(j).style)) continue;
-                    const content::Rect rj = content::place(entry(j), width, height);
-                    if (overlap({ri.x, ri.y, ri.w, ri.h}, {rj.x, rj.y, rj.w, rj.h})) continue;
-                    while (overlap(grown(ri, entry(i).anchor, factor[i], width, height),
-                                   grown(rj, entry(j).anchor, factor[j], width, height))) {
-                        float& big = factor[i] >= factor[j] ? factor[i] : factor[j];
+                    const std::size_t rj = root_of(j);
+                    if (rj == ri || !grows(j) || entry(j).anchor == content::Anchor::Stretch ||
+                        dialog_style(entry(ri).style) != dialog_style(entry(rj).style) ||
+                        overlap(bounds[ri], bounds[rj]))
+                        continue;
+                    const content::Rect b = content::place(entry(j), width, height);
+                    if (overlap({a.x, a.y, a.w, a.h}, {b.x, b.y, b.w, b.h})) continue;
+                    while (overlap(grown(a, entry(i).anchor, factor[ri], width, height),
+                                   grown(b, entry(j).anchor, factor[rj], width, height))) {
+                        float& big = factor[ri] >= factor[rj] ? factor[ri] : factor[rj];
                         big = std::max(1.0f, big - kStep);
                         moved = true;
-                        if (factor[i] == 1.0f && factor[j] == 1.0f) break;
+                        if (factor[ri] == 1.0f && factor[rj] == 1.0f) break;
                     }
                 }
             }
@@ -708,6 +781,13 @@ Area Screens::place(const view::Widget& w, float width, float height) {
     }
     float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
     return {w.rect.x * s, w.rect.y * s, w.rect.w * s, w.rect.h * s};
+}
+
+bool Screens::in_dialog(const view::SceneView& view, const view::Widget& w) {
+    const view::Widget* top = &w;
+    for (int hops = 0; top->parent >= 0 && hops < 32; ++hops)
+        top = &view.widgets[static_cast<std::size_t>(top->parent)];
+    return top->layout && (top->layout->style == "panel" || top->layout->style == "notice");
 }
 
 bool Screens::panel_up(const view::SceneView& view) {
@@ -863,7 +943,6 @@ bool Screens::baked(ImDrawList* dl, const Bakery::Key& key, float ax, float ay, 
 
 void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Widget& w, float width,
                      float height, double time, Cubes& store_gun, int framebuffer_height) {
-    (void)view;
     if (!w.layout) return;
     const content::WidgetLayout& l = *w.layout;
     const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
@@ -920,8 +999,18 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
                                                                   : 1;
         const float size = st.font_size * scale;
         if (w.kind == view::WidgetKind::Panel && a.h > size * 3) {
-            // A screen or dialog: its caption is a heading at the top.
+            // A screen or dialog: its caption is a heading at the top, centred in what the banners leave
+            // of the top.
             Area head{a.x, a.y + 12 * scale, a.w, size * 1.6f};
+            for (const view::Banner& b : view.ads.banners) {
+                const Area ba = banner_area(b, width, height);
+                if (!overlap(ba, head)) continue;
+                const float gap = 12 * scale, right = head.x + head.w;
+                if (ba.x + ba.w / 2 > head.x + head.w / 2)
+                    head.w = std::max(0.0f, ba.x - gap - head.x);
+                else
+                    head.x = std::min(right, ba.x + ba.w + gap), head.w = right - head.x;
+            }
             const content::WidgetStyle* hs = layout_ ? layout_->style("heading") : nullptr;
             float hsize = (hs ? hs->font_size : 34) * scale;
             text(dl, caption, head, hsize, hs ? rgba(hs->text) : rgba(242, 210, 92), 1, false);
@@ -1079,6 +1168,7 @@ Area Screens::banner_area(const view::Banner& b, float width, float height) {
 }
 
 Hit Screens::hit(const view::SceneView& view, float x, float y, float width, float height) const {
+    note_banners(view);
     Hit h;
     if (view.ads.interstitial) {
         if (close_area(width, height, interface_scale()).contains(x, y)) h.what = Hit::What::CloseAd;
@@ -1088,25 +1178,31 @@ Hit Screens::hit(const view::SceneView& view, float x, float y, float width, flo
         if (skip_area(width, height, interface_scale()).contains(x, y)) h.what = Hit::What::SkipAd;
         return h;
     }
-    // Later widgets draw over earlier ones: the last one under the point takes it.
-    for (std::size_t i = view.widgets.size(); i-- > 0;) {
-        const view::Widget& w = view.widgets[i];
-        if (!w.active || !w.layout) continue;
-        if (!area(w, width, height).contains(x, y)) continue;
-        if (w.kind != view::WidgetKind::Button && w.kind != view::WidgetKind::Toggle) {
-            // A lock or a dialog over the point swallows it; plain labels and groups let it through.
-            if (w.layout->style == "lock" || w.kind == view::WidgetKind::Panel) {
-                if (w.layout->style == "lock" || w.layout->style == "panel" || w.layout->style == "notice" ||
-                    w.layout->style == "screen")
-                    return h;
+    // Dialogs draw over the rest and later widgets over earlier ones: the last one under the point of
+    // the topmost layer takes it. A dialog up (a pause, a clear, a notice to answer) holds the pointer:
+    // the screen and the HUD around it are not pressed through it.
+    bool modal = false;
+    for (const view::Widget& w : view.widgets)
+        modal = modal || (w.active && w.depth == 1 && in_dialog(view, w));
+    for (int layer = 1; layer >= (modal ? 1 : 0); --layer)
+        for (std::size_t i = view.widgets.size(); i-- > 0;) {
+            const view::Widget& w = view.widgets[i];
+            if (!w.active || !w.layout || in_dialog(view, w) != (layer == 1)) continue;
+            if (!area(w, width, height).contains(x, y)) continue;
+            if (w.kind != view::WidgetKind::Button && w.kind != view::WidgetKind::Toggle) {
+                // A lock or a dialog over the point swallows it; plain labels and groups let it through.
+                if (w.layout->style == "lock" || w.kind == view::WidgetKind::Panel) {
+                    if (w.layout->style == "lock" || w.layout->style == "panel" ||
+                        w.layout->style == "notice" || w.layout->style == "screen")
+                        return h;
+                }
+                continue;
             }
-            continue;
+            if (!w.interactable) return h;
+            h.what = Hit::What::Widget;
+            h.widget = w.handle;
+            return h;
         }
-        if (!w.interactable) return h;
-        h.what = Hit::What::Widget;
-        h.widget = w.handle;
-        return h;
-    }
     return h;
 }
 
@@ -1118,6 +1214,7 @@ bool Screens::widget_area(const view::SceneView& view, std::string_view name, fl
                                : skip_area(width, height, interface_scale());
         return true;
     }
+    note_banners(view);
     const view::Widget* best = nullptr;
     for (const view::Widget& w : view.widgets) {
         if (!w.active || w.name != name) continue;
@@ -1131,14 +1228,21 @@ bool Screens::widget_area(const view::SceneView& view, std::string_view name, fl
 void Screens::draw(const view::SceneView& view, float width, float height, double ui_time, bool captured,
                    Cubes& store_gun, int framebuffer_height) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    note_banners(view);
     store_gun_calls_ = 0;
     bakes_left_ = kBakesPerFrame;
     bakery_.begin_frame();
+    // The screen and its HUD, then the dialogs over them (a prompt of the HUD never shows through a
+    // panel), then the ads over everything. Under every window of the tool's own (the settings screen)
+    // and the front end's overlays drawn in the foreground (captions, the focus mark): the game's layer,
+    // ads included, is the bottom one.
     for (const view::Widget& w : view.widgets)
-        if (w.active) widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
-    // Under every window of the tool's own (the settings screen) and the front end's overlays drawn
-    // in the foreground (captions, the focus mark): the game's layer, ads included, is the bottom one.
+        if (w.active && !in_dialog(view, w))
+            widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
     hud(dl, view, width, height, captured);
+    for (const view::Widget& w : view.widgets)
+        if (w.active && in_dialog(view, w))
+            widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
     ads(dl, view, width, height);
 }
 

@@ -140,6 +140,13 @@ class Screens {
     // Where an ad banner stands (in its corner, a little larger than its nominal size so it reads).
     static Area banner_area(const view::Banner& b, float width, float height);
 
+    // The banners on screen, which grown widgets keep clear of: before laying out a view's widgets
+    // (draw() and hit() take note themselves).
+    void note_banners(const view::SceneView& view) const;
+
+    // The widget belongs to a dialog (a panel or notice and what it holds): drawn and pressed over the
+    // rest of the screen and the HUD.
+    static bool in_dialog(const view::SceneView& view, const view::Widget& w);
     // A dialog is up over a mission (its buttons want the pointer), or an ad covers the screen.
     static bool panel_up(const view::SceneView& view);
 
@@ -174,9 +181,14 @@ class Screens {
         std::array<std::vector<int>, 3> root;  // per screen kind and entry: its group's top entry
         std::array<std::vector<float>, 3> factor;
         float width = -1, height = -1, scale = -1;
-        Area keep;  // the Settings button's rectangle the factors were worked out with
+        Area keep;                 // the Settings button's rectangle the factors were worked out with
+        std::vector<Area> bounds;  // scratch: each group's bounds at 100 %
     };
     mutable Groups groups_;
+    static constexpr std::size_t kKeepZones = 8;
+    mutable std::array<Area, kKeepZones> banner_zones_{};  // in a 1 x 1 window, to tell a change
+    mutable std::array<view::Banner, kKeepZones> banner_of_zone_{};
+    mutable std::size_t banners_seen_ = 0;
 
     Bakery bakery_;
     // Baking is spread over frames so that a scene's first frame stays short; until then the

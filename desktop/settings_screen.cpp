@@ -529,14 +529,35 @@ void SettingsScreen::draw(SDL_Window* window, float width, float height) {
     cancel_ = false;
 }
 
-void draw_captions(const Captions& captions, const Settings& s, float width, float height) {
+void draw_captions(const Captions& captions, const Settings& s, float width, float height,
+                   std::span<const Area> avoid) {
     if (!s.captions || captions.shown().empty()) return;
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     ImFont* font = ImGui::GetFont();
     const float scale = scale_of(s, width, height);
     const float size = 24.0f * scale, pad = 8.0f * scale;
-    float y = height * 0.78f;
     char buf[64];
+    // The block of lines, then the lowest place for it from near the bottom up that covers nothing.
+    float block_w = 0, block_h = 0;
+    for (const Caption& c : captions.shown()) {
+        const std::size_t n = format_caption(c, buf);
+        const ImVec2 t = font->CalcTextSizeA(size, 1e9f, 0, buf, buf + n);
+        block_w = std::max(block_w, t.x + 2 * pad);
+        block_h += t.y + pad * 1.5f;
+    }
+    const float low = height * 0.78f;
+    float y = low;
+    for (float at = low; at >= height * 0.08f; at -= 8 * scale) {
+        const Area block{(width - block_w) / 2, at - pad / 2, block_w, block_h};
+        bool clear = block.y + block.h <= height;
+        for (const Area& a : avoid)
+            clear = clear && !(block.x < a.x + a.w && a.x < block.x + block.w && block.y < a.y + a.h &&
+                               a.y < block.y + block.h);
+        if (clear) {
+            y = at;
+            break;
+        }
+    }
     for (const Caption& c : captions.shown()) {
         const std::size_t n = format_caption(c, buf);
         const ImVec2 t = font->CalcTextSizeA(size, 1e9f, 0, buf, buf + n);

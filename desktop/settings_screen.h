@@ -6,11 +6,13 @@
 
 #include <SDL.h>
 
+#include <span>
 #include <string>
 
 #include "desktop/captions.h"
 #include "desktop/input_mapper.h"
 #include "desktop/palette.h"
+#include "desktop/screens.h"
 #include "desktop/settings.h"
 
 struct ImDrawList;
@@ -92,7 +94,9 @@ class SettingsScreen {
 };
 
 // The captions, bottom centre, each on a backing, scaled with the interface.
-void draw_captions(const Captions& captions, const Settings& s, float width, float height);
+// Draws the captions shown, centred low on the screen, or as near there as they keep clear of `avoid`.
+void draw_captions(const Captions& captions, const Settings& s, float width, float height,
+                   std::span<const Area> avoid = {});
 // The crosshair in the chosen style at the window's centre; on a target it changes colour and grows a
 // ring, so the change reads without colour.
 void draw_crosshair(const Settings& s, bool on_target, float width, float height);

@@ -87,19 +87,23 @@ TEST(InterfaceScale, At200PercentWidgetsGrowInsideTheWindowAndClearOfEachOther) 
     }
 }
 
-// A click lands on the grown button: the mission list's seventh button (anchored at the centre, far
-// right of it) has its centre at 200 % outside its rectangle at 100 %, so a hit test at 100 % would
+// A click lands on the grown button: the main menu's "More" button (anchored at the bottom right, far
+// from the corner) has its centre at 200 % outside its rectangle at 100 %, so a hit test at 100 % would
 // miss it.
 TEST(InterfaceScale, At200PercentAClickOnAGrownMenuButtonDoesWhatPressDoes) {
-    const std::string lead = "load 0\npref set Unlocked_level 10\nframe\nwait 2.1\npress btnPlay\nframe 2\n";
+    const std::string lead = "load 0\npref set Unlocked_level 10\nframe\nwait 2.1\n";
     const std::string probe = "frame 3\nget MainmenuManager.levelsPanel\nscene\nbuttons\n";
-    PlayRun sizes = play(lead + "area btnLevel6\n", fresh("scale_sizes_100", 100));
-    PlayRun grown = play(lead + "area btnLevel6\n", fresh("scale_sizes_200", 200));
+    PlayRun sizes = play(lead + "area btnMore\n", fresh("scale_sizes_100", 100));
+    PlayRun grown = play(lead + "area btnMore\n", fresh("scale_sizes_200", 200));
     ASSERT_EQ(sizes.status, 0) << sizes.err;
     ASSERT_EQ(grown.status, 0) << grown.err;
-    const Box small = areas(sizes.out).at("btnLevel6"), large = areas(grown.out).at("btnLevel6");
+    const Box small = areas(sizes.out).at("btnMore"), large = areas(grown.out).at("btnMore");
     EXPECT_FALSE(small.inside(large.x + large.w / 2, large.y + large.h / 2));
-    for (const char* button : {"btnLevel6", "btnLevel0"}) {
+    const struct {
+        const char* button;
+        const char* event;
+    } buttons[] = {{"btnMore", "kelto_morebtn"}, {"btnPlay", "kelto_playbtn"}};
+    for (const auto& [button, event] : buttons) {
         Started c =
             start(lead + "click " + button + "\n" + probe, fresh(std::string("scale_click_") + button, 200));
         Started p = start(lead + "press " + button + "\nframe\n" + probe,
@@ -108,7 +112,7 @@ TEST(InterfaceScale, At200PercentAClickOnAGrownMenuButtonDoesWhatPressDoes) {
         ASSERT_EQ(clicked.status, 0) << button << ": " << clicked.err;
         ASSERT_EQ(pressed.status, 0) << button << ": " << pressed.err;
         EXPECT_EQ(clicked.out, pressed.out) << button;
-        EXPECT_NE(clicked.out.find("kelto_levelbtn"), std::string::npos) << button << ": " << clicked.out;
+        EXPECT_NE(clicked.out.find(event), std::string::npos) << button << ": " << clicked.out;
     }
 }
 

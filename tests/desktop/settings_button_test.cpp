@@ -39,8 +39,10 @@ TEST_F(SettingsButton, ScalesWithTheWindowAsWellAsTheInterfaceScale) {
         float w, h;
         float times;  // its size against 100 % in 1280 x 720
     };
-    const Case cases[] = {{100, 1280, 720, 1}, {200, 640, 360, 1},   {100, 640, 360, 0.5f},
-                          {200, 1280, 720, 2}, {100, 2560, 1440, 2}, {150, 1920, 1080, 2.25f}};
+    // The interface scale grows it to 150 % at most, so it stays clear of the game's bottom row.
+    const Case cases[] = {{100, 1280, 720, 1},     {200, 640, 360, 0.75f}, {100, 640, 360, 0.5f},
+                          {200, 1280, 720, 1.5f},  {150, 1280, 720, 1.5f}, {100, 2560, 1440, 2},
+                          {150, 1920, 1080, 2.25f}};
     s.interface_scale = 100;
     const Area base = settings_button_area(s, 1280, 720);
     ASSERT_GT(base.w, 0);
