@@ -76,6 +76,25 @@ void sprite(ImDrawList* dl, std::string_view name, const Area& a, double time) {
                                 std::min(a.w, a.h) * (0.05f + 0.03f * static_cast<float>(i % 3)),
                                 rgba(255, 255, 255, 10), 20);
         }
+        if (name == "splash_background") {
+            // The game's emblem over its title: a star in a ring over two chevrons.
+            const float e = std::min(a.w, a.h) * 0.11f;
+            const ImVec2 m = at(a, 0.5f, 0.27f);
+            dl->AddCircle(m, e, gold, 40, e * 0.1f);
+            ImVec2 pts[10];
+            for (int i = 0; i < 10; ++i) {
+                const float ang = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+                const float rad = (i % 2 ? 0.32f : 0.75f) * e;
+                pts[i] = ImVec2(m.x + std::cos(ang) * rad, m.y + std::sin(ang) * rad);
+            }
+            for (int i = 0; i < 10; ++i)
+                dl->AddTriangleFilled(m, pts[i], pts[(i + 1) % 10], gold);
+            for (int k = 0; k < 2; ++k) {
+                const float y = m.y + e * (1.35f + 0.35f * static_cast<float>(k));
+                dl->AddLine(ImVec2(m.x - e, y - e * 0.1f), ImVec2(m.x, y + e * 0.25f), gold, e * 0.14f);
+                dl->AddLine(ImVec2(m.x, y + e * 0.25f), ImVec2(m.x + e, y - e * 0.1f), gold, e * 0.14f);
+            }
+        }
         return;
     }
     if (name == "lock") {
@@ -162,14 +181,53 @@ void sprite(ImDrawList* dl, std::string_view name, const Area& a, double time) {
         return;
     }
     if (name == "hand" || name == "hack" || name == "star" || name == "flag" || name == "gear") {
+        // A badge with the symbol drawn in lines and shapes over it.
         dl->AddCircleFilled(c, r * 0.8f, rgba(40, 110, 170, 220), 24);
-        const char* glyph = name == "hand"   ? "E"
-                            : name == "hack" ? "#"
-                            : name == "star" ? "*"
-                            : name == "flag" ? "F"
-                                             : "@";
-        ImVec2 ts = ImGui::CalcTextSize(glyph);
-        dl->AddText(nullptr, r, ImVec2(c.x - ts.x * r / 26, c.y - r / 2), white, glyph);
+        const float k = r * 0.5f;  // the symbol's half size
+        auto p = [&](float x, float y) { return ImVec2(c.x + x * k, c.y + y * k); };
+        if (name == "hand") {
+            // An open hand: the palm, four fingers and the thumb.
+            dl->AddRectFilled(p(-0.55f, -0.05f), p(0.55f, 0.85f), white, k * 0.25f);
+            for (int f = 0; f < 4; ++f) {
+                const float x = -0.55f + 0.29f * static_cast<float>(f);
+                dl->AddRectFilled(p(x, f == 0 || f == 3 ? -0.6f : -0.85f), p(x + 0.23f, 0.1f), white,
+                                  k * 0.1f);
+            }
+            dl->AddQuadFilled(p(0.45f, 0.15f), p(0.95f, -0.3f), p(1.05f, -0.15f), p(0.55f, 0.45f), white);
+        } else if (name == "hack") {
+            // A terminal: its screen, a prompt and the cursor.
+            dl->AddRect(p(-0.9f, -0.7f), p(0.9f, 0.55f), white, k * 0.1f, 0, k * 0.14f);
+            dl->AddLine(p(-0.6f, -0.35f), p(-0.25f, -0.05f), white, k * 0.14f);
+            dl->AddLine(p(-0.25f, -0.05f), p(-0.6f, 0.25f), white, k * 0.14f);
+            dl->AddLine(p(0.0f, 0.25f), p(0.5f, 0.25f), white, k * 0.14f);
+            dl->AddRectFilled(p(-0.35f, 0.6f), p(0.35f, 0.85f), white);
+        } else if (name == "star") {
+            // Five points, filled as a fan about the centre.
+            ImVec2 pts[10];
+            for (int i = 0; i < 10; ++i) {
+                const float ang = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+                const float rad = i % 2 ? 0.42f : 1.0f;
+                pts[i] = p(std::cos(ang) * rad, std::sin(ang) * rad);
+            }
+            for (int i = 0; i < 10; ++i)
+                dl->AddTriangleFilled(c, pts[i], pts[(i + 1) % 10], gold);
+        } else if (name == "flag") {
+            // A pole and its flag.
+            dl->AddLine(p(-0.6f, -0.9f), p(-0.6f, 0.95f), white, k * 0.16f);
+            dl->AddQuadFilled(p(-0.55f, -0.85f), p(0.85f, -0.65f), p(0.85f, 0.05f), p(-0.55f, -0.1f),
+                              rgba(230, 70, 60));
+        } else {
+            // A gear: teeth about a ring.
+            for (int t = 0; t < 8; ++t) {
+                const float ang = static_cast<float>(t) * kPi / 4;
+                const float ca = std::cos(ang), sa = std::sin(ang), w = 0.2f;
+                auto q = [&](float along, float across) {
+                    return p(ca * along - sa * across, sa * along + ca * across);
+                };
+                dl->AddQuadFilled(q(0.5f, -w), q(1.0f, -w), q(1.0f, w), q(0.5f, w), white);
+            }
+            dl->AddCircle(c, k * 0.6f, white, 20, k * 0.3f);
+        }
         return;
     }
     if (starts_with(name, "gun_")) {
@@ -895,6 +953,11 @@ void Screens::look(ImDrawList* dl, const view::Widget& w, const Area& a, float s
                    icon.find("background") == std::string_view::npos) {
             // A dialog's emblem sits in its top left corner.
             sprite(dl, icon, {a.x + 14 * scale, a.y + 14 * scale, 56 * scale, 56 * scale}, time);
+        } else if (!icon.empty() && w.kind == view::WidgetKind::Panel &&
+                   icon.find("background") == std::string_view::npos) {
+            // A small box of the HUD: its icon at the left end, clear of the figures it holds.
+            const float side = std::min(a.h * 0.75f, a.w * 0.3f);
+            sprite(dl, icon, {a.x + 8 * scale, a.y + (a.h - side) / 2, side, side}, time);
         } else if (!icon.empty()) {
             sprite(dl, icon, a, time);
         }
@@ -913,6 +976,9 @@ Area Screens::caption_box(const view::Widget& w, const Area& a, float scale) {
     // Clear of the icon beside it and of a toggle's box.
     float left = 0;
     if (w.layout && icon_beside(w)) left = std::min(a.h * 0.8f, a.w * 0.3f) + 6 * scale;
+    if (w.layout && w.kind == view::WidgetKind::Panel && a.h <= 120 * scale && !icon_of(w).empty() &&
+        icon_of(w).find("background") == std::string_view::npos)
+        left = std::min(a.h * 0.75f, a.w * 0.3f) + 8 * scale;
     if (w.kind == view::WidgetKind::Toggle) left = std::max(left, 30 * scale);
     return {a.x + 8 * scale + left, a.y + 4 * scale, a.w - 16 * scale - left, a.h - 8 * scale};
 }
