@@ -938,8 +938,9 @@ void Screens::look(ImDrawList* dl, const view::Widget& w, const Area& a, float s
     if (back) {
         if (st.fill.a) {
             content::Colour f = st.fill;
-            // A button the player cannot press (a lock over it) is dimmed.
-            if (is_button(w) && !w.interactable)
+            // A button the player cannot press (a lock over it) or use now (Buy without the coins) is
+            // dimmed.
+            if (is_button(w) && (!w.interactable || dim_))
                 f = {static_cast<uint8_t>(f.r / 2), static_cast<uint8_t>(f.g / 2),
                      static_cast<uint8_t>(f.b / 2), f.a};
             dl->AddRectFilled(p0, p1, rgba(f), rounding);
@@ -1018,6 +1019,8 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     const ImVec2 p0(a.x, a.y), p1(a.x + a.w, a.y + a.h);
     const std::string_view caption = caption_of(w);
     const std::string_view icon = icon_of(w);
+    // Buy with too few coins still answers (the game says so), but looks it cannot be had.
+    dim_ = w.action == "buy" && view.store.shown && !view.store.affordable;
 
     // What does not move or count is baked; a slider's level, the radar's sweep and the store's
     // model are drawn each frame.
@@ -1026,7 +1029,7 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     if (still) {
         std::uint64_t bits = mix(kHashStart, icon);
         bits = mix(bits, static_cast<std::uint64_t>(w.kind) | (w.interactable ? 16u : 0u) |
-                             (w.value > 0.5f ? 32u : 0u) | (caption.empty() ? 64u : 0u));
+                             (w.value > 0.5f ? 32u : 0u) | (caption.empty() ? 64u : 0u) | (dim_ ? 128u : 0u));
         bits = mix(bits, scale);
         const Bakery::Key key{&l, bits, a.w, a.h, frac(a.x), frac(a.y)};
         done = baked(dl, key, a.x, a.y, IM_COL32_WHITE, [&](ImDrawList* d) {
@@ -1081,7 +1084,9 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
             float hsize = (hs ? hs->font_size : 34) * scale;
             text(dl, caption, head, hsize, hs ? rgba(hs->text) : rgba(242, 210, 92), 1, false);
         } else {
-            text(dl, caption, caption_box(w, a, scale), size, rgba(st.text), align,
+            const content::Colour c = st.text;
+            text(dl, caption, caption_box(w, a, scale), size,
+                 dim_ ? rgba(c.r / 2 + 40, c.g / 2 + 40, c.b / 2 + 40, c.a) : rgba(c), align,
                  w.kind == view::WidgetKind::Label);
         }
     }
@@ -1223,6 +1228,98 @@ void Screens::ads(ImDrawList* dl, const view::SceneView& view, float width, floa
     }
 }
 
+namespace {
+// What a mission asks, in a line: its enemies first, then its objective.
+void objective_text(const view::SceneView& v, char* out, std::size_t size) {
+    const view::MissionBrief& b = v.brief;
+    const std::string_view k = b.objective;
+    char then[96];
+    if (k == "sniper")
+        std::snprintf(then, sizeof then, "take the sniper gun and hit every target");
+    else if (k == "pickup")
+        std::snprintf(then, sizeof then, "find the %s and take it", b.item.empty() ? "item" : b.item.c_str());
+    else if (k == "proximity")
+        std::snprintf(then, sizeof then, "reach the marked spot");
+    else if (k == "explosive")
+        std::snprintf(then, sizeof then, "set off the explosive");
+    else if (k == "blast")
+        std::snprintf(then, sizeof then, "blow up the tank so its metal hits the mark");
+    else if (k == "mines")
+        std::snprintf(then, sizeof then, "set off %d mines", b.required);
+    else if (k == "hacking")
+        std::snprintf(then, sizeof then, "hack the server at its terminal");
+    else
+        std::snprintf(then, sizeof then, "reach the objective");
+    const int n = v.hud.enemies_needed;
+    if (n > 0)
+        std::snprintf(out, size, "Take down %d %s, then %s.", n, n == 1 ? "enemy" : "enemies", then);
+    else
+        std::snprintf(out, size, "%c%s.", then[0] - 'a' + 'A', then + 1);
+}
+}  // namespace
+
+void Screens::store_figures(ImDrawList* dl, const view::SceneView& view, float width, float height) {
+    if (!view.store.shown) return;
+    const view::StoreView& st = view.store;
+    for (const view::Widget& w : view.widgets) {
+        if (!w.active || !w.layout || w.layout->style != "model" || !w.layout->caption) continue;
+        const Area a = area(w, width, height);
+        const float k = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
+                        factor(w.layout, width, height);
+        const content::WidgetStyle* hs = layout_ ? layout_->style("heading") : nullptr;
+        text(dl, st.name, {a.x, a.y, a.w, 44 * k}, 36 * k, hs ? rgba(hs->text) : rgba(242, 210, 92), 1,
+             false);
+        if (st.price > 0)
+            std::snprintf(line_, sizeof line_, "Damage %.0f   Rate %.1f/s   Magazine %d   Price %d",
+                          st.damage, st.shots_per_second, st.magazine, st.price);
+        else
+            std::snprintf(line_, sizeof line_, "Damage %.0f   Rate %.1f/s   Magazine %d", st.damage,
+                          st.shots_per_second, st.magazine);
+        const Area row{a.x, a.y + a.h - 30 * k, a.w, 30 * k};
+        dl->AddRectFilled(at(row, 0.05f, 0), at(row, 0.95f, 1), rgba(10, 12, 16, 170), 6 * k);
+        text(dl, line_, row, 22 * k, st.affordable ? rgba(235, 235, 235) : rgba(240, 120, 110), 1, false);
+        return;
+    }
+}
+
+void Screens::brief(ImDrawList* dl, const view::SceneView& view, float width, float height) {
+    if (view.brief.number <= 0) return;
+    // The panel whose button starts the mission.
+    const view::Widget* panel = nullptr;
+    for (const view::Widget& w : view.widgets)
+        if (w.active && w.parent >= 0 && w.action_class == "Mission_control" && w.action == "skip")
+            panel = &view.widgets[static_cast<std::size_t>(w.parent)];
+    if (!panel || !panel->layout) return;
+    const Area a = area(*panel, width, height);
+    const float k = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
+                    factor(panel->layout, width, height);
+    std::snprintf(line_, sizeof line_, "Mission %d", view.brief.number);
+    text(dl, line_, {a.x, a.y + 76 * k, a.w, 40 * k}, 30 * k, rgba(235, 235, 235), 1, false);
+    objective_text(view, line_, sizeof line_);
+    text(dl, line_, {a.x + 40 * k, a.y + 136 * k, a.w - 80 * k, 120 * k}, 24 * k, rgba(220, 225, 230), 1,
+         true);
+    if (view.hud.countdown) {
+        std::snprintf(line_, sizeof line_, "Against the clock: %d:%02d",
+                      static_cast<int>(view.hud.countdown_left) / 60,
+                      static_cast<int>(view.hud.countdown_left) % 60);
+        text(dl, line_, {a.x, a.y + 250 * k, a.w, 30 * k}, 22 * k, rgba(242, 210, 92), 1, false);
+    }
+}
+
+void Screens::hack_bar(ImDrawList* dl, const view::SceneView& view, float width, float height) {
+    if (!view.hud.hacking || view.hud.hack_progress >= 1 || panel_up(view)) return;
+    const float k =
+        std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) * interface_scale();
+    const float w = 360 * k, h = 20 * k, x = (width - w) / 2, y = height * 0.64f;
+    const float p = std::clamp(view.hud.hack_progress, 0.0f, 1.0f);
+    dl->AddRectFilled(ImVec2(x - 6 * k, y - 34 * k), ImVec2(x + w + 6 * k, y + h + 6 * k),
+                      rgba(10, 12, 16, 180), 6 * k);
+    dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w * p, y + h), rgba(80, 200, 120), 3 * k);
+    dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), rgba(235, 235, 235), 3 * k, 0, 2 * k);
+    std::snprintf(line_, sizeof line_, "Hacking %d %%", static_cast<int>(p * 100));
+    text(dl, line_, {x, y - 30 * k, w, 26 * k}, 22 * k, rgba(235, 235, 235), 1, false);
+}
+
 Area Screens::banner_area(const view::Banner& b, float width, float height) {
     const float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
     const float w = static_cast<float>(b.width) * s * 1.2f, h = static_cast<float>(b.height) * s * 1.2f;
@@ -1305,10 +1402,13 @@ void Screens::draw(const view::SceneView& view, float width, float height, doubl
     for (const view::Widget& w : view.widgets)
         if (w.active && !in_dialog(view, w))
             widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
+    store_figures(dl, view, width, height);
     hud(dl, view, width, height, captured);
+    hack_bar(dl, view, width, height);
     for (const view::Widget& w : view.widgets)
         if (w.active && in_dialog(view, w))
             widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
+    brief(dl, view, width, height);
     ads(dl, view, width, height);
 }
 

@@ -155,6 +155,12 @@ class Screens {
                 double time, Cubes& store_gun, int framebuffer_height);
     void hud(ImDrawList* dl, const view::SceneView& view, float width, float height, bool captured);
     void ads(ImDrawList* dl, const view::SceneView& view, float width, float height);
+    // The store's gun: its name over it and its figures under it.
+    void store_figures(ImDrawList* dl, const view::SceneView& view, float width, float height);
+    // The mission panel's number and what the mission asks.
+    void brief(ImDrawList* dl, const view::SceneView& view, float width, float height);
+    // The hack's progress bar while it runs.
+    void hack_bar(ImDrawList* dl, const view::SceneView& view, float width, float height);
     void text(ImDrawList* dl, std::string_view s, const Area& a, float size, unsigned colour, int align,
               bool wrap);
 
@@ -202,6 +208,8 @@ class Screens {
     const Settings& settings_;
     const content::Looks* looks_ = nullptr;
     int store_gun_calls_ = 0;
+    bool dim_ = false;         // the look being drawn is of a button the player cannot use now
+    char line_[160] = {};      // scratch for the figures' lines
     ImFont* small_ = nullptr;  // baked at the sizes most text is drawn
     ImFont* large_ = nullptr;
 };

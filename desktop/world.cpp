@@ -882,7 +882,11 @@ void World::build_store_gun(const content::Looks* looks, int index, double time,
             lo = glm::min(lo, v3(p.offset) - v3(p.size) * 0.5f);
             hi = glm::max(hi, v3(p.offset) + v3(p.size) * 0.5f);
         }
-        constexpr float kScale = 3.2f, kCentre = 0.12f;
+        // Turning on its stand the gun sweeps a circle as wide as its length: a long gun is shown
+        // smaller, so it stays in frame.
+        constexpr float kCentre = 0.12f, kWidest = 2.3f;
+        const float length = std::hypot(hi.x - lo.x, hi.z - lo.z);
+        const float kScale = std::min(3.2f, length > 0 ? kWidest / length : 3.2f);
         const mat4 turn = glm::rotate(mat4(1.0f), turned(stand ? stand->spin : 40.0f, time), vec3(0, 1, 0));
         mat4 m = glm::translate(turn, vec3(0, kCentre, 0));
         m = glm::translate(glm::scale(m, vec3(kScale)), -(lo + hi) * 0.5f);

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "content/layout.h"
+#include "content/mission_files.h"
 #include "content/mission_scene.h"
+#include "frontend/Store.h"
+#include "frontend/StoreControler.h"
 #include "mission/Blast.h"
 #include "mission/Mission_control.h"
 #include "mission/gamecontroler.h"
@@ -163,6 +166,20 @@ void Sound::reset() {
     seconds = 0;
 }
 
+void StoreView::reset() {
+    std::string n = std::move(name);
+    n.clear();
+    *this = StoreView{};
+    name = std::move(n);
+}
+
+void MissionBrief::reset() {
+    std::string i = std::move(item);
+    i.clear();
+    *this = MissionBrief{};
+    item = std::move(i);
+}
+
 void Banner::reset() {
     label.clear();
     width = height = 0;
@@ -299,6 +316,8 @@ void clear_lists(SceneView& out) {
     out.ads.banners.clear();
     out.ads.interstitial = out.ads.rewarded = false;
     out.ads.rewarded_left = 0;
+    out.store.reset();
+    out.brief.reset();
 }
 
 void read_widget(const SceneObject& o, const ViewOptions& options, content::Screen screen, SceneView& out) {
@@ -588,6 +607,67 @@ void read_effects(const kit::KitWorld& w, bool report, SceneView& out) {
     out.memo.events_seen = ring.total();
 }
 
+// A field of a behaviour by its name in the class's table, as a whole number (-1 when it has none).
+int32_t int_field(platform::Behaviour& b, platform::Engine& e, std::string_view name) {
+    for (const platform::FieldInfo& f : b.class_info().fields)
+        if (f.name == name && f.kind == platform::ValueKind::Int && f.get) {
+            const platform::Value v = f.get(&b, e);
+            if (const int32_t* i = std::get_if<int32_t>(&v)) return *i;
+        }
+    return -1;
+}
+
+// The gun the store shows: the model on show, its figures from the mission's weapons, its price.
+void read_store(const state::GameState& st, platform::Engine& e, SceneView& out) {
+    // The weapons' figures are the same for every game: made once.
+    static const auto specs = content::player_weapons(0);
+    StoreView& s = out.store;
+    const std::vector<SceneObject*>* models = nullptr;
+    int32_t price = 0;
+    if (auto* c = st.StoreControler.instance.as<frontend::StoreControler>(e);
+        c && platform::effectively_active(c->store)) {
+        models = &c->GunsModel;
+        s.gun = int_field(*c, e, "gun");
+        if (s.gun >= 1 && static_cast<std::size_t>(s.gun) <= c->gunprice.size() &&
+            !platform::effectively_active(c->Equiped))
+            price = c->gunprice[static_cast<std::size_t>(s.gun - 1)];
+    } else {
+        for (const SceneObject* o : e.objects())
+            if (auto* a = o->get<frontend::Store>(); a && o->active_in_hierarchy()) {
+                models = &a->GunModels;
+                for (std::size_t i = 0; i < models->size(); ++i)
+                    if (platform::effectively_active((*models)[i])) s.gun = static_cast<int32_t>(i);
+                if (s.gun >= 0 && static_cast<std::size_t>(s.gun) < a->price.size() &&
+                    !platform::effectively_active(a->Equipped))
+                    price = a->price[static_cast<std::size_t>(s.gun)];
+                break;
+            }
+    }
+    if (!models || s.gun < 0 || static_cast<std::size_t>(s.gun) >= specs.size()) {
+        s.gun = -1;
+        return;
+    }
+    const platform::kit::WeaponSpec& w = specs[static_cast<std::size_t>(s.gun)];
+    s.shown = true;
+    s.name.assign(w.name);
+    s.damage = w.damage * static_cast<float>(std::max(w.pellets, 1));
+    s.shots_per_second = w.fire_interval > 0 ? 1.0f / w.fire_interval : 0;
+    s.magazine = w.magazine;
+    s.price = price;
+    s.coins = e.prefs().get(state::keys::Cash);
+    s.affordable = s.coins >= price;
+}
+
+void read_brief(platform::Engine& e, SceneView& out) {
+    const content::MissionData* d = content::loaded_mission_data(e);
+    if (!d) return;
+    MissionBrief& b = out.brief;
+    b.number = d->index + 1;
+    b.objective = content::objective_kind_name(d->objective.kind);
+    b.item.assign(d->objective.item);
+    b.required = d->objective.required;
+}
+
 }  // namespace
 
 void read_view(const platform::Engine& engine, const ViewOptions& options, SceneView& out) {
@@ -679,6 +759,8 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
             }
     }
     if (st) read_hud(*st, engine, out);
+    if (st && engine.scene_index() == 0) read_store(*st, e, out);
+    if (engine.scene_index() > 0) read_brief(e, out);
     if (const kit::KitWorld* w = engine.find_ext<kit::KitWorld>()) read_effects(*w, report, out);
     read_ads(e, out);
 

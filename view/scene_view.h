@@ -214,6 +214,30 @@ struct Hud {
     void reset() { *this = Hud{}; }
 };
 
+// The gun store on screen: the gun shown and its figures, from the game's content, and whether the
+// coins cover it.
+struct StoreView {
+    bool shown = false;
+    int32_t gun = -1;  // the weapon index shown
+    std::string name;  // the weapon's name, "Pistol"
+    float damage = 0;  // a shot's, all its pellets
+    float shots_per_second = 0;
+    int32_t magazine = 0;
+    int32_t price = 0;  // 0: it is the player's already, or free
+    int32_t coins = 0;
+    bool affordable = true;
+    void reset();
+};
+
+// What the loaded mission asks, for its panel.
+struct MissionBrief {
+    int32_t number = 0;          // the mission's number as the list shows it, from 1; 0 in the menu
+    std::string_view objective;  // its kind: "sniper", "pickup", "proximity", "explosive", ...
+    std::string item;            // an item mission's item, "laptop"
+    int32_t required = 0;        // mines to set off
+    void reset();
+};
+
 // A marker on the minimap, at its object's position.
 struct MapMarker {
     ObjHandle handle;
@@ -294,6 +318,8 @@ struct SceneView {
     Items<SoundEnd> sounds_ended;
     Items<Effect> effects;
     AdOverlay ads;
+    StoreView store;
+    MissionBrief brief;
 
     // The view's own bookkeeping between reads: what it has already reported.
     struct Memo {
