@@ -405,6 +405,7 @@ void read_player(const kit::ShooterPlayer& p, SceneView& out) {
     if (v.aim_on_target) v.aim_object = p.lookHit.object->handle();
     if (kit::WeaponSet* set = p.weapon_set()) {
         v.weapon_index = set->current_index();
+        v.sniper = v.weapon_index == content::weapons::Sniper;
         v.switching = set->switching();
     }
     if (kit::ShooterWeapon* w = p.current_weapon()) {
@@ -587,7 +588,22 @@ void read_ads(platform::Engine& e, SceneView& out) {
     out.ads.rewarded_left = out.ads.rewarded ? secondary.video_left() : 0;
 }
 
-void read_effects(const kit::KitWorld& w, bool report, SceneView& out) {
+// What an impact's ray ended on: a body (and the enemy it belongs to), a wall or a prop.
+void read_impact(const platform::Engine& engine, Effect& f) {
+    SceneObject* o = engine.resolve(f.source);
+    if (!o) return;
+    if (const kit::ShooterEnemy* e =
+            o->layer() == kit::layers::Enemy ? kit::find_up<kit::ShooterEnemy>(o) : nullptr) {
+        f.surface = Surface::Body;
+        f.actor = e->object().handle();
+        f.killed = e->hitPoints <= 0;
+        return;
+    }
+    const Roles r = roles_of(*o);
+    if (r.colliders && !r.damageable && !r.prop() && !o->get<kit::Breakable>()) f.surface = Surface::Wall;
+}
+
+void read_effects(const platform::Engine& engine, const kit::KitWorld& w, bool report, SceneView& out) {
     const kit::EffectRing& ring = w.effects;
     uint64_t seq = out.memo.events_seen;
     if (!report || seq > ring.total()) seq = ring.total();
@@ -603,6 +619,10 @@ void read_effects(const kit::KitWorld& w, bool report, SceneView& out) {
         f.radius = k->radius;
         f.hit = k->hit;
         f.source = k->source;
+        if (f.kind == EffectKind::Impact) read_impact(engine, f);
+        if (f.kind == EffectKind::EnemyShot)
+            if (SceneObject* o = engine.resolve(f.source))
+                if (const kit::ShooterEnemy* e = o->get<kit::ShooterEnemy>()) f.damage = e->damage;
     }
     out.memo.events_seen = ring.total();
 }
@@ -761,7 +781,7 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
     if (st) read_hud(*st, engine, out);
     if (st && engine.scene_index() == 0) read_store(*st, e, out);
     if (engine.scene_index() > 0) read_brief(e, out);
-    if (const kit::KitWorld* w = engine.find_ext<kit::KitWorld>()) read_effects(*w, report, out);
+    if (const kit::KitWorld* w = engine.find_ext<kit::KitWorld>()) read_effects(engine, *w, report, out);
     read_ads(e, out);
 
     out.memo.frame = out.frame;

@@ -156,6 +156,7 @@ struct PlayerView {
     bool reloading = false;
     bool switching = false;
     int32_t weapon_index = -1;
+    bool sniper = false;  // the weapon in hand is the mission's special gun (it has a scope)
     int32_t bullets = 0;
     int32_t magazine = 0;
     int32_t reserve = 0;
@@ -265,13 +266,25 @@ struct SoundEnd {
 
 // An effect from the kit's event ring that happened during the last step.
 enum class EffectKind : uint8_t { Impact, Blast, EnemyShot };
+// What a shot's ray ended on, for the look of its impact.
+enum class Surface : uint8_t {
+    Object,  // a prop: a dummy, a barrier, an explosive
+    Wall,    // a solid box of the world: walls and solid scenery
+    Body,    // an enemy's body
+};
 struct Effect {
     EffectKind kind = EffectKind::Impact;
     Vec3 point;        // impact point, blast centre, muzzle of the enemy
     Vec3 to;           // an enemy shot's aim point
     float radius = 0;  // a blast's
     bool hit = false;  // an enemy shot that hit the player
-    ObjHandle source;
+    ObjHandle source;  // who shot (an enemy shot), what went off (a blast), what was hit (an impact)
+    // An impact: what the ray ended on; the actor it struck (the enemy of a body part), and whether
+    // that took its last hit points.
+    Surface surface = Surface::Object;
+    ObjHandle actor;
+    bool killed = false;
+    float damage = 0;  // an enemy shot's, were it to hit
     void reset() { *this = Effect{}; }
 };
 
