@@ -25,6 +25,7 @@ constexpr std::array<ActionInfo, kActionCount> kActions{{
     {"look_down", "Look down", ActionContext::game},
     {"sprint", "Sprint", ActionContext::game},
     {"fire", "Fire", ActionContext::game},
+    {"aim", "Aim", ActionContext::game},
     {"use", "Use", ActionContext::game},
     {"reload", "Reload", ActionContext::game},
     {"next_weapon", "Next weapon", ActionContext::game},
@@ -281,6 +282,7 @@ Keymap Keymap::defaults() {
     set(Action::look_down, {key_input(key::page_down), axis(pad::right_y, true)});
     set(Action::sprint, {key_input(key::left_shift), pad_button_input(pad::left_stick)});
     set(Action::fire, {mouse_input(mouse::left), key_input(key::left_ctrl), axis(pad::right_trigger, true)});
+    set(Action::aim, {mouse_input(mouse::right), key_input(key::z), axis(pad::left_trigger, true)});
     set(Action::use, {key_input(key::e), pad_button_input(pad::a)});
     set(Action::reload, {key_input(key::r), pad_button_input(pad::x)});
     set(Action::next_weapon, {key_input(key::q), mouse_input(mouse::wheel_down), pad_button_input(pad::y)});

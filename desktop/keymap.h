@@ -23,6 +23,7 @@ enum class Action : std::uint8_t {
     look_down,
     sprint,
     fire,
+    aim,  // held: the sights (a scope on the sniper gun) and a narrower view
     use,
     reload,
     next_weapon,

@@ -28,7 +28,9 @@
 #include "content/mission_files.h"
 #include "desktop/controls.h"
 #include "desktop/cubes.h"
+#include "desktop/feedback.h"
 #include "desktop/gl.h"
+#include "desktop/particle_pass.h"
 #include "desktop/player_controls.h"
 #include "desktop/screens.h"
 #include "desktop/sound.h"
@@ -159,6 +161,8 @@ class Window {
     World world_{player_.settings()};
     Surfaces surfaces_;
     Cubes cubes_, gun_, store_;
+    Feedback feedback_;
+    ParticlePass particles_;
     Screens screens_{player_.settings()};
     Sound sound_;
     SoundCues cues_;
@@ -255,6 +259,7 @@ bool Window::open() {
         return false;
     }
     imgui_ = true;
+    if (!particles_.init(error)) err_ << "commando play: " << error << "; drawing no particles\n";
 
     layout_ = content::load_layout(content::layout_dir(), error);
     if (!layout_) {
@@ -277,6 +282,11 @@ bool Window::open() {
         c->add_box(glm::vec3(0), glm::vec3(0.1f), glm::vec4(1));
         c->add_box(glm::vec3(0), glm::vec3(0.1f), glm::vec4(1, 1, 1, 0.5f));
         c->draw(warm, glm::vec3(0), world_.lighting(), true);
+    }
+    {
+        auto one = std::make_unique<Particles>();
+        one->muzzle(glm::vec3(0), glm::vec3(0, 0, 1), 0, false);
+        particles_.draw(*one, 0.01, warm, glm::vec3(0, 0, -1), world_.lighting());
     }
     glFinish();
 
@@ -307,6 +317,7 @@ void Window::shutdown() {
         imgui_ = false;
     }
     cubes_.shutdown();
+    particles_.shutdown();
     gun_.shutdown();
     store_.shutdown();
     surfaces_.shutdown();
@@ -338,6 +349,7 @@ void Window::take_view() {
         cue_.ground = heard.ground;
     }
     world_.after_read(view_);
+    feedback_.after_read(view_, player_.settings());
     scene_ms_ += ms_since(t);
 }
 
@@ -359,7 +371,14 @@ void Window::after_step() {
 
 void Window::update_capture() {
     const bool want = view_.camera.present && !Screens::panel_up(view_) && focused_ && !view_.player.dead &&
-                      !o_.lockstep && !player_.screen_open();
+                      !player_.screen_open();
+    if (o_.lockstep) {
+        // A lockstep run leaves the pointer free (a test's display shares it), but in play its motion
+        // and buttons look and fire as a held pointer's would, so a script can aim by mouse.
+        if (want != controls_.captured) controls_.fire = false;
+        controls_.captured = want;
+        return;
+    }
     if (want != controls_.captured) {
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
         controls_.captured = want;
@@ -468,6 +487,7 @@ std::string Window::window_command(const std::vector<std::string_view>& w) {
 // One step of a window script whose input comes from the devices, as in play: while the game is held
 // for the focus the frame is drawn and the game waits.
 void Window::device_frame(content::Game& game) {
+    update_capture();
     pump(true);
     if (!held_) {
         next_input(controls_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_),
@@ -501,13 +521,23 @@ void Window::draw(float alpha, double world_time) {
     if (view_.camera.present && width_ > 0 && height_ > 0) {
         glm::vec3 eye;
         const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
-        glm::mat4 vp = world_.view_proj(view_, alpha, aspect, eye);
+        const Settings& st = player_.settings();
+        CameraNudge nudge = feedback_.nudge(player_.aim(), st.field_of_view, st.reduce_shake, world_time);
+        glm::mat4 vp = world_.view_proj(view_, alpha, aspect, eye, nudge);
+        // The gun in hand keeps the player's own field of view while the sights narrow the world's.
+        nudge.fov = 0;
+        const glm::mat4 gun_vp = world_.view_proj(view_, alpha, aspect, eye, nudge);
         world_.build(view_, alpha, world_time, cubes_, gun_);
         // The gun in hand takes the nearest slice of depth, so it never sinks into a wall.
         depth_range(0.02, 1.0);
         cubes_.draw(vp, eye, light, true);
+        particles_.draw(feedback_.particles(), world_time, vp, eye, light);
         depth_range(0.0, 0.02);
-        gun_.draw(vp, eye, light, true);
+        // Behind the scope the gun is out of sight.
+        if (player_.aim().scoped())
+            gun_.clear();
+        else
+            gun_.draw(gun_vp, eye, light, true);
         depth_range(0.0, 1.0);
     }
     if (timing_) {
@@ -521,6 +551,9 @@ void Window::draw(float alpha, double world_time) {
     player_.before_frame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
+    feedback_.draw(ImGui::GetBackgroundDrawList(), view_, player_.aim(), static_cast<float>(width_),
+                   static_cast<float>(height_), world_time);
+    screens_.set_scoped(player_.aim().scoped());
     screens_.draw(view_, static_cast<float>(width_), static_cast<float>(height_), view_.unscaled_time,
                   controls_.captured, store_, height_);
     player_.draw(window_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_));
@@ -727,6 +760,7 @@ int Window::play_script() {
          [this](content::Game& game, const std::string& argument) {
              bind(game);
              devices_ = true;
+             update_capture();
              const std::vector<std::string_view> words = split_words(argument);
              if (words.size() == 2 && words[0] == "frames") {
                  const long long n = std::atoll(std::string(words[1]).c_str());

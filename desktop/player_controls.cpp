@@ -60,13 +60,22 @@ void PlayerControls::next_input(const view::SceneView& v, float dt, view::Player
         else if (menu_up_)
             screen_.show();
     }
+    const bool in_play =
+        v.camera.present && v.player.present && !v.player.dead && !menu_up_ && !screen_.open();
+    aim_.step(mapper_.held(Action::aim), v.player.sniper, in_play, dt);
     if (screen_.open()) {
         in = view::PlayerInput{};
         return;
     }
     const view::ObjHandle click = in.press;
     const std::uint16_t ads = in.buttons & (view::buttons::CloseAd | view::buttons::SkipAd);
-    in = player_input(v, c, focus_);
+    // Aimed, the look slows with the zoom; the aim ray itself is the camera's forward as ever.
+    StepControls looked = c;
+    const Settings& s = store_.settings();
+    const float k = aim_.look_scale(s.field_of_view, s.zoom_sensitivity);
+    looked.yaw *= k;
+    looked.pitch *= k;
+    in = player_input(v, looked, focus_);
     if (click.slot != UINT32_MAX) in.press = click;
     in.buttons |= ads;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/aim.h"
 #include "desktop/captions.h"
 #include "desktop/controller.h"
 #include "desktop/input_mapper.h"
@@ -39,6 +40,8 @@ class PlayerControls {
     void init();
     const Settings& settings() const { return store_.settings(); }
     bool screen_open() const { return screen_.open(); }
+    // The sights, stepped with each step's input.
+    const Aim& aim() const { return aim_; }
 
     // One window event. True when it was taken here (the settings screen's, a controller coming or
     // going, the settings button) and the loop's own handling must skip it. `captured`: the pointer is
@@ -86,6 +89,7 @@ class PlayerControls {
     Captions captions_;
     SettingsScreen screen_;
     ScriptDevices devices_;
+    Aim aim_;
     bool menu_up_ = false;  // the last view had a menu or panel up
     StepControls last_;     // the last step's, for the settings screen's first frame after it
     bool fresh_ = false;

@@ -1113,7 +1113,8 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
     if (!view.camera.present) return;
     const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
     const ImVec2 c(width / 2, height / 2);
-    if (!panel_up(view) && view.player.present && !view.player.dead)
+    // The scope's own reticle stands in for the crosshair.
+    if (!scoped_ && !panel_up(view) && view.player.present && !view.player.dead)
         draw_crosshair(settings_, view.player.aim_on_target, width, height);
     (void)captured;
     // The minimap under the pause button: the player at the centre, forward up, markers around. It

@@ -113,6 +113,8 @@ class Screens {
     void set_layout(const content::Layout* layout);
     // The looks table the store's gun is drawn from; null keeps the built-in shapes.
     void set_looks(const content::Looks* looks) { looks_ = looks; }
+    // The sniper's scope is up: it has its own reticle, so the crosshair steps aside.
+    void set_scoped(bool scoped) { scoped_ = scoped; }
 
     // Queues the 2D layer for a window of `width` x `height` pixels; `store_gun` draws the store's gun
     // model inside its rectangle. Call between ImGui::NewFrame and ImGui::Render.
@@ -207,6 +209,7 @@ class Screens {
     const content::Layout* layout_ = nullptr;
     const Settings& settings_;
     const content::Looks* looks_ = nullptr;
+    bool scoped_ = false;
     int store_gun_calls_ = 0;
     bool dim_ = false;         // the look being drawn is of a button the player cannot use now
     char line_[160] = {};      // scratch for the figures' lines

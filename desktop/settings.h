@@ -34,6 +34,9 @@ struct Settings {
     bool invert_look;         // mouse and stick: pushing up looks down
     PressMode fire_mode;
     PressMode sprint_mode;
+    // How much the look slows while aiming: 1 as much as the sights narrow the view (a pixel moves the
+    // aim as far across the screen at any zoom), 0 not at all.
+    float zoom_sensitivity;
     // controller
     float look_sensitivity;  // 1 turns 180 degrees a second at full deflection
     float dead_zone;         // of a stick's travel, triggers too
@@ -162,6 +165,16 @@ inline constexpr std::array kSettingRows{
                .control = SettingControl::list,
                .choice = choice_of<&Settings::sprint_mode>(),
                .names = kPressModeNames},
+    SettingRow{.section = "controls",
+               .key = "zoom_sensitivity",
+               .label = "Aim slows the look",
+               .help = "while aiming: 1 as much as the view narrows, 0 not at all",
+               .number = &Settings::zoom_sensitivity,
+               .initial = 1,
+               .lo = 0,
+               .hi = 1,
+               .step = 0.05,
+               .format = "%.2f"},
     SettingRow{.section = "controller",
                .key = "look_sensitivity",
                .label = "Look sensitivity",

@@ -45,13 +45,6 @@ float ease(float k) {
     return k * k * (3 - 2 * k);
 }
 
-// A body k of the way through its fall: backwards about the feet, twisting a little as a ragdoll does.
-mat4 fallen(mat4 root, float k) {
-    root = glm::rotate(root, -1.45f * k, vec3(1, 0, 0));
-    root = glm::rotate(root, 0.25f * k, vec3(0, 0, 1));
-    return glm::translate(root, vec3(0, 0.12f * k, 0));
-}
-
 void part(Cubes& c, const mat4& base, vec3 at, vec3 size, vec4 colour) {
     c.add(glm::scale(glm::translate(base, at), size), colour);
 }
@@ -358,6 +351,13 @@ void World::after_read(const view::SceneView& view) {
         t.active = b.active;
     }
     for (const view::Effect& e : view.effects) {
+        if (e.kind == view::EffectKind::Impact && e.actor.slot < actors_.size()) {
+            Track& t = actors_[e.actor.slot];
+            if (t.gen == e.actor.gen) {
+                t.hit_time = now;
+                t.hit_dir = v3(e.point) - v3(view.camera.eye);
+            }
+        }
         Burst& b = bursts_[next_burst_++ % bursts_.size()];
         b.kind = e.kind;
         b.point = v3(e.point);
@@ -392,19 +392,70 @@ void World::camera_at(const view::SceneView& view, float alpha, vec3& eye, vec3&
     fwd = glm::length(f) < 1e-6f ? vec3(0, 0, 1) : glm::normalize(f);
 }
 
-mat4 World::view_proj(const view::SceneView& view, float alpha, float aspect, vec3& eye) const {
+mat4 World::view_proj(const view::SceneView& view, float alpha, float aspect, vec3& eye,
+                      const CameraNudge& nudge) const {
     vec3 f;
     camera_at(view, alpha, eye, f);
-    const float fov = settings_.field_of_view;
+    const float fov = nudge.fov > 0 ? nudge.fov : settings_.field_of_view;
     mat4 proj = glm::perspective(glm::radians(fov), aspect, 0.05f, 400.0f);
+    vec3 up(0, 1, 0);
+    if (nudge.pitch != 0 || nudge.yaw != 0 || nudge.roll != 0 || nudge.drop != 0) {
+        const vec3 right =
+            glm::normalize(glm::length(vec3(f.z, 0, -f.x)) > 1e-6f ? vec3(f.z, 0, -f.x) : vec3(1, 0, 0));
+        f = vec3(glm::rotate(mat4(1.0f), nudge.pitch, -right) * glm::rotate(mat4(1.0f), nudge.yaw, up) *
+                 vec4(f, 0));
+        up = vec3(glm::rotate(mat4(1.0f), nudge.roll, f) * vec4(up, 0));
+        eye.y = std::max(eye.y - nudge.drop, 0.2f);
+    }
     // The game's world is left-handed: mirror x so its right is the screen's right.
-    return proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) * glm::lookAt(eye, eye + f, vec3(0, 1, 0));
+    return proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) * glm::lookAt(eye, eye + f, up);
+}
+
+mat4 World::body_pose(const view::Actor& a, const Track* t, vec3 pos, double time) const {
+    const mat4 facing = level(v3(a.forward));
+    const mat4 feet = glm::translate(mat4(1.0f), pos);
+    // Which way the last shot went, level; without one (a blast), backwards.
+    vec3 dir = t ? vec3(t->hit_dir.x, 0, t->hit_dir.z) : vec3(0);
+    if (glm::length(dir) < 1e-4f) dir = -vec3(a.forward.x, 0, a.forward.z);
+    dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : vec3(0, 0, -1);
+    const vec3 across = glm::cross(vec3(0, 1, 0), dir);  // turning about it tips the top along `dir`
+    if (a.alive || a.replaced) {
+        const float since = t ? static_cast<float>(time - t->hit_time) : 1e9f;
+        if (!a.alive || since < 0 || since >= 0.25f) return feet * facing;
+        // A flinch: knocked back a little by the shot, and straight again.
+        const float k = 1 - since / 0.25f;
+        return feet * glm::rotate(mat4(1.0f), 0.22f * k * k, across) * facing;
+    }
+    const float k = ease(static_cast<float>((time - (t ? t->death_time : -1e9)) / 0.8));
+    switch ((a.handle.slot * 2654435761u) >> 30) {
+        case 0: {
+            // Down on the knees first, then over on one side.
+            const float sink = ease(k * 2.2f), over = ease(k * 1.6f - 0.6f);
+            mat4 m = glm::translate(feet, vec3(0, -0.45f * sink, 0));
+            m = glm::rotate(m, 1.45f * over, dir);
+            m = glm::rotate(m, -0.3f * sink, across);
+            return glm::translate(m * facing, vec3(0, 0.3f * over, 0));
+        }
+        case 1: {
+            // Spun round by the shot as it falls.
+            mat4 m = glm::rotate(feet, 1.45f * k, across);
+            m = glm::rotate(m, 1.8f * k, vec3(0, 1, 0));
+            return glm::translate(m * facing, vec3(0, 0.12f * k, 0));
+        }
+        default: {
+            // Thrown straight over the way the shot went, twisting a little as a ragdoll does.
+            mat4 m = glm::rotate(feet, 1.5f * k, across);
+            m = m * facing;
+            m = glm::rotate(m, 0.25f * k, vec3(0, 0, 1));
+            return glm::translate(m, vec3(0, 0.12f * k, 0));
+        }
+    }
 }
 
 void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double time, Cubes& c) const {
     const vec4 cloth{0.32f, 0.37f, 0.22f, 1}, legs{0.24f, 0.26f, 0.19f, 1}, skin{0.82f, 0.64f, 0.5f, 1};
     const vec4 helmet{0.22f, 0.26f, 0.16f, 1};
-    mat4 root = glm::translate(mat4(1.0f), pos) * level(v3(a.forward));
+    mat4 root = body_pose(a, t, pos, time);
     // The sniper targets (TargetEnemy_NN) wear their own look; the enemy groups the soldier's.
     const bool target = a.name.rfind("TargetEnemy", 0) == 0;
     const content::Model* body = model("enemy", target ? "target" : "soldier");
@@ -419,7 +470,6 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
         float swing = 0;
         bool aiming = false;
         if (!a.alive) {
-            root = fallen(root, ease(static_cast<float>((time - (t ? t->death_time : -1e9)) / 0.8)));
             shade = vec4(0.75f, 0.75f, 0.75f, 1);
         } else if (t) {
             float run = std::min(1.0f, t->speed * 60.0f / 3.0f);
@@ -469,7 +519,6 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
     float swing = 0, aim = 0;
     vec4 shade{1, 1, 1, 1};
     if (!a.alive) {
-        root = fallen(root, ease(static_cast<float>((time - (t ? t->death_time : -1e9)) / 0.8)));
         shade = vec4(0.75f, 0.75f, 0.75f, 1);
     } else if (t) {
         float run = std::min(1.0f, t->speed * 60.0f / 3.0f);
@@ -684,26 +733,12 @@ void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double ti
         draw_rigid(gun, *g, m);
         if (const content::Model* hand = g->has_hand ? looks_->model("model.hand") : nullptr)
             draw_rigid(gun, *hand, glm::translate(m, v3(g->hand)));
-        if (kick > 0.6f) {
-            // The flash at the muzzle: the front of the part reaching farthest ahead.
-            const content::ModelPart* tip = &g->parts.front();
-            for (const content::ModelPart& p : g->parts)
-                if (p.offset.z + p.size.z / 2 > tip->offset.z + tip->size.z / 2) tip = &p;
-            part(gun, m, {tip->offset.x, tip->offset.y, tip->offset.z + tip->size.z / 2 + 0.04f},
-                 {0.06f, 0.06f, 0.08f}, {1.0f, 0.85f, 0.35f, 1});
-        }
+        // The flash at the muzzle is the particles' (desktop/feedback.*).
         return;
     }
     m = glm::translate(m, vec3(0.17f + sway, -0.15f - lower, 0.62f - 0.06f * kick));
     m = glm::rotate(m, -0.18f * kick - (pl.reloading ? 0.5f : 0), vec3(1, 0, 0));
     build_gun_model(gun_kind(pl.weapon), m, gun);
-    if (kick > 0.6f) {
-        const GunShape& g = kGuns[gun_kind(pl.weapon)];
-        float front = 0;
-        for (std::size_t i = 0; i < g.count; ++i)
-            front = std::max(front, g.parts[i].at.z + g.parts[i].size.z / 2);
-        part(gun, m, {0, 0.05f, front + 0.05f}, {0.07f, 0.07f, 0.09f}, {1.0f, 0.85f, 0.35f, 1});
-    }
     // The hand on the grip.
     part(gun, m, {0, -0.04f, 0.0f}, {0.05f, 0.06f, 0.07f}, {0.78f, 0.6f, 0.47f, 1});
 }
@@ -768,35 +803,9 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
         float age = static_cast<float>(time - b.time);
         if (age < 0) continue;
         switch (b.kind) {
-            case view::EffectKind::Blast: {
-                if (age > 0.6f) break;
-                float r = std::max(b.radius, 1.0f) * ease(age / 0.35f);
-                float fade = 1 - age / 0.6f;
-                if (settings_.reduce_flashes) {
-                    // A dull cloud instead of a bright fireball.
-                    c.add_box(b.point, vec3(r * 0.8f), {0.5f, 0.35f, 0.2f, 0.45f * fade});
-                } else {
-                    vec4 outer{1.0f, 0.55f + 0.3f * fade, 0.1f, 0.75f * fade},
-                        core{1.0f, 0.9f, 0.4f, 0.9f * fade};
-                    if (b.colour.a > 0) {
-                        outer = vec4(vec3(b.colour), 0.75f * fade);
-                        core = vec4(glm::mix(vec3(b.colour), vec3(1), 0.6f), 0.9f * fade);
-                    }
-                    c.add_box(b.point, vec3(r * 0.8f), outer);
-                    c.add_box(b.point, vec3(r * 0.45f), core);
-                }
-                for (int i = 0; i < 8; ++i) {
-                    float a = static_cast<float>(i) * 0.785398f;
-                    vec3 p =
-                        b.point + vec3(std::cos(a) * r, 0.5f + age * 4 - 9.8f * age * age, std::sin(a) * r);
-                    c.add_box(p, vec3(0.08f), {0.15f, 0.12f, 0.1f, 1});
-                }
-                break;
-            }
+            case view::EffectKind::Blast:
             case view::EffectKind::Impact:
-                if (age < 0.15f)
-                    c.add_box(b.point, vec3(0.06f * (1 - age / 0.15f) + 0.01f), {1, 0.9f, 0.5f, 1});
-                break;
+                break;  // the particles' (desktop/feedback.*)
             case view::EffectKind::EnemyShot: {
                 if (age > 0.07f) break;
                 vec3 d = b.to - b.point;

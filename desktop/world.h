@@ -25,6 +25,13 @@ namespace commando::desktop {
 
 struct Settings;
 
+// What the front end adds to the player's camera: the sights' field of view (0 keeps the player's),
+// a kick or a fall (radians; metres dropped).
+struct CameraNudge {
+    float fov = 0;
+    float pitch = 0, yaw = 0, roll = 0, drop = 0;
+};
+
 class World {
   public:
     // `settings`: the player's field of view and comfort options, read as they change.
@@ -41,7 +48,8 @@ class World {
     void after_read(const view::SceneView& view);
 
     // The camera at `alpha` (0 the previous step, 1 the last) for a window of this aspect ratio.
-    glm::mat4 view_proj(const view::SceneView& view, float alpha, float aspect, glm::vec3& eye) const;
+    glm::mat4 view_proj(const view::SceneView& view, float alpha, float aspect, glm::vec3& eye,
+                        const CameraNudge& nudge = {}) const;
     // Queues the world into `cubes`; `gun` gets what is drawn in view over the world: the player's gun
     // and the direction arrow, pointing toward the nearest target or objective.
     void build(const view::SceneView& view, float alpha, double time, Cubes& cubes, Cubes& gun) const;
@@ -71,6 +79,8 @@ class World {
         float speed = 0;           // metres per step last step
         int32_t shots = 0;
         double shot_time = -1e9;  // its last muzzle flash
+        double hit_time = -1e9;   // the last shot that struck it, and which way that shot went
+        glm::vec3 hit_dir{0};
     };
     struct Burst {
         view::EffectKind kind = view::EffectKind::Impact;
@@ -96,6 +106,9 @@ class World {
     void build_arrow(const view::SceneView& view, const view::Prop& p, glm::vec3 eye, glm::vec3 fwd,
                      double time, Cubes& cubes) const;
     void build_enemy(const view::Actor& a, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
+    // An enemy's body at `pos` facing `fwd`: flinching from a hit, or falling away from the shot that
+    // killed it in one of a few ways, chosen per enemy.
+    glm::mat4 body_pose(const view::Actor& a, const Track* t, glm::vec3 pos, double time) const;
     void build_prop(const view::Prop& p, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
     // A door or glass in the way, from the looks table stretched to its box; false without a look.
     bool build_barrier(const view::Box& b, Cubes& cubes) const;

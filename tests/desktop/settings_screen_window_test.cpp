@@ -51,9 +51,9 @@ int downs_to(std::string_view section, std::string_view key) {
 }
 
 // After the settings, the bindings: a row an action in the order of the file ("fire" the tenth, "pause"
-// the fourteenth), then "Restore default bindings".
+// the fifteenth), then "Restore default bindings".
 const int kToBindings = downs_to("", "");
-constexpr int kFireRow = 9, kPauseRow = 13, kRows = 21;
+constexpr int kFireRow = 9, kPauseRow = 14, kRows = 22;
 
 TEST(SettingsScreenWindow, PauseAndFireAreBoundAgainFromTheScreenEscapeTooAndTheDefaultsComeBack) {
     const fs::path d = fresh("screen_rebind");

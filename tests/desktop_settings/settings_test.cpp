@@ -64,7 +64,7 @@ Settings every_value_changed() {
     for (const SettingRow& r : kSettingRows)
         change(r, s);
     s.bindings.bind(Action::fire, 0, key_input(key::f));
-    s.bindings.bind(Action::fire, 3, pad::axis(pad::left_trigger, true));
+    s.bindings.bind(Action::fire, 3, pad_button_input(pad::left_shoulder));
     s.bindings.bind(Action::use, 1, {});
     s.bindings.bind(Action::reload, 2, mouse_input(mouse::back));
     s.bindings.bind(Action::menu_confirm, 0, key_input(98));  // Keypad 0

@@ -1,0 +1,290 @@
+#include "desktop/feedback.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "desktop/aim.h"
+#include "desktop/palette.h"
+#include "desktop/settings.h"
+
+namespace commando::desktop {
+
+namespace {
+
+using glm::vec3;
+using glm::vec4;
+
+vec3 v3(platform::Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+
+float ease(float k) {
+    k = std::clamp(k, 0.0f, 1.0f);
+    return k * k * (3 - 2 * k);
+}
+
+// The player's right and up for a forward; the game's coordinates are left-handed.
+void frame_of(vec3 fwd, vec3& right, vec3& up) {
+    right = vec3(fwd.z, 0, -fwd.x);
+    right = glm::length(right) > 1e-5f ? glm::normalize(right) : vec3(1, 0, 0);
+    up = glm::cross(fwd, right);
+}
+
+const view::Prop* prop_of(const view::SceneView& v, view::ObjHandle h) {
+    for (const view::Prop& p : v.props)
+        if (p.handle == h) return &p;
+    return nullptr;
+}
+
+// A shot at these counts as a hit for the marker: they are what the player aims at.
+bool target_prop(const view::Prop& p) {
+    return p.kind == view::Kind::Dummy || p.kind == view::Kind::Explosive || p.kind == view::Kind::Mine;
+}
+
+ImU32 im(float r, float g, float b, float a) {
+    return IM_COL32(
+        static_cast<int>(std::clamp(r, 0.0f, 1.0f) * 255), static_cast<int>(std::clamp(g, 0.0f, 1.0f) * 255),
+        static_cast<int>(std::clamp(b, 0.0f, 1.0f) * 255), static_cast<int>(std::clamp(a, 0.0f, 1.0f) * 255));
+}
+
+}  // namespace
+
+Feedback::Feedback() {
+    // Room for every object slot a scene uses, so a fight never grows it.
+    seen_.reserve(4096);
+}
+
+void Feedback::reset() {
+    particles_.clear();
+    seen_.clear();
+    shots_ = 0;
+    weapon_ = {};
+    hit_time_ = kill_time_ = hurt_time_ = -1e9;
+    hurt_ = 0;
+    shooters_ = {};
+    last_hp_ = -1;
+    death_time_ = -1e9;
+    dead_ = false;
+}
+
+void Feedback::after_read(const view::SceneView& v, const Settings& settings) {
+    if (v.scene_changed) reset();
+    const double now = v.time;
+    const bool dim = settings.reduce_flashes;
+    const auto seen = [this](view::ObjHandle h) -> Seen& {
+        if (h.slot >= seen_.size()) seen_.resize(h.slot + 1);
+        Seen& s = seen_[h.slot];
+        if (s.gen != h.gen) s = Seen{h.gen, false};
+        return s;
+    };
+
+    const view::PlayerView& pl = v.player;
+    const vec3 eye = v3(v.camera.eye);
+    vec3 fwd = v3(v.camera.forward);
+    fwd = glm::length(fwd) > 1e-5f ? glm::normalize(fwd) : vec3(0, 0, 1);
+    vec3 right, up;
+    frame_of(fwd, right, up);
+
+    // Hits given: the impacts of the player's shots.
+    std::size_t impacts = 0;
+    vec3 ends[8];
+    for (const view::Effect& e : v.effects) {
+        if (e.kind != view::EffectKind::Impact) continue;
+        const vec3 at = v3(e.point);
+        if (impacts < 8) ends[impacts] = at;
+        ++impacts;
+        ImpactLook look = ImpactLook::Object;
+        if (e.surface == view::Surface::Body) {
+            look = ImpactLook::Body;
+            hit_time_ = now;
+            if (e.killed && !seen(e.actor).down) {
+                kill_time_ = now;
+                seen(e.actor).down = true;
+            }
+        } else if (e.surface == view::Surface::Wall) {
+            look = ImpactLook::Dust;
+        } else if (const view::Prop* p = prop_of(v, e.source); p && target_prop(*p)) {
+            hit_time_ = now;
+            if (p->broken && !seen(p->handle).down) kill_time_ = now;
+        }
+        particles_.impact(at, v.camera.present ? eye - at : vec3(0, 1, 0), look, now);
+    }
+
+    // The player's own shots: a flash at the muzzle and a tracer to where each pellet ended.
+    if (pl.present && pl.weapon_object == weapon_ && pl.shots_fired > shots_ && v.camera.present) {
+        const vec3 muzzle = eye + right * 0.17f - up * 0.12f + fwd * 0.95f;
+        particles_.muzzle(muzzle, fwd, now, dim);
+        if (impacts == 0) {
+            particles_.tracer(muzzle, eye + fwd * 80.0f, now);
+        } else {
+            for (std::size_t i = 0; i < std::min<std::size_t>(impacts, 8); ++i)
+                particles_.tracer(muzzle, ends[i], now);
+        }
+    }
+    shots_ = pl.shots_fired;
+    weapon_ = pl.weapon_object;
+
+    // The enemies' shots: a flash at each gun, and for those that hit, where they came from.
+    float shot_damage = 0;
+    for (const view::Effect& e : v.effects) {
+        if (e.kind == view::EffectKind::EnemyShot) {
+            const vec3 from = v3(e.point), to = v3(e.to);
+            vec3 d = to - from;
+            const float len = glm::length(d);
+            d = len > 1e-4f ? d / len : vec3(0, 0, 1);
+            const vec3 gun = from + d * 0.65f - vec3(0, 0.2f, 0);
+            particles_.muzzle(gun, d, now, dim);
+            if (!e.hit) continue;
+            shot_damage = std::max(shot_damage, e.damage);
+            Shooter& s = shooters_[next_shooter_++ % shooters_.size()];
+            s.from = from;
+            s.time = now;
+        } else if (e.kind == view::EffectKind::Blast) {
+            particles_.blast(v3(e.point), e.radius, vec4(0), now, dim);
+        }
+    }
+
+    // Hits taken: how hard, by the health lost (or the shot's damage when none was lost).
+    if (pl.present && pl.max_hit_points > 0) {
+        const float lost = last_hp_ >= 0 ? std::max(0.0f, last_hp_ - pl.hit_points) : 0.0f;
+        const float blow = std::max(lost, shot_damage);
+        if (blow > 0 && !pl.dead) {
+            hurt_ = std::clamp(0.45f + 5.0f * blow / pl.max_hit_points, 0.45f, 1.0f);
+            hurt_time_ = now;
+            // The kick leans away from the last shooter's side.
+            const Shooter& s = shooters_[(next_shooter_ + shooters_.size() - 1) % shooters_.size()];
+            kick_side_ = glm::dot(s.from - eye, right) >= 0 ? -1.0f : 1.0f;
+        }
+        last_hp_ = pl.hit_points;
+        if (pl.dead && !dead_) death_time_ = now;
+        dead_ = pl.dead;
+    }
+
+    // Note what is down now, so a later hit on a fallen body is no kill.
+    for (const view::Actor& a : v.actors)
+        if (a.kind == view::Kind::Enemy) seen(a.handle).down = !a.alive;
+    for (const view::Prop& p : v.props)
+        if (target_prop(p)) seen(p.handle).down = p.broken;
+}
+
+CameraNudge Feedback::nudge(const Aim& aim, float field_of_view, bool steady, double time) const {
+    CameraNudge n;
+    n.fov = aim.field_of_view(field_of_view);
+    // The fall: down to the ground and over on one side, the view tipping up.
+    if (dead_) {
+        const float k = ease(static_cast<float>((time - death_time_) / kDeathFall));
+        n.drop = 1.35f * k;
+        n.roll = 1.25f * k;
+        n.pitch = 0.35f * k;
+        return n;
+    }
+    const float age = static_cast<float>(time - hurt_time_);
+    if (!steady && age >= 0 && age < 0.3f) {
+        const float k = (1 - age / 0.3f) * (1 - age / 0.3f) * hurt_;
+        n.pitch = 0.03f * k;
+        n.roll = 0.035f * k * kick_side_;
+    }
+    return n;
+}
+
+void Feedback::draw(ImDrawList* dl, const view::SceneView& v, const Aim& aim, float width, float height,
+                    double time) const {
+    if (!v.camera.present || !v.player.present) return;
+    const float scale = std::min(width / 1280.0f, height / 720.0f);
+    const ImVec2 c(width / 2, height / 2);
+
+    if (aim.scoped() && !v.player.dead) {
+        // The scope: the world through a round glass, black about it, a fine reticle.
+        const float r = height * 0.46f;
+        const ImU32 black = IM_COL32(0, 0, 0, 255);
+        dl->AddRectFilled(ImVec2(0, 0), ImVec2(c.x - r, height), black);
+        dl->AddRectFilled(ImVec2(c.x + r, 0), ImVec2(width, height), black);
+        dl->AddRectFilled(ImVec2(c.x - r, 0), ImVec2(c.x + r, c.y - r), black);
+        dl->AddRectFilled(ImVec2(c.x - r, c.y + r), ImVec2(c.x + r, height), black);
+        // The corners between the square and the round: a ring from the glass's edge outwards.
+        const float ring = r * 0.45f;
+        dl->AddCircle(c, r + ring / 2 - 1, black, 64, ring + 2);
+        dl->AddCircle(c, r - 2 * scale, IM_COL32(0, 0, 0, 160), 64, 5 * scale);
+        const ImU32 line = IM_COL32(10, 10, 10, 230);
+        const float t = std::max(1.0f, 1.5f * scale), gap = 0.04f * r;
+        dl->AddLine(ImVec2(c.x - r, c.y), ImVec2(c.x - gap, c.y), line, t);
+        dl->AddLine(ImVec2(c.x + gap, c.y), ImVec2(c.x + r, c.y), line, t);
+        dl->AddLine(ImVec2(c.x, c.y - r), ImVec2(c.x, c.y - gap), line, t);
+        dl->AddLine(ImVec2(c.x, c.y + gap), ImVec2(c.x, c.y + r), line, t);
+        // Thicker posts toward the edge, and marks down the drop line.
+        const float post = std::max(2.0f, 5 * scale);
+        dl->AddLine(ImVec2(c.x - r, c.y), ImVec2(c.x - r * 0.55f, c.y), line, post);
+        dl->AddLine(ImVec2(c.x + r * 0.55f, c.y), ImVec2(c.x + r, c.y), line, post);
+        dl->AddLine(ImVec2(c.x, c.y + r * 0.55f), ImVec2(c.x, c.y + r), line, post);
+        for (int i = 1; i <= 3; ++i) {
+            const float y = c.y + gap * 2.5f * static_cast<float>(i);
+            dl->AddLine(ImVec2(c.x - gap * 0.6f, y), ImVec2(c.x + gap * 0.6f, y), line, t);
+        }
+        dl->AddCircleFilled(c, std::max(1.5f, 2 * scale), IM_COL32(200, 30, 20, 230), 8);
+    }
+
+    // The death: the picture darkens to a deep red and black before the game's panel comes up.
+    if (dead_) {
+        const float k = ease(static_cast<float>((time - death_time_) / kDeathFade));
+        dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, height), im(0.18f, 0.0f, 0.0f, 0.7f * k));
+        return;
+    }
+
+    // A hit taken: the screen's edge flashes red by how hard, and a marker points to each shooter.
+    const float age = static_cast<float>(time - hurt_time_);
+    if (age >= 0 && age < kFlashSeconds) {
+        const float a = hurt_ * (1 - age / static_cast<float>(kFlashSeconds)) * 0.75f;
+        const ImU32 red = im(0.85f, 0.0f, 0.0f, a), none = im(0.85f, 0.0f, 0.0f, 0);
+        const float e = std::max(width, height) * 0.09f * (0.6f + 0.6f * hurt_);
+        dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(width, e), red, red, none, none);
+        dl->AddRectFilledMultiColor(ImVec2(0, height - e), ImVec2(width, height), none, none, red, red);
+        dl->AddRectFilledMultiColor(ImVec2(0, e), ImVec2(e, height - e), red, none, none, red);
+        dl->AddRectFilledMultiColor(ImVec2(width - e, e), ImVec2(width, height - e), none, red, red, none);
+    }
+    vec3 fwd = v3(v.camera.forward), right, up;
+    fwd.y = 0;
+    fwd = glm::length(fwd) > 1e-5f ? glm::normalize(fwd) : vec3(0, 0, 1);
+    frame_of(fwd, right, up);
+    const vec3 eye = v3(v.camera.eye);
+    for (const Shooter& s : shooters_) {
+        const float since = static_cast<float>(time - s.time);
+        if (since < 0 || since >= kMarkerSeconds) continue;
+        const vec3 to = s.from - eye;
+        // Round the crosshair: ahead is up the screen, the player's right is right.
+        const float ang = std::atan2(glm::dot(to, right), glm::dot(to, fwd));
+        const float fade = 1 - since / static_cast<float>(kMarkerSeconds);
+        const float rad = std::min(width, height) * 0.22f, len = 34 * scale, half = 0.16f;
+        const auto at = [&](float r, float da) {
+            return ImVec2(c.x + std::sin(ang + da) * r, c.y - std::cos(ang + da) * r);
+        };
+        // An arrow head pointing out toward the shooter, on an arc.
+        const ImU32 fill = im(0.95f, 0.12f, 0.08f, 0.85f * fade), edge = im(0, 0, 0, 0.5f * fade);
+        const ImVec2 tip = at(rad + len, 0), l = at(rad, -half), r = at(rad, half);
+        dl->AddTriangleFilled(tip, r, l, fill);
+        dl->AddTriangle(tip, r, l, edge, 1.0f);
+        dl->PathArcTo(c, rad - 4 * scale, ang - 1.5708f - half * 1.6f, ang - 1.5708f + half * 1.6f, 12);
+        dl->PathStroke(fill, 0, 4 * scale);
+    }
+
+    // Hits given: a cross round the crosshair, red and larger for a kill.
+    const bool kill = kill_marker(time), hit = hit_marker(time);
+    if (kill || hit) {
+        const float since = static_cast<float>(time - (kill ? kill_time_ : hit_time_));
+        const float life = static_cast<float>(kill ? kKillSeconds : kHitSeconds);
+        const float fade = 1 - since / life;
+        const float in = (kill ? 9.0f : 7.0f) * scale, out = (kill ? 22.0f : 16.0f) * scale;
+        const float t = (kill ? 3.5f : 2.5f) * scale;
+        const ImU32 col = kill ? im(1.0f, 0.18f, 0.12f, fade) : im(1, 1, 1, fade);
+        const ImU32 back = im(0, 0, 0, 0.55f * fade);
+        for (int i = 0; i < 4; ++i) {
+            const float sx = (i & 1) ? 1.0f : -1.0f, sy = (i & 2) ? 1.0f : -1.0f;
+            const ImVec2 a(c.x + sx * in, c.y + sy * in), b(c.x + sx * out, c.y + sy * out);
+            dl->AddLine(a, b, back, t + 2 * scale);
+            dl->AddLine(a, b, col, t);
+        }
+    }
+}
+
+}  // namespace commando::desktop

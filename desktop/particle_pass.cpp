@@ -1,0 +1,153 @@
+#include "desktop/particle_pass.h"
+
+#include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "desktop/cubes.h"
+#include "desktop/gl.h"
+
+namespace commando::desktop {
+
+namespace {
+
+// A round particle faces the eye; a streak lies along its trail, turned about it to face the eye.
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 i_at;      // position, half size
+layout(location = 2) in vec4 i_colour;  // premultiplied
+layout(location = 3) in vec4 i_trail;
+uniform mat4 u_view_proj;
+uniform vec3 u_eye;
+out vec2 v_uv;
+out vec4 v_colour;
+void main() {
+    vec3 at = i_at.xyz;
+    float size = i_at.w;
+    vec3 to_eye = normalize(u_eye - at);
+    vec3 p;
+    float len = length(i_trail.xyz);
+    if (len > 1e-4) {
+        vec3 axis = i_trail.xyz / len;
+        vec3 side = cross(axis, to_eye);
+        side = length(side) > 1e-4 ? normalize(side) : vec3(0.0, 1.0, 0.0);
+        // From the particle back along its trail, with round ends a size long.
+        p = at - axis * (0.5 * len) + axis * a_corner.y * (0.5 * len + size) + side * a_corner.x * size;
+    } else {
+        vec3 right = cross(vec3(0.0, 1.0, 0.0), to_eye);
+        right = length(right) > 1e-4 ? normalize(right) : vec3(1.0, 0.0, 0.0);
+        vec3 up = cross(to_eye, right);
+        p = at + (right * a_corner.x + up * a_corner.y) * size;
+    }
+    v_uv = a_corner;
+    v_colour = i_colour;
+    gl_Position = u_view_proj * vec4(p, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_colour;
+out vec4 o_colour;
+void main() {
+    float r2 = dot(v_uv, v_uv);
+    if (r2 >= 1.0) discard;
+    float k = 1.0 - r2;
+    o_colour = v_colour * (k * k);
+}
+)";
+
+unsigned compile(unsigned kind, const char* src, std::string& error) {
+    unsigned s = glCreateShader(kind);
+    shader_source(s, src);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("the particle shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+bool ParticlePass::init(std::string& error) {
+    const unsigned vs = compile(GL_VERTEX_SHADER, kVertex, error);
+    const unsigned fs = vs ? compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error = "the particle shader does not link";
+        return false;
+    }
+    view_proj_ = glGetUniformLocation(program_, "u_view_proj");
+    eye_ = glGetUniformLocation(program_, "u_eye");
+
+    const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &corners_);
+    glBindBuffer(GL_ARRAY_BUFFER, corners_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glGenBuffers(1, &instances_);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    glBufferData(GL_ARRAY_BUFFER, Particles::kCapacity * sizeof(ParticleQuad), nullptr, GL_STREAM_DRAW);
+    for (unsigned a = 1; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleQuad),
+                              reinterpret_cast<void*>((a - 1) * 4 * sizeof(float)));
+    }
+    glBindVertexArray(0);
+    quads_.reserve(Particles::kCapacity);
+    return true;
+}
+
+void ParticlePass::shutdown() {
+    if (instances_) glDeleteBuffers(1, &instances_);
+    if (corners_) glDeleteBuffers(1, &corners_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+    instances_ = corners_ = vao_ = program_ = 0;
+}
+
+void ParticlePass::draw(const Particles& particles, double now, const glm::mat4& view_proj,
+                        const glm::vec3& eye, const Lighting& light) {
+    particles.build(now, eye, light.sky, light.fog_start, light.fog_end, quads_);
+    if (quads_.empty() || !program_) return;
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    // Orphaned each frame: the pass is small, and the driver need not wait for last frame's draw.
+    glBufferData(GL_ARRAY_BUFFER, Particles::kCapacity * sizeof(ParticleQuad), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(quads_.size() * sizeof(ParticleQuad)),
+                    quads_.data());
+    glUseProgram(program_);
+    glUniformMatrix4fv(view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));
+    glUniform3fv(eye_, 1, glm::value_ptr(eye));
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<int>(quads_.size()));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace commando::desktop
