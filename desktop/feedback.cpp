@@ -175,9 +175,9 @@ CameraNudge Feedback::nudge(const Aim& aim, float field_of_view, bool steady, do
     // The fall: down to the ground and over on one side, the view tipping up.
     if (dead_) {
         const float k = ease(static_cast<float>((time - death_time_) / kDeathFall));
-        n.drop = 1.35f * k;
-        n.roll = 1.25f * k;
-        n.pitch = 0.35f * k;
+        n.drop = 1.3f * k;
+        n.roll = 0.95f * k;
+        n.pitch = 0.3f * k;
         return n;
     }
     const float age = static_cast<float>(time - hurt_time_);
@@ -235,13 +235,14 @@ void Feedback::draw(ImDrawList* dl, const view::SceneView& v, const Aim& aim, fl
     // A hit taken: the screen's edge flashes red by how hard, and a marker points to each shooter.
     const float age = static_cast<float>(time - hurt_time_);
     if (age >= 0 && age < kFlashSeconds) {
-        const float a = hurt_ * (1 - age / static_cast<float>(kFlashSeconds)) * 0.75f;
+        // Each edge fades inwards along its whole length; the corners, where two meet, are the reddest.
+        const float a = hurt_ * (1 - age / static_cast<float>(kFlashSeconds)) * 0.5f;
         const ImU32 red = im(0.85f, 0.0f, 0.0f, a), none = im(0.85f, 0.0f, 0.0f, 0);
-        const float e = std::max(width, height) * 0.09f * (0.6f + 0.6f * hurt_);
+        const float e = std::min(width, height) * 0.12f * (0.6f + 0.6f * hurt_);
         dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(width, e), red, red, none, none);
         dl->AddRectFilledMultiColor(ImVec2(0, height - e), ImVec2(width, height), none, none, red, red);
-        dl->AddRectFilledMultiColor(ImVec2(0, e), ImVec2(e, height - e), red, none, none, red);
-        dl->AddRectFilledMultiColor(ImVec2(width - e, e), ImVec2(width, height - e), none, red, red, none);
+        dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(e, height), red, none, none, red);
+        dl->AddRectFilledMultiColor(ImVec2(width - e, 0), ImVec2(width, height), none, red, red, none);
     }
     vec3 fwd = v3(v.camera.forward), right, up;
     fwd.y = 0;

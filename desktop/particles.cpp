@@ -190,8 +190,8 @@ void Particles::blast(vec3 centre, float radius, vec4 tint, double now, bool dim
     // The flash: one big light, gone in a few frames.
     Particle flash;
     flash.from = centre + vec3(0, r * 0.2f, 0);
-    flash.size = r * 0.6f;
-    flash.size_end = r * 1.1f;
+    flash.size = r * 1.0f;
+    flash.size_end = r * 1.5f;
     flash.colour = vec4(1.0f, 0.95f, 0.8f, 1) * bright;
     flash.colour_end = vec4(1.0f, 0.7f, 0.3f, 0) * bright;
     flash.born = now;
@@ -199,14 +199,14 @@ void Particles::blast(vec3 centre, float radius, vec4 tint, double now, bool dim
     flash.blend = Blend::Glow;
     add(flash);
     // The fireball: puffs of fire thrown out to about the radius, cooling as they slow.
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 16; ++i) {
         Particle p;
         p.from = centre + vec3(0, r * 0.15f, 0);
-        p.speed = around(up, random(), random(), 1.4f) * r * (2.5f + 2.0f * random());
-        p.drag = 4.5f;
+        p.speed = around(up, random(), random(), 1.4f) * r * (4.0f + 2.5f * random());
+        p.drag = 6.0f;
         p.gravity = -r * 0.4f;
-        p.size = r * 0.18f;
-        p.size_end = r * (0.35f + 0.15f * random());
+        p.size = r * 0.3f;
+        p.size_end = r * (0.5f + 0.2f * random());
         p.colour = vec4(glm::mix(fire, vec3(1.0f, 0.9f, 0.5f), 0.5f), 1) * bright;
         p.colour_end = vec4(fire * 0.5f, 0) * bright;
         p.born = now;

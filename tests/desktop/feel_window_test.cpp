@@ -1,0 +1,221 @@
+// The game answering the player, in a real window at 1280 x 720: a shot that hits shows the hit marker
+// round the crosshair, a hit taken reddens the screen's edge and points to the shooter's side, the
+// sniper's scope shows a far target tall enough to aim at, and an explosion changes the picture across
+// its size. Mouse motion and buttons come through the devices, as a player's would.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "desktop/window_rig.h"
+
+namespace {
+
+using namespace commando::window_rig;
+namespace fs = std::filesystem;
+
+constexpr int kW = 1280, kH = 720;
+constexpr double kPi = 3.14159265358979;
+
+// Mission N's scene with its mission panel closed, the window at 1280 x 720.
+std::string mission(int index) {
+    return "load 0\nframe\nwindow size 1280 720\npref set Load_Things " + std::to_string(index) + "\nload " +
+           std::to_string(index + 1) + "\nframe 3\nwait 0.2\npress btnSkip\n";
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb at(const Picture& p, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3;
+    return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+}
+
+// Pixels of the picture for which `pick` holds, among those `where` takes.
+template <class Where, class Pick>
+int count(const Picture& p, Where where, Pick pick) {
+    int n = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            if (where(x, y) && pick(at(p, x, y))) ++n;
+    return n;
+}
+
+Picture shot(const fs::path& dir, const std::string& name) {
+    Picture p;
+    EXPECT_TRUE(p.load(dir / "shots" / (name + ".png"))) << name;
+    EXPECT_EQ(p.w, kW) << name;
+    EXPECT_EQ(p.h, kH) << name;
+    return p;
+}
+
+// "input: eye X Y Z yaw Y pitch P ..." and "input: enemy NAME X Z ..." / "input: prop NAME X Z ...".
+struct Scene {
+    double x = 0, y = 0, z = 0, yaw = 0, pitch = 0;
+    bool found = false;
+};
+Scene eye_of(const std::string& out) {
+    std::smatch m;
+    Scene s;
+    if (std::regex_search(out, m, std::regex(R"(input: eye (\S+) (\S+) (\S+) yaw (\S+) pitch (\S+))"))) {
+        s = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), true};
+    }
+    return s;
+}
+bool where_is(const std::string& out, const std::string& what, double& x, double& z) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("input: " + what + R"( (\S+) (\S+))"))) return false;
+    x = std::stod(m[1]);
+    z = std::stod(m[2]);
+    return true;
+}
+
+TEST(FeelWindow, AShotThatHitsShowsTheHitMarkerRoundTheCrosshair) {
+    // The enemy walking straight at the start stands under the crosshair; the other run looks up into
+    // the sky first and its shot hits nothing.
+    const std::string lead = mission(0) + "frame 20\n";
+    const std::string fire =
+        "input down mouse:left\ninput frames 1\nscreenshot fired\ninput up mouse:left\n"
+        "input frames 1\ninput report\n";
+    const fs::path hit = fresh("feel_hit"), miss = fresh("feel_miss");
+    Started a = start(lead + "screenshot before\n" + fire, hit);
+    Started b = start(lead + "input move 0 -300\ninput frames 1\n" + fire, miss);
+    const PlayRun ra = finish(std::move(a)), rb = finish(std::move(b));
+    ASSERT_EQ(ra.status, 0) << ra.err;
+    ASSERT_EQ(rb.status, 0) << rb.err;
+    EXPECT_NE(ra.out.find("shots 1"), std::string::npos) << ra.out;
+    EXPECT_NE(rb.out.find("shots 1"), std::string::npos) << rb.out;
+    // The marker's arms run out diagonally from the crosshair, 7 to 16 pixels at this size; the
+    // tracer comes in from the lower right, so the other three are counted.
+    const int cx = kW / 2, cy = kH / 2;
+    const auto arms = [&](int x, int y) {
+        const int dx = x - cx, dy = y - cy;
+        return std::abs(dx) >= 8 && std::abs(dx) <= 15 && std::abs(dy) >= 8 && std::abs(dy) <= 15 &&
+               !(dx > 0 && dy > 0);
+    };
+    const auto white = [](Rgb c) { return c.r >= 225 && c.g >= 225 && c.b >= 225; };
+    EXPECT_GT(count(shot(hit, "fired"), arms, white), 30) << "no hit marker at the hit";
+    EXPECT_EQ(count(shot(hit, "before"), arms, white), 0) << "a marker before the shot";
+    EXPECT_EQ(count(shot(miss, "fired"), arms, white), 0) << "a marker for a shot that hit nothing";
+}
+
+TEST(FeelWindow, AHitTakenReddensTheEdgeAndPointsToTheShootersSide) {
+    // One enemy left, ahead and to the right, firing four times a second; it always hits in one run
+    // and never in the other. The player cannot die here.
+    const std::string lead = mission(0) +
+                             "kit kill 3\nset ShooterEnemy#3.fireInterval 0.25\n"
+                             "set ShooterPlayer.hitPoints 1000\n";
+    const fs::path hurt = fresh("feel_hurt"), spared = fresh("feel_spared");
+    Started a =
+        start(lead + "set ShooterEnemy#3.accuracy 1\nframe 90\ninput scene\nscreenshot taken\n", hurt);
+    Started b =
+        start(lead + "set ShooterEnemy#3.accuracy 0\nframe 90\ninput scene\nscreenshot taken\n", spared);
+    const PlayRun ra = finish(std::move(a)), rb = finish(std::move(b));
+    ASSERT_EQ(ra.status, 0) << ra.err;
+    ASSERT_EQ(rb.status, 0) << rb.err;
+    double ex = 0, ez = 0;
+    ASSERT_TRUE(where_is(ra.out, "enemy Enemy_03", ex, ez)) << ra.out;
+    ASSERT_GT(ex, 1.0) << "the shooter is not on the right";
+    ASSERT_EQ(ra.out.find("hp 1000.0"), std::string::npos) << "the shots did not hit";
+
+    const Picture h = shot(hurt, "taken"), s = shot(spared, "taken");
+    // The edges: red above the other channels, more so when hit.
+    const auto edge = [](int x, int y) { return (x < 14 || x >= kW - 14) && y > 160 && y < kH - 160; };
+    const auto redder = [](Rgb c) { return c.r > (c.g + c.b) / 2 + 40; };
+    EXPECT_GT(count(h, edge, redder), count(s, edge, redder) + 2000) << "no red edge";
+    // The marker: red on a ring round the crosshair, on the shooter's side only.
+    const auto ring = [](int x, int y, bool right) {
+        const double d = std::hypot(x - kW / 2.0, y - kH / 2.0);
+        return d > 140 && d < 205 && (right ? x > kW / 2 + 20 : x < kW / 2 - 20);
+    };
+    const auto marker = [](Rgb c) { return c.r > 170 && c.g < 80 && c.b < 80; };
+    const auto right = [&](int x, int y) { return ring(x, y, true); };
+    const auto left = [&](int x, int y) { return ring(x, y, false); };
+    EXPECT_GT(count(h, right, marker), 100) << "no marker toward the shooter";
+    EXPECT_LT(count(h, left, marker), 10) << "a marker on the side away from the shooter";
+    EXPECT_LT(count(s, right, marker), 10) << "a marker with no hit taken";
+}
+
+TEST(FeelWindow, TheScopeShowsAFarSniperTargetAtLeastFortyPixelsTall) {
+    // Mission 5's target phase: its enemies down, the panels closed, the sniper gun in hand; its
+    // target stands some 70 m off.
+    const std::string phase = mission(5) +
+                              "kit kill 8\nframe 1\nwait 2.2\ncall gamecontroler.crossdesc1\nwait 3.2\n"
+                              "call gamecontroler.SkipReward\nkit pickup\nframe 1\nwait 2.2\n"
+                              "call gamecontroler.crossdesc2\nframe 2\ninput scene\n";
+    const fs::path first = fresh("feel_scope_plan");
+    const PlayRun plan = play(phase, first);
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    const Scene eye = eye_of(plan.out);
+    double tx = 0, tz = 0;
+    ASSERT_TRUE(eye.found) << plan.out;
+    ASSERT_TRUE(where_is(plan.out, "enemy TargetEnemy_00", tx, tz)) << plan.out;
+    const double dist = std::hypot(tx - eye.x, tz - eye.z);
+    ASSERT_GT(dist, 50.0);
+    // Turned by the mouse (0.1 degree a pixel) to the target's middle, then the aim held.
+    const double yaw = std::atan2(tx - eye.x, tz - eye.z) * 180 / kPi;
+    const double pitch = std::atan2(0.9 - eye.y, dist) * 180 / kPi;
+    double turn = yaw - eye.yaw;
+    while (turn > 180)
+        turn -= 360;
+    while (turn < -180)
+        turn += 360;
+    const int dx = static_cast<int>(std::lround(turn * 10)),
+              dy = static_cast<int>(std::lround(-(pitch - eye.pitch) * 10));
+    const fs::path d = fresh("feel_scope");
+    const PlayRun r = play(phase + "input move " + std::to_string(dx) + " " + std::to_string(dy) +
+                               "\ninput frames 1\nscreenshot plain\ninput down mouse:right\ninput frames 20\n"
+                               "screenshot scoped\nkit kill 1\ninput frames 50\nscreenshot fallen\n"
+                               "input up mouse:right\n",
+                           d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture plain = shot(d, "plain"), scoped = shot(d, "scoped"), fallen = shot(d, "fallen");
+    // The scope: black round the glass, the world inside it.
+    const auto corner = [](int x, int y) { return x >= 20 && x < 280 && y >= 250 && y < 450; };
+    const auto black = [](Rgb c) { return c.r < 12 && c.g < 12 && c.b < 12; };
+    EXPECT_GT(count(scoped, corner, black), 260 * 200 * 9 / 10) << "no scope";
+    EXPECT_LT(count(plain, corner, black), 260 * 200 / 10) << "black without the scope";
+    // The target's height: the rows near the middle where the standing target and the fallen one differ.
+    int top = kH, bottom = -1;
+    for (int y = 60; y < kH - 60; ++y)
+        for (int x = kW / 2 - 60; x < kW / 2 + 60; ++x) {
+            const Rgb a = at(scoped, x, y), b = at(fallen, x, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    ASSERT_GE(bottom, top) << "the target does not show in the scope";
+    EXPECT_GE(bottom - top + 1, 40) << "the target stands " << bottom - top + 1 << " px tall at " << dist
+                                    << " m";
+    EXPECT_LT(bottom - top + 1, kH * 0.8) << "the whole picture changed, not the target";
+}
+
+TEST(FeelWindow, AnExplosionChangesThePictureAcrossItsSize) {
+    // Mission 26: its enemies down and the description closed, the oil supply ahead is set off.
+    const fs::path d = fresh("feel_blast");
+    const PlayRun r = play(mission(26) +
+                               "kit kill 16\nframe 200\npress btnCrossDesc1\nframe 2\ninput scene\n"
+                               "screenshot before\nkit explode\nframe 4\nscreenshot blast\n",
+                           d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Scene eye = eye_of(r.out);
+    double bx = 0, bz = 0;
+    ASSERT_TRUE(eye.found);
+    ASSERT_TRUE(where_is(r.out, "prop OilSupply", bx, bz)) << r.out;
+    ASSERT_NEAR(eye.yaw, 0, 1e-3);
+    // The blast's radius (the kit's explosive, 6 m) across the screen at its distance, 70 degrees high.
+    const double dist = std::hypot(bx - eye.x, bz - eye.z);
+    const double half = 6.0 / (dist * std::tan(35 * kPi / 180)) * kH / 2;
+    ASSERT_GT(half, 20.0);
+    const Picture before = shot(d, "before"), blast = shot(d, "blast");
+    const double aside = std::tan(std::atan2(bx - eye.x, bz - eye.z));
+    const double sx = kW / 2.0 * (1 + aside / (std::tan(35 * kPi / 180) * kW / kH));
+    const commando::content::Rect region{static_cast<float>(sx - half), static_cast<float>(kH / 2.0 - half),
+                                         static_cast<float>(2 * half), static_cast<float>(2 * half)};
+    EXPECT_GT(difference(before, blast, region), 10.0) << "the blast's region did not change";
+    // Away from it the picture holds (the sky and ground to the left).
+    EXPECT_LT(difference(before, blast, {20, 250, 200, 200}), 1.0);
+}
+
+}  // namespace
