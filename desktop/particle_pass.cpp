@@ -106,12 +106,10 @@ bool ParticlePass::init(std::string& error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glGenBuffers(1, &instances_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
-    glBufferData(GL_ARRAY_BUFFER, Particles::kCapacity * sizeof(ParticleQuad), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, kSlots * sizeof(ParticleQuad), nullptr, GL_STREAM_DRAW);
     for (unsigned a = 1; a < 4; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
-        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleQuad),
-                              reinterpret_cast<void*>((a - 1) * 4 * sizeof(float)));
     }
     glBindVertexArray(0);
     quads_.reserve(Particles::kCapacity);
@@ -132,10 +130,19 @@ void ParticlePass::draw(const Particles& particles, double now, const glm::mat4&
     if (quads_.empty() || !program_) return;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
-    // Orphaned each frame: the pass is small, and the driver need not wait for last frame's draw.
-    glBufferData(GL_ARRAY_BUFFER, Particles::kCapacity * sizeof(ParticleQuad), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(quads_.size() * sizeof(ParticleQuad)),
-                    quads_.data());
+    // Each frame writes where no earlier draw reads, and the buffer is renewed only when full, so the
+    // driver neither waits for last frame's draw nor makes new storage every frame.
+    if (used_ + quads_.size() > kSlots) {
+        glBufferData(GL_ARRAY_BUFFER, kSlots * sizeof(ParticleQuad), nullptr, GL_STREAM_DRAW);
+        used_ = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(used_ * sizeof(ParticleQuad)),
+                    static_cast<GLsizeiptr>(quads_.size() * sizeof(ParticleQuad)), quads_.data());
+    for (unsigned a = 1; a < 4; ++a)
+        glVertexAttribPointer(
+            a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleQuad),
+            reinterpret_cast<void*>(used_ * sizeof(ParticleQuad) + (a - 1) * 4 * sizeof(float)));
+    used_ += quads_.size();
     glUseProgram(program_);
     glUniformMatrix4fv(view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));
     glUniform3fv(eye_, 1, glm::value_ptr(eye));

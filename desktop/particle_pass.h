@@ -27,7 +27,10 @@ class ParticlePass {
     std::size_t drawn() const { return quads_.size(); }
 
   private:
+    // The instance buffer holds several frames' worth of a full pool.
+    static constexpr std::size_t kSlots = Particles::kCapacity * 4;
     unsigned program_ = 0, vao_ = 0, corners_ = 0, instances_ = 0;
+    std::size_t used_ = 0;  // slots written since the buffer was last renewed
     int view_proj_ = -1, eye_ = -1;
     std::vector<ParticleQuad> quads_;
 };

@@ -119,10 +119,19 @@ TEST(FeelWindow, AHitTakenReddensTheEdgeAndPointsToTheShootersSide) {
     ASSERT_EQ(ra.out.find("hp 1000.0"), std::string::npos) << "the shots did not hit";
 
     const Picture h = shot(hurt, "taken"), s = shot(spared, "taken");
-    // The edges: red above the other channels, more so when hit.
-    const auto edge = [](int x, int y) { return (x < 14 || x >= kW - 14) && y > 160 && y < kH - 160; };
-    const auto redder = [](Rgb c) { return c.r > (c.g + c.b) / 2 + 40; };
-    EXPECT_GT(count(h, edge, redder), count(s, edge, redder) + 2000) << "no red edge";
+    // The edges, left and right: redder when hit, by how much red stands above the other channels.
+    const auto redness = [](const Picture& p) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 160; y < kH - 160; ++y)
+            for (const int x : {2, 6, 10, kW - 11, kW - 7, kW - 3}) {
+                const Rgb c = at(p, x, y);
+                sum += c.r - (c.g + c.b) / 2.0;
+                ++n;
+            }
+        return sum / n;
+    };
+    EXPECT_GT(redness(h), redness(s) + 8) << "no red edge";
     // The marker: red on a ring round the crosshair, on the shooter's side only.
     const auto ring = [](int x, int y, bool right) {
         const double d = std::hypot(x - kW / 2.0, y - kH / 2.0);
