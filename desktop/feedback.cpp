@@ -73,6 +73,7 @@ void Feedback::after_read(const view::SceneView& v, const Settings& settings) {
     if (v.scene_changed) reset();
     const double now = v.time;
     const bool dim = settings.reduce_flashes;
+    dim_ = dim;
     const auto seen = [this](view::ObjHandle h) -> Seen& {
         if (h.slot >= seen_.size()) seen_.resize(h.slot + 1);
         Seen& s = seen_[h.slot];
@@ -236,7 +237,7 @@ void Feedback::draw(ImDrawList* dl, const view::SceneView& v, const Aim& aim, fl
     const float age = static_cast<float>(time - hurt_time_);
     if (age >= 0 && age < kFlashSeconds) {
         // Each edge fades inwards along its whole length; the corners, where two meet, are the reddest.
-        const float a = hurt_ * (1 - age / static_cast<float>(kFlashSeconds)) * 0.5f;
+        const float a = hurt_ * (1 - age / static_cast<float>(kFlashSeconds)) * (dim_ ? 0.2f : 0.5f);
         const ImU32 red = im(0.85f, 0.0f, 0.0f, a), none = im(0.85f, 0.0f, 0.0f, 0);
         const float e = std::min(width, height) * 0.12f * (0.6f + 0.6f * hurt_);
         dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(width, e), red, red, none, none);

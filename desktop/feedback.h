@@ -57,6 +57,7 @@ class Feedback {
         bool down = false;  // an enemy dead, a dummy knocked over, a prop gone off
     };
     std::vector<Seen> seen_;
+    bool dim_ = false;  // reduce flashes: the red edge is fainter
     int32_t shots_ = 0;
     view::ObjHandle weapon_;
     double hit_time_ = -1e9, kill_time_ = -1e9;
