@@ -268,13 +268,54 @@ SettingsPath settings_path() {
     return settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
-Settings parse_settings(std::string_view text, const std::string& path, std::vector<std::string>& messages) {
+namespace {
+
+// The lines of a file that does not parse as a whole which parse on their own under their section
+// heading: a broken line (a missing quote, a duplicate key, a number out of range) drops only itself,
+// a broken heading its section. Dropped lines stay as empty ones, so every message keeps its line.
+std::string salvage(std::string_view text, const std::string& path) {
+    std::string kept, section, error;
+    bool in_broken_section = false;
+    std::vector<std::string> seen, headings;  // "[section] key" and "[section]", each kept once
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line(text.substr(at, end - at));
+        at = end + 1;
+        const std::size_t first = line.find_first_not_of(" \t");
+        bool keep = false;
+        if (first != std::string::npos && line[first] == '[') {
+            // a heading that does not read, or one met before (a section opened twice), drops its lines
+            in_broken_section = !platform::parse_toml(line, path, error) ||
+                                std::find(headings.begin(), headings.end(), line) != headings.end();
+            if (!in_broken_section) section = line;
+            if (!in_broken_section) headings.push_back(line);
+            keep = !in_broken_section;
+        } else if (first != std::string::npos && line[first] != '#' && !in_broken_section &&
+                   platform::parse_toml(section + "\n" + line, path, error)) {
+            const std::string key =
+                section + " " + line.substr(first, line.find_first_of(" \t=", first) - first);
+            keep = std::find(seen.begin(), seen.end(), key) == seen.end();
+            if (keep) seen.push_back(key);
+        }
+        if (keep) kept += line;
+        kept += '\n';
+    }
+    return kept;
+}
+
+}  // namespace
+
+Settings parse_settings(std::string_view text, const std::string& path, std::vector<std::string>& messages,
+                        bool* whole) {
     Settings s;
     std::string error;
     auto root = platform::parse_toml(text, path, error);
+    if (whole) *whole = root.has_value();
     if (!root) {
-        messages.push_back(error + "; not a settings file, using the default settings");
-        return s;
+        const std::string kept = salvage(text, path);
+        root = platform::parse_toml(kept, path, error);
+        messages.push_back(error + "; the lines that read on their own are used");
+        if (!root) return s;
     }
     Reader r(path, messages);
     for (auto&& [section, node] : *root) {
@@ -313,12 +354,16 @@ Settings parse_settings(std::string_view text, const std::string& path, std::vec
 LoadedSettings load_settings(const std::string& path) {
     LoadedSettings out;
     const std::string instead = "; using the default settings";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a pipe at the name must not hold the game at its start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno != ENOENT)
+        if (errno != ENOENT) {
             out.messages.push_back(path + ": cannot be read (" + errno_text() + ")" + instead);
+            out.whole = false;
+        }
         return out;
     }
+    out.whole = false;  // until it has been read
     std::string text;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
@@ -350,7 +395,7 @@ LoadedSettings load_settings(const std::string& path) {
     }
     ::close(fd);
     out.found = true;
-    out.settings = parse_settings(text, path, out.messages);
+    out.settings = parse_settings(text, path, out.messages, &out.whole);
     return out;
 }
 
@@ -388,13 +433,22 @@ bool save_settings(const std::string& path, const Settings& s, std::string& erro
         return false;
     };
     if (path.empty()) return fail("no settings folder");
-    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    // Through a link to the file it names, and with that file's mode: the player's link stays a link.
     std::error_code ec;
+    std::string target = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+        if (!ec) target = real.string();
+    }
+    mode_t mode = 0644;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+    const std::filesystem::path dir = std::filesystem::path(target).parent_path();
     if (!dir.empty()) {
         std::filesystem::create_directories(dir, ec);
         if (ec) return fail(ec.message());
     }
-    std::string tmp = path + ".XXXXXX";
+    std::string tmp = target + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return fail(errno_text());
     const auto discard = [&](const std::string& why) {
@@ -402,7 +456,7 @@ bool save_settings(const std::string& path, const Settings& s, std::string& erro
         ::unlink(tmp.c_str());
         return fail(why);
     };
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode);
     const std::string text = settings_text(s);
     const std::size_t half = text.size() / 2;
     if (!write_all(fd, text.data(), half)) return discard(errno_text());
@@ -414,7 +468,7 @@ bool save_settings(const std::string& path, const Settings& s, std::string& erro
         return fail(errno_text());
     }
     if (hook) hook(SaveStage::synced);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         const std::string why = errno_text();
         ::unlink(tmp.c_str());
         return fail(why);
@@ -429,11 +483,12 @@ bool save_settings(const std::string& path, const Settings& s, std::string& erro
     return true;
 }
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), write_path_(path_) {
     if (path_.empty()) return;
     LoadedSettings loaded = load_settings(path_);
     settings_ = loaded.settings;
     messages_ = std::move(loaded.messages);
+    if (!loaded.whole) write_path_ = path_ + ".new";
 }
 
 SettingsStore SettingsStore::from_environment() {
@@ -446,7 +501,15 @@ SettingsStore SettingsStore::from_environment() {
 bool SettingsStore::changed() {
     if (path_.empty()) return false;
     std::string error;
-    if (save_settings(path_, settings_, error)) return true;
+    if (save_settings(write_path_, settings_, error)) {
+        const std::string aside = path_ +
+                                  ": could not be read whole, so it is left as it was; the settings are "
+                                  "saved in " +
+                                  write_path_ + " (mend the file, or put that one in its place)";
+        if (write_path_ != path_ && std::find(messages_.begin(), messages_.end(), aside) == messages_.end())
+            messages_.push_back(aside);
+        return true;
+    }
     if (messages_.empty() || messages_.back() != error) messages_.push_back(error);
     return false;
 }

@@ -373,14 +373,20 @@ SettingsPath settings_path(const char* xdg_config_home, const char* home);
 SettingsPath settings_path();  // from the environment
 
 // The settings read from `text`. Each fault is one message "PATH:LINE:COLUMN: what was wrong; what is used
-// instead"; a bad entry keeps its default and every good entry is used. Text that is not TOML gives the
-// defaults.
-Settings parse_settings(std::string_view text, const std::string& path, std::vector<std::string>& messages);
+// instead"; a bad entry keeps its default and every good entry is used. Of text that is not TOML as a
+// whole, the lines that parse on their own are used.
+// `whole` (when given): false when the text does not parse as a whole; its lines that parse on their own
+// are read then, and the message says so.
+Settings parse_settings(std::string_view text, const std::string& path, std::vector<std::string>& messages,
+                        bool* whole = nullptr);
 
 struct LoadedSettings {
     Settings settings;
     std::vector<std::string> messages;  // faults and conflicting bindings, for the log and the screen
     bool found = false;                 // the file existed and could be read
+    // False when the file is there but could not be read, or read as a whole (a line that breaks the
+    // file's syntax): a change is then saved beside it, never over the player's words.
+    bool whole = true;
 };
 // Reads the file; a missing file is no fault (the defaults, no message). Never writes.
 LoadedSettings load_settings(const std::string& path);
@@ -410,11 +416,15 @@ class SettingsStore {
     // What reading found wrong, and where the file could not be written: for the log and the screen.
     const std::vector<std::string>& messages() const { return messages_; }
     // The player changed a setting: the file is rewritten now. False, with the reason among the messages,
-    // when it cannot be (nothing else changes: play goes on with the settings in memory).
+    // when it cannot be (nothing else changes: play goes on with the settings in memory). A file that
+    // could not be read whole is left as it is: the settings go to "PATH.new", and a message says so.
     bool changed();
+    // Where a change is written: the file, or the one beside it.
+    const std::string& written_to() const { return write_path_; }
 
   private:
     std::string path_;
+    std::string write_path_;
     Settings settings_;
     std::vector<std::string> messages_;
 };

@@ -7,6 +7,11 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
 
 #include "desktop/input_mapper.h"
 #include "desktop/settings_screen.h"
@@ -212,6 +217,95 @@ TEST_F(Screen, LeftAndRightStepTheFocusedSliderOrListAndCancelLetsGoOfASliderBef
     EXPECT_TRUE(screen_.open());
     tap(Action::menu_cancel);
     EXPECT_FALSE(screen_.open());
+}
+
+// A settings file the game cannot read whole, then a change on the screen: every word the player
+// wrote stays in the file, the change goes beside it (and the screen says so), and the settings that
+// did read are the ones in play.
+TEST_F(Screen, AFileThatCannotBeReadWholeIsNeverWrittenOver) {
+    namespace fs = std::filesystem;
+    const std::string players =
+        "[controls]\nmouse_sensitivity = 3.5\ninvert_look = true\n"
+        "[bindings]\nreload = [\"key:T\"]\n";
+    struct Case {
+        const char* name;
+        std::string text;  // written as the file; empty: `make` makes it
+        void (*make)(const fs::path&) = nullptr;
+        bool salvaged = false;  // the player's other lines are in play
+    } cases[] = {
+        {"a missing quote", players + "[interface]\npalette = \"colour-blind\n", nullptr, true},
+        {"a duplicate key",
+         "[controls]\nmouse_sensitivity = 3.5\ninvert_look = true\ninvert_look = false\n[bindings]\n"
+         "reload = [\"key:T\"]\n",
+         nullptr, true},
+        {"a section twice", players + "[controls]\nfire = \"toggle\"\n", nullptr, true},
+        {"a number past a double", players + "[display]\nfield_of_view = 1e309\n", nullptr, true},
+        {"a 20-digit integer", players + "[display]\nwidth = 12345678901234567890\n", nullptr, true},
+        {"over 1 MiB", players + "# " + std::string(1 << 20, 'x') + "\n"},
+        {"unreadable (a link to itself)", "", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+        {"a pipe", "", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a folder", "", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // ImGui's own: where the focus was on the screen before
+        TearDown();
+        SetUp();
+        const fs::path dir = testing::fresh_test_dir("settings-broken");
+        const fs::path file = dir / "settings.toml";
+        if (c.make)
+            c.make(file);
+        else
+            std::ofstream(file, std::ios::binary) << c.text;
+        struct stat before {};
+        ::lstat(file.c_str(), &before);
+
+        SettingsStore store(file.string());  // a pipe must not hold it here
+        InputMapper mapper(store.settings());
+        SettingsScreen screen(store);
+        screen.show();
+        auto frame = [&](const Action* pressed) {
+            StepControls sc;
+            if (pressed) sc.pressed[static_cast<int>(*pressed)] = true;
+            screen.before_frame(mapper, &sc);
+            ImGui::NewFrame();
+            screen.draw(nullptr, 1280, 720);
+            ImGui::Render();
+        };
+        auto tap = [&](Action a, int times) {
+            for (int i = 0; i < times; ++i) {
+                frame(&a);
+                frame(nullptr);
+            }
+        };
+        frame(nullptr);
+        tap(Action::menu_down, 3);  // "Fire"
+        tap(Action::menu_right, 1);
+        ASSERT_EQ(store.settings().fire_mode, PressMode::toggle);
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the player's file was replaced";
+        EXPECT_EQ((after.st_mode & S_IFMT), (before.st_mode & S_IFMT));
+        if (!c.make) {
+            EXPECT_EQ(slurp(file), c.text);
+        }
+        const LoadedSettings beside = load_settings(file.string() + ".new");
+        EXPECT_TRUE(beside.found);
+        EXPECT_EQ(beside.settings.fire_mode, PressMode::toggle);
+        EXPECT_EQ(beside.settings.mouse_sensitivity, c.salvaged ? 3.5f : 1.0f);
+        EXPECT_EQ(beside.settings.invert_look, c.salvaged);
+        EXPECT_EQ(
+            beside.settings.bindings.inputs[static_cast<int>(Action::reload)][0],
+            c.salvaged ? key_input(key::t) : Keymap::defaults().inputs[static_cast<int>(Action::reload)][0]);
+        EXPECT_NE(
+            store.messages().back().find(": could not be read whole, so it is left as it was; the settings "
+                                         "are saved in " +
+                                         file.string() + ".new"),
+            std::string::npos)
+            << store.messages().back();
+        fs::remove_all(dir);
+    }
 }
 
 }  // namespace

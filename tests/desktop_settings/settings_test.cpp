@@ -197,7 +197,7 @@ TEST_F(SettingsFile, FaultsNameTheLineUseTheDefaultForTheBadEntryOnlyAndLeaveThe
         if (c.messages.empty()) {  // a parse error: the parser's own words, with a line
             ASSERT_EQ(loaded.messages.size(), 1u);
             EXPECT_EQ(loaded.messages[0].rfind(path_ + ":1:", 0), 0u) << loaded.messages[0];
-            EXPECT_NE(loaded.messages[0].find("; not a settings file, using the default settings"),
+            EXPECT_NE(loaded.messages[0].find("; the lines that read on their own are used"),
                       std::string::npos)
                 << loaded.messages[0];
         } else {
@@ -290,6 +290,26 @@ TEST_F(SettingsFile, TheStoreWritesOnlyWhenThePlayerChangesASetting) {
     EXPECT_FALSE(blocked.changed());
     ASSERT_EQ(blocked.messages().size(), 2u);  // it could not be read either
     EXPECT_NE(blocked.messages()[1].find("cannot be written"), std::string::npos);
+}
+
+// A settings file that is a link (kept with the player's other files, say) is written through it, and
+// keeps its mode.
+TEST_F(SettingsFile, ALinkedFileIsWrittenThroughTheLinkAndKeepsItsMode) {
+    const fs::path real = dir_ / "dotfiles" / "commando.toml";
+    fs::create_directories(real.parent_path());
+    std::ofstream(real) << "[audio]\nmaster_volume = 40\n";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(fs::path(path_).parent_path());
+    fs::create_symlink(real, path_);
+    SettingsStore store(path_);
+    store.settings().captions = true;
+    ASSERT_TRUE(store.changed()) << store.messages().back();
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    const LoadedSettings back = load_settings(real.string());
+    EXPECT_TRUE(back.settings.captions);
+    EXPECT_EQ(back.settings.master_volume, 40);
 }
 
 SaveStage g_kill_at;
