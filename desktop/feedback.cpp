@@ -69,7 +69,7 @@ void Feedback::reset() {
     dead_ = false;
 }
 
-void Feedback::after_read(const view::SceneView& v, const Settings& settings) {
+void Feedback::after_read(const view::SceneView& v, const Settings& settings, const World& world) {
     if (v.scene_changed) reset();
     const double now = v.time;
     const bool dim = settings.reduce_flashes;
@@ -143,7 +143,7 @@ void Feedback::after_read(const view::SceneView& v, const Settings& settings) {
             s.from = from;
             s.time = now;
         } else if (e.kind == view::EffectKind::Blast) {
-            particles_.blast(v3(e.point), e.radius, vec4(0), now, dim);
+            particles_.blast(v3(e.point), e.radius, world.blast_colour(v3(e.point)), now, dim);
         }
     }
 
@@ -239,7 +239,7 @@ void Feedback::draw(ImDrawList* dl, const view::SceneView& v, const Aim& aim, fl
         // Each edge fades inwards along its whole length; the corners, where two meet, are the reddest.
         const float a = hurt_ * (1 - age / static_cast<float>(kFlashSeconds)) * (dim_ ? 0.2f : 0.5f);
         const ImU32 red = im(0.85f, 0.0f, 0.0f, a), none = im(0.85f, 0.0f, 0.0f, 0);
-        const float e = std::min(width, height) * 0.12f * (0.6f + 0.6f * hurt_);
+        const float e = std::min(width, height) * 0.08f * (0.6f + 0.6f * hurt_);
         dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(width, e), red, red, none, none);
         dl->AddRectFilledMultiColor(ImVec2(0, height - e), ImVec2(width, height), none, none, red, red);
         dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(e, height), red, none, none, red);
@@ -261,13 +261,11 @@ void Feedback::draw(ImDrawList* dl, const view::SceneView& v, const Aim& aim, fl
         const auto at = [&](float r, float da) {
             return ImVec2(c.x + std::sin(ang + da) * r, c.y - std::cos(ang + da) * r);
         };
-        // An arrow head pointing out toward the shooter, on an arc.
+        // An arrow head pointing out toward the shooter.
         const ImU32 fill = im(0.95f, 0.12f, 0.08f, 0.85f * fade), edge = im(0, 0, 0, 0.5f * fade);
         const ImVec2 tip = at(rad + len, 0), l = at(rad, -half), r = at(rad, half);
         dl->AddTriangleFilled(tip, r, l, fill);
         dl->AddTriangle(tip, r, l, edge, 1.0f);
-        dl->PathArcTo(c, rad - 4 * scale, ang - 1.5708f - half * 1.6f, ang - 1.5708f + half * 1.6f, 12);
-        dl->PathStroke(fill, 0, 4 * scale);
     }
 
     // Hits given: a cross round the crosshair, red and larger for a kill.

@@ -27,8 +27,8 @@ class Feedback {
   public:
     Feedback();
 
-    // After each read of the view: what this step did.
-    void after_read(const view::SceneView& view, const Settings& settings);
+    // After each read of the view (and the world's own bookkeeping of it): what this step did.
+    void after_read(const view::SceneView& view, const Settings& settings, const World& world);
 
     const Particles& particles() const { return particles_; }
     // What the camera takes at game time `time`: the sights' narrowing of the player's field of view,

@@ -349,7 +349,7 @@ void Window::take_view() {
         cue_.ground = heard.ground;
     }
     world_.after_read(view_);
-    feedback_.after_read(view_, player_.settings());
+    feedback_.after_read(view_, player_.settings(), world_);
     scene_ms_ += ms_since(t);
 }
 

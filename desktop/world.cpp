@@ -382,6 +382,15 @@ void World::after_read(const view::SceneView& view) {
     gun_shots_ = view.player.shots_fired;
 }
 
+vec4 World::blast_colour(vec3 point) const {
+    double latest = -1e9;
+    for (const Burst& b : bursts_)
+        latest = std::max(latest, b.time);
+    for (const Burst& b : bursts_)
+        if (b.kind == view::EffectKind::Blast && b.time == latest && b.point == point) return b.colour;
+    return vec4(0);
+}
+
 void World::camera_at(const view::SceneView& view, float alpha, vec3& eye, vec3& fwd) const {
     vec3 e = v3(view.camera.eye), f = v3(view.camera.forward);
     if (have_prev_camera_ && !snap_) {

@@ -46,6 +46,9 @@ class World {
     void before_read(const view::SceneView& view);
     // After a read: notes deaths, breakages, shots and the kit's effects of that step.
     void after_read(const view::SceneView& view);
+    // The looks table's burst colour of what went off in the blast at `point` in the step last read
+    // (alpha 0 when it has none): the particles' fire takes it.
+    glm::vec4 blast_colour(glm::vec3 point) const;
 
     // The camera at `alpha` (0 the previous step, 1 the last) for a window of this aspect ratio.
     glm::mat4 view_proj(const view::SceneView& view, float alpha, float aspect, glm::vec3& eye,

@@ -94,11 +94,12 @@ view::Effect& impact(view::SceneView& v, int enemy, bool killed) {
 
 TEST(Feedback, AHitMarksAKillOnceAndAShotAtTheFallenIsNoKill) {
     const Settings settings;
+    const World world{settings};
     Feedback f;
     view::SceneView v = scene(2);
     v.time = 1;
     impact(v, 0, false);
-    f.after_read(v, settings);
+    f.after_read(v, settings, world);
     EXPECT_TRUE(f.hit_marker(1.1));
     EXPECT_FALSE(f.kill_marker(1.1));
     EXPECT_FALSE(f.hit_marker(1 + Feedback::kHitSeconds));
@@ -107,14 +108,14 @@ TEST(Feedback, AHitMarksAKillOnceAndAShotAtTheFallenIsNoKill) {
     v.time = 2;
     impact(v, 0, true);
     v.actors[0].alive = false;
-    f.after_read(v, settings);
+    f.after_read(v, settings, world);
     EXPECT_TRUE(f.kill_marker(2.1));
 
     // Later pellets into the body on the ground: a hit, never a kill again.
     v.effects.clear();
     v.time = 3;
     impact(v, 0, true);
-    f.after_read(v, settings);
+    f.after_read(v, settings, world);
     EXPECT_TRUE(f.hit_marker(3.05));
     EXPECT_FALSE(f.kill_marker(3.05));
     // A wall: dust, no marker.
@@ -124,18 +125,19 @@ TEST(Feedback, AHitMarksAKillOnceAndAShotAtTheFallenIsNoKill) {
     wall.kind = view::EffectKind::Impact;
     wall.point = {3, 1, 12};
     wall.surface = view::Surface::Wall;
-    f.after_read(v, settings);
+    f.after_read(v, settings, world);
     EXPECT_FALSE(f.hit_marker(4.05));
     EXPECT_GT(f.particles().alive(4.05), 0u);
 }
 
 TEST(Feedback, AHitTakenKicksTheViewUnlessSteadyAndADeathFallsToTheGround) {
     const Settings settings;
+    const World world{settings};
     const Aim aim;
     Feedback f;
     view::SceneView v = scene(1);
     v.time = 1;
-    f.after_read(v, settings);
+    f.after_read(v, settings, world);
     view::Effect& shot = v.effects.push();
     shot.kind = view::EffectKind::EnemyShot;
     shot.point = {5, 1.6f, 10};  // ahead and to the right
@@ -144,7 +146,7 @@ TEST(Feedback, AHitTakenKicksTheViewUnlessSteadyAndADeathFallsToTheGround) {
     shot.damage = 10;
     v.time = 2;
     v.player.hit_points = 90;
-    f.after_read(v, settings);
+    f.after_read(v, settings, world);
     const CameraNudge kicked = f.nudge(aim, 70, false, 2.05), steady = f.nudge(aim, 70, true, 2.05);
     EXPECT_GT(kicked.pitch, 0.0f);
     EXPECT_NE(kicked.roll, 0.0f);
@@ -157,13 +159,14 @@ TEST(Feedback, AHitTakenKicksTheViewUnlessSteadyAndADeathFallsToTheGround) {
     v.time = 5;
     v.player.hit_points = 0;
     v.player.dead = true;
-    f.after_read(v, settings);
+    f.after_read(v, settings, world);
     EXPECT_LT(f.nudge(aim, 70, false, 5.1).drop, f.nudge(aim, 70, false, 5.5).drop);
     EXPECT_NEAR(f.nudge(aim, 70, true, 5 + Feedback::kDeathFall).drop, 1.3f, 1e-3f);
 }
 
 TEST(Feedback, SteadyFramesOfAFightKeepOffTheHeap) {
     const Settings settings;
+    const World world{settings};
     Feedback f;
     view::SceneView v = scene(28);
     v.effects.reserve(256);
@@ -189,7 +192,7 @@ TEST(Feedback, SteadyFramesOfAFightKeepOffTheHeap) {
             b.point = {0, 0, 30};
             b.radius = 6;
         }
-        f.after_read(v, settings);
+        f.after_read(v, settings, world);
         f.particles().build(v.time, glm::vec3(0, 1.6f, 0), glm::vec3(0.5f), 40, 160, out);
         return out.size();
     };
