@@ -68,22 +68,24 @@ class Screen : public ::testing::Test {
     }
     void TearDown() override { ImGui::DestroyContext(); }
 
-    // One drawn frame; `pressed` is the step's menu action, if any.
-    void frame(const Action* pressed = nullptr) {
+    // One drawn frame of `screen`; `pressed` is the step's menu action, if any.
+    static void frame_of(SettingsScreen& screen, const InputMapper& mapper, const Action* pressed) {
         StepControls c;
         if (pressed) c.pressed[static_cast<int>(*pressed)] = true;
-        screen_.before_frame(mapper_, &c);
+        screen.before_frame(mapper, &c);
         ImGui::NewFrame();
-        screen_.draw(nullptr, 1280, 720);
+        screen.draw(nullptr, 1280, 720);
         ImGui::Render();
     }
     // A tap of a menu action: one frame with it, one without (ImGui sees the press end).
-    void tap(Action a, int times = 1) {
+    static void tap_of(SettingsScreen& screen, const InputMapper& mapper, Action a, int times) {
         for (int i = 0; i < times; ++i) {
-            frame(&a);
-            frame();
+            frame_of(screen, mapper, &a);
+            frame_of(screen, mapper, nullptr);
         }
     }
+    void frame(const Action* pressed = nullptr) { frame_of(screen_, mapper_, pressed); }
+    void tap(Action a, int times = 1) { tap_of(screen_, mapper_, a, times); }
     int64_t steady(int frames) {
         const int64_t before = allocations();
         for (int i = 0; i < frames; ++i)
@@ -264,23 +266,9 @@ TEST_F(Screen, AFileThatCannotBeReadWholeIsNeverWrittenOver) {
         InputMapper mapper(store.settings());
         SettingsScreen screen(store);
         screen.show();
-        auto frame = [&](const Action* pressed) {
-            StepControls sc;
-            if (pressed) sc.pressed[static_cast<int>(*pressed)] = true;
-            screen.before_frame(mapper, &sc);
-            ImGui::NewFrame();
-            screen.draw(nullptr, 1280, 720);
-            ImGui::Render();
-        };
-        auto tap = [&](Action a, int times) {
-            for (int i = 0; i < times; ++i) {
-                frame(&a);
-                frame(nullptr);
-            }
-        };
-        frame(nullptr);
-        tap(Action::menu_down, 3);  // "Fire"
-        tap(Action::menu_right, 1);
+        frame_of(screen, mapper, nullptr);
+        tap_of(screen, mapper, Action::menu_down, 3);  // "Fire"
+        tap_of(screen, mapper, Action::menu_right, 1);
         ASSERT_EQ(store.settings().fire_mode, PressMode::toggle);
 
         struct stat after {};
