@@ -207,9 +207,9 @@ class ReplayWriter {
 // replay, is of another format version, or is damaged or truncated.
 // `keep_truncated`: a file cut short is read up to its last whole block (`truncated` set, `error` says
 // where it stops) instead of refused.
-// `memory`: what the decoded steps may take; a file that needs more is refused (it would be some
-// tens of hours of play at the default).
-inline constexpr std::size_t kReplayMemory = 512u << 20;
+// `memory`: what the decoded steps may take; a file that needs more is refused (at the default, some
+// fifteen hours of play with an input at every step).
+inline constexpr std::size_t kReplayMemory = 256u << 20;
 std::optional<ReplayFile> read_replay(std::string_view bytes, std::string& error, bool keep_truncated = false,
                                       std::size_t memory = kReplayMemory);
 std::optional<ReplayFile> read_replay_file(const std::string& path, std::string& error,
