@@ -270,11 +270,14 @@ AnchorPoint anchor_point(Anchor a) {
 }
 
 Rect place(const WidgetLayout& w, float width, float height) {
+    return place(w.rect, w.anchor, width, height);
+}
+
+Rect place(const Rect& r, Anchor anchor, float width, float height) {
     const float sx = width / kCanvasWidth, sy = height / kCanvasHeight;
-    const Rect& r = w.rect;
-    if (w.anchor == Anchor::Stretch) return {r.x * sx, r.y * sy, r.w * sx, r.h * sy};
+    if (anchor == Anchor::Stretch) return {r.x * sx, r.y * sy, r.w * sx, r.h * sy};
     const float s = std::min(sx, sy);
-    const AnchorPoint k = anchor_point(w.anchor);
+    const AnchorPoint k = anchor_point(anchor);
     const float ax = k.x, ay = k.y;
     return {ax * width + (r.x - ax * kCanvasWidth) * s, ay * height + (r.y - ay * kCanvasHeight) * s, r.w * s,
             r.h * s};

@@ -86,6 +86,14 @@ class Layout {
     const WidgetStyle* style(std::string_view name) const;
 
     const std::vector<WidgetLayout>& widgets(Screen screen) const;
+    // Entry `index` of widgets(screen), or null when there is none (a view's widget without an entry
+    // has -1 for both).
+    const WidgetLayout* entry(int screen, int index) const {
+        if (screen < 0 || screen >= kScreenCount || index < 0) return nullptr;
+        const std::vector<WidgetLayout>& list = screens_[screen].entries;
+        return static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)]
+                                                             : nullptr;
+    }
     const std::vector<WidgetStyle>& styles() const { return styles_; }
 
   private:
@@ -114,6 +122,8 @@ AnchorPoint anchor_point(Anchor a);
 // two axis ratios (so shapes keep their proportions) and the anchor keeps the widget's distance to its
 // corner, edge or centre; `Stretch` scales each axis by its own ratio.
 Rect place(const WidgetLayout& w, float width, float height);
+// The same for a rectangle and anchor of the canvas.
+Rect place(const Rect& r, Anchor anchor, float width, float height);
 
 // The path of an object from its root: "Canvas/PausePanel/btnRetry".
 std::string object_path(const platform::SceneObject& o);

@@ -549,4 +549,8 @@ std::string mission_file(int index) {
     return (std::filesystem::path(missions_dir()) / name).string();
 }
 
+bool glass_barrier(const Objective& o) {
+    return o.kind == ObjectiveKind::Mines;
+}
+
 }  // namespace commando::content

@@ -51,6 +51,10 @@ struct Barrier {
     float hit_points = 90;
 };
 
+struct Objective;
+// The barrier of a mines mission is bullet-proof glass; every other mission's a bullet-proof door.
+bool glass_barrier(const Objective& o);
+
 struct Objective {
     ObjectiveKind kind = ObjectiveKind::Sniper;
     std::string item;  // what the briefing calls it ("key", "laptop", ...)

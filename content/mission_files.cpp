@@ -38,6 +38,11 @@ const MissionData* MissionFiles::cached(int index) const {
     return slot ? &*slot : nullptr;
 }
 
+const MissionData* loaded_mission_data(const platform::Engine& engine) {
+    const MissionFiles* files = engine.find_ext<MissionFiles>();
+    return files ? files->cached(engine.scene_index() - 1) : nullptr;
+}
+
 MissionFiles& mission_files(platform::Engine& engine) {
     return engine.ext<MissionFiles>();
 }

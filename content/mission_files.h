@@ -42,5 +42,7 @@ MissionFiles& mission_files(platform::Engine& engine);
 // The data the mission scene now loaded was built from, for what only a front end uses (the theme,
 // the decor); null in the menu, or for a scene built without its file.
 const MissionData* loaded_mission_data(platform::Engine& engine);
+// The same for a reader of a const engine: null too before any mission file was read.
+const MissionData* loaded_mission_data(const platform::Engine& engine);
 
 }  // namespace commando::content

@@ -384,8 +384,10 @@ void build_walls(SceneBuilder& b, MissionScene& s, const MissionData& d) {
 // Solid pieces block the kit's movement and rays as walls do; decor is an object at the box's centre
 // that only a front end draws (from the mission data).
 void build_scenery(SceneBuilder& b, MissionScene& s, const MissionData& d) {
-    if (d.scenery.empty()) return;
     platform::Engine& e = b.engine();
+    std::vector<platform::ObjHandle>& pieces = e.ext<SceneryObjects>().pieces;
+    pieces.clear();
+    if (d.scenery.empty()) return;
     SceneObject& root = b.object("Scenery");
     for (std::size_t i = 0; i < d.scenery.size(); ++i) {
         const Scenery& sc = d.scenery[i];
@@ -397,6 +399,7 @@ void build_scenery(SceneBuilder& b, MissionScene& s, const MissionData& d) {
             o.position = (sc.box.min + sc.box.max) * 0.5f;
             s.scenery.push_back(&o);
         }
+        pieces.push_back(s.scenery.back()->handle());
     }
 }
 
@@ -429,8 +432,8 @@ void build_objective(SceneBuilder& b, MissionScene& s, const MissionData& d) {
     SceneObject* parent = s.objectives[static_cast<std::size_t>(d.index)];
     const Objective& o = d.objective;
     if (o.barrier)
-        s.barrier = &build_barrier(
-            b, *o.barrier, o.kind == ObjectiveKind::Mines ? "BulletProofGlass" : "BulletProofDoor", parent);
+        s.barrier =
+            &build_barrier(b, *o.barrier, glass_barrier(o) ? "BulletProofGlass" : "BulletProofDoor", parent);
     switch (o.kind) {
         case ObjectiveKind::Sniper:
             build_sniper_pickup(b, s, o.position, o.bullets, parent);

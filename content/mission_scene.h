@@ -60,6 +60,12 @@ struct MissionTemplateOptions {
     platform::Vec3 gun_position{6, 0, 18};
 };
 
+// The objects of the last mission scene built from data, one per piece of its scenery in the data's
+// order: how a front end's view tells which of the world's boxes are scenery it draws by its look.
+struct SceneryObjects {
+    std::vector<platform::ObjHandle> pieces;
+};
+
 // Everything the template made, by role.
 struct MissionScene {
     platform::SceneObject* controller_object = nullptr;

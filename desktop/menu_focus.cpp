@@ -8,14 +8,10 @@ namespace commando::desktop {
 
 namespace {
 
-// The mission's play controls: fire and pause have keys of their own, and the context buttons (pick the
-// gun up, do the objective, hack) are what the use key presses.
-constexpr std::string_view kPlayControls[] = {"btnFire", "btnPause", "AutoFireToggle",
-                                              "btnPick", "btnDo",    "btnHack"};
-
-const view::Widget* shown(const view::SceneView& v, std::string_view name) {
+// The pressable widget of that role on screen, or null.
+const view::Widget* shown(const view::SceneView& v, view::WidgetRole role) {
     for (const view::Widget& w : v.widgets)
-        if (w.name == name && w.active && w.interactable) return &w;
+        if (w.role == role && w.active && w.interactable) return &w;
     return nullptr;
 }
 
@@ -30,10 +26,9 @@ Centre centre(const view::Widget& w) {
 
 bool focusable(const view::Widget& w) {
     if (w.kind != view::WidgetKind::Button && w.kind != view::WidgetKind::Toggle) return false;
-    if (!w.active || !w.interactable) return false;
-    for (std::string_view n : kPlayControls)
-        if (w.name == n) return false;
-    return true;
+    // The mission's play controls: fire and pause have keys of their own, and the context buttons (pick
+    // the gun up, do the objective, hack) are what the use key presses.
+    return w.active && w.interactable && !view::play_control(w.role);
 }
 
 bool menu_live(const view::SceneView& v) {
@@ -151,7 +146,7 @@ view::PlayerInput player_input(const view::SceneView& v, const StepControls& c, 
         view::PlayerInput in = game_input(c);
         // A mission takes no back key: its pause is the button on screen, which the pause key presses.
         if (c.was_pressed(Action::pause))
-            if (const view::Widget* w = shown(v, "btnPause")) in.press = w->handle;
+            if (const view::Widget* w = shown(v, view::WidgetRole::Pause)) in.press = w->handle;
         return in;
     }
     view::PlayerInput in = focus.step(v, c);
@@ -160,7 +155,7 @@ view::PlayerInput player_input(const view::SceneView& v, const StepControls& c, 
     // On the pause panel the pause key and the back key resume, as the panel's first button does.
     if ((pause || c.was_pressed(Action::menu_cancel)) && !in.has_press() && v.scene_index != 0 &&
         !v.ads.interstitial && !v.ads.rewarded)
-        if (const view::Widget* w = shown(v, "btnResume")) in.press = w->handle;
+        if (const view::Widget* w = shown(v, view::WidgetRole::Resume)) in.press = w->handle;
     return in;
 }
 

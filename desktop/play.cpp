@@ -25,7 +25,6 @@
 
 #include "content/layout.h"
 #include "content/looks.h"
-#include "content/mission_files.h"
 #include "desktop/controls.h"
 #include "desktop/cubes.h"
 #include "desktop/feedback.h"
@@ -342,9 +341,9 @@ void Window::bind(content::Game& game) {
 void Window::take_view() {
     const auto t = Clock::now();
     if (view_.scene_changed) {
-        const content::MissionData* data = content::loaded_mission_data(game_->engine());
-        world_.set_mission(data, looks_ ? &*looks_ : nullptr);
-        const ThemeSound heard = data ? theme_sound(data->theme.sky, data->theme.ground) : ThemeSound{};
+        world_.set_theme(view_.theme, looks_ ? &*looks_ : nullptr);
+        const ThemeSound heard =
+            view_.theme.mission ? theme_sound(view_.theme.sky, view_.theme.ground) : ThemeSound{};
         cue_.ambience = heard.ambience;
         cue_.ground = heard.ground;
     }
@@ -419,7 +418,7 @@ void Window::focus_lost() {
     // In a mission the player comes back to the pause panel; elsewhere the game waits.
     const view::Widget* pause = nullptr;
     for (const view::Widget& w : view_.widgets)
-        if (w.interactable && w.name == "btnPause") pause = &w;
+        if (w.interactable && w.role == view::WidgetRole::Pause) pause = &w;
     if (pause && view_.camera.present && !Screens::panel_up(view_))
         focus_press_ = pause->handle;
     else

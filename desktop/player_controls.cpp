@@ -209,7 +209,7 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
         std::size_t n = 0;
         if (button_shown_) avoid[n++] = {button_x_, button_y_, button_w_, button_h_};
         for (const view::Widget& w : v.widgets)
-            if (n < avoid.size() && w.active && w.interactable && w.layout &&
+            if (n < avoid.size() && w.active && w.interactable && w.has_rect &&
                 (w.kind == view::WidgetKind::Button || w.kind == view::WidgetKind::Toggle))
                 avoid[n++] = screens.area(w, width, height);
         draw_captions(captions_, s, width, height, std::span<const Area>(avoid.data(), n));

@@ -826,15 +826,22 @@ float Screens::factor(const content::WidgetLayout* l, float width, float height)
     return 1.0f;
 }
 
+const content::WidgetLayout* Screens::entry_of(const view::Widget& w) const {
+    return layout_ ? layout_->entry(w.layout_screen, w.layout_entry) : nullptr;
+}
+
 Area Screens::area(const view::Widget& w, float width, float height) const {
-    if (!w.layout) return place(w, width, height);
-    const content::Rect r = content::place(*w.layout, width, height);
-    return grown(r, w.layout->anchor, factor(w.layout, width, height), width, height);
+    if (!w.has_rect) return place(w, width, height);
+    const auto anchor = static_cast<content::Anchor>(w.anchor);
+    const content::Rect r =
+        content::place(content::Rect{w.rect.x, w.rect.y, w.rect.w, w.rect.h}, anchor, width, height);
+    return grown(r, anchor, factor(entry_of(w), width, height), width, height);
 }
 
 Area Screens::place(const view::Widget& w, float width, float height) {
-    if (w.layout) {
-        content::Rect r = content::place(*w.layout, width, height);
+    if (w.has_rect) {
+        const content::Rect r = content::place(content::Rect{w.rect.x, w.rect.y, w.rect.w, w.rect.h},
+                                               static_cast<content::Anchor>(w.anchor), width, height);
         return {r.x, r.y, r.w, r.h};
     }
     float s = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
@@ -845,14 +852,14 @@ bool Screens::in_dialog(const view::SceneView& view, const view::Widget& w) {
     const view::Widget* top = &w;
     for (int hops = 0; top->parent >= 0 && hops < 32; ++hops)
         top = &view.widgets[static_cast<std::size_t>(top->parent)];
-    return top->layout && (top->layout->style == "panel" || top->layout->style == "notice");
+    return top->has_rect && (top->style == "panel" || top->style == "notice");
 }
 
 bool Screens::panel_up(const view::SceneView& view) {
     if (view.ads.interstitial || view.ads.rewarded) return true;
     for (const view::Widget& w : view.widgets) {
-        if (!w.active || w.depth != 1 || !w.layout) continue;
-        if (w.layout->style == "panel" || w.layout->style == "notice") return true;
+        if (!w.active || w.depth != 1 || !w.has_rect) continue;
+        if (w.style == "panel" || w.style == "notice") return true;
     }
     return false;
 }
@@ -905,17 +912,17 @@ void draw_gun_call(const ImDrawList*, const ImDrawCmd* cmd) {
 
 namespace {
 
-const content::WidgetStyle& style_of(const content::Layout* layout, const content::WidgetLayout& l) {
+const content::WidgetStyle& style_of(const content::Layout* layout, const view::Widget& w) {
     static const content::WidgetStyle kPlain{};
-    const content::WidgetStyle* found = layout ? layout->style(l.style) : nullptr;
+    const content::WidgetStyle* found = layout ? layout->style(w.style) : nullptr;
     return found ? *found : kPlain;
 }
 
 std::string_view caption_of(const view::Widget& w) {
-    return w.layout->caption ? std::string_view(*w.layout->caption) : std::string_view(w.text);
+    return w.has_caption ? std::string_view(w.caption) : std::string_view(w.text);
 }
 std::string_view icon_of(const view::Widget& w) {
-    return !w.sprite.empty() ? std::string_view(w.sprite) : std::string_view(w.layout->sprite);
+    return !w.sprite.empty() ? std::string_view(w.sprite) : std::string_view(w.icon);
 }
 // An icon beside a caption sits at the left end; alone (or a backdrop) it fills the rectangle.
 bool icon_beside(const view::Widget& w) {
@@ -931,8 +938,7 @@ bool is_button(const view::Widget& w) {
 
 void Screens::look(ImDrawList* dl, const view::Widget& w, const Area& a, float scale, double time,
                    bool back) const {
-    const content::WidgetLayout& l = *w.layout;
-    const content::WidgetStyle& st = style_of(layout_, l);
+    const content::WidgetStyle& st = style_of(layout_, w);
     const ImVec2 p0(a.x, a.y), p1(a.x + a.w, a.y + a.h);
     const float rounding = is_button(w) ? 8 * scale : 0;
     if (back) {
@@ -976,8 +982,8 @@ void Screens::look(ImDrawList* dl, const view::Widget& w, const Area& a, float s
 Area Screens::caption_box(const view::Widget& w, const Area& a, float scale) {
     // Clear of the icon beside it and of a toggle's box.
     float left = 0;
-    if (w.layout && icon_beside(w)) left = std::min(a.h * 0.8f, a.w * 0.3f) + 6 * scale;
-    if (w.layout && w.kind == view::WidgetKind::Panel && a.h <= 120 * scale && !icon_of(w).empty() &&
+    if (w.has_rect && icon_beside(w)) left = std::min(a.h * 0.8f, a.w * 0.3f) + 6 * scale;
+    if (w.has_rect && w.kind == view::WidgetKind::Panel && a.h <= 120 * scale && !icon_of(w).empty() &&
         icon_of(w).find("background") == std::string_view::npos)
         left = std::min(a.h * 0.75f, a.w * 0.3f) + 8 * scale;
     if (w.kind == view::WidgetKind::Toggle) left = std::max(left, 30 * scale);
@@ -1010,12 +1016,12 @@ bool Screens::baked(ImDrawList* dl, const Bakery::Key& key, float ax, float ay, 
 
 void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Widget& w, float width,
                      float height, double time, Cubes& store_gun, int framebuffer_height) {
-    if (!w.layout) return;
-    const content::WidgetLayout& l = *w.layout;
+    if (!w.has_rect) return;
+    const content::WidgetLayout* entry = entry_of(w);
     const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
-                        factor(w.layout, width, height);
+                        factor(entry, width, height);
     const Area a = area(w, width, height);
-    const content::WidgetStyle& st = style_of(layout_, l);
+    const content::WidgetStyle& st = style_of(layout_, w);
     const ImVec2 p0(a.x, a.y), p1(a.x + a.w, a.y + a.h);
     const std::string_view caption = caption_of(w);
     const std::string_view icon = icon_of(w);
@@ -1024,32 +1030,30 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
 
     // What does not move or count is baked; a slider's level, the radar's sweep and the store's
     // model are drawn each frame.
-    const bool still = w.kind != view::WidgetKind::Slider && l.style != "model" && icon != "radar";
+    const bool still = entry && w.kind != view::WidgetKind::Slider && w.style != "model" && icon != "radar";
     bool done = false;
     if (still) {
         std::uint64_t bits = mix(kHashStart, icon);
         bits = mix(bits, static_cast<std::uint64_t>(w.kind) | (w.interactable ? 16u : 0u) |
                              (w.value > 0.5f ? 32u : 0u) | (caption.empty() ? 64u : 0u) | (dim_ ? 128u : 0u));
         bits = mix(bits, scale);
-        const Bakery::Key key{&l, bits, a.w, a.h, frac(a.x), frac(a.y)};
+        const Bakery::Key key{entry, bits, a.w, a.h, frac(a.x), frac(a.y)};
         done = baked(dl, key, a.x, a.y, IM_COL32_WHITE, [&](ImDrawList* d) {
             look(d, w, a, scale, time, true);
             look(d, w, a, scale, time, false);
         });
     }
     if (!done) look(dl, w, a, scale, time, true);
-    if (l.style == "model" && !l.caption) {
-        // The container of the store's guns draws nothing itself.
-    } else if (l.style == "model" && store_gun_calls_ < kGunCalls) {
+    if (w.role == view::WidgetRole::StoreGun && store_gun_calls_ < kGunCalls) {
         GunCall& g = gun_calls_[static_cast<std::size_t>(store_gun_calls_++)];
-        g = {&store_gun, looks_, World::gun_kind(w.name), a, framebuffer_height, time};
+        g = {&store_gun, looks_, w.gun, a, framebuffer_height, time};
         dl->AddCallback(draw_gun_call, &g);
         dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
     }
     if (w.kind == view::WidgetKind::Slider) {
         float k = w.max > w.min ? std::clamp((w.value - w.min) / (w.max - w.min), 0.0f, 1.0f) : 0.0f;
         unsigned fill = rgba(st.text);
-        if (w.name == "HealthSlider") {
+        if (w.role == view::WidgetRole::Health) {
             // The health bar's level in the palette's colour; below a quarter it also gets an outline
             // (slowly blinking unless flashes are reduced), so the danger reads without the colour.
             const Role r = health_role(k, 1.0f);
@@ -1062,7 +1066,7 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     }
     if (!done) look(dl, w, a, scale, time, false);
 
-    if (!caption.empty() && l.style != "model") {
+    if (!caption.empty() && w.style != "model") {
         const int align = st.align == content::TextAlign::Left    ? 0
                           : st.align == content::TextAlign::Right ? 2
                                                                   : 1;
@@ -1263,10 +1267,10 @@ void Screens::store_figures(ImDrawList* dl, const view::SceneView& view, float w
     if (!view.store.shown) return;
     const view::StoreView& st = view.store;
     for (const view::Widget& w : view.widgets) {
-        if (!w.active || !w.layout || w.layout->style != "model" || !w.layout->caption) continue;
+        if (!w.active || !w.has_rect || w.role != view::WidgetRole::StoreGun) continue;
         const Area a = area(w, width, height);
         const float k = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
-                        factor(w.layout, width, height);
+                        factor(entry_of(w), width, height);
         const content::WidgetStyle* hs = layout_ ? layout_->style("heading") : nullptr;
         text(dl, st.name, {a.x, a.y, a.w, 44 * k}, 36 * k, hs ? rgba(hs->text) : rgba(242, 210, 92), 1,
              false);
@@ -1290,10 +1294,10 @@ void Screens::brief(ImDrawList* dl, const view::SceneView& view, float width, fl
     for (const view::Widget& w : view.widgets)
         if (w.active && w.parent >= 0 && w.action_class == "Mission_control" && w.action == "skip")
             panel = &view.widgets[static_cast<std::size_t>(w.parent)];
-    if (!panel || !panel->layout) return;
+    if (!panel || !panel->has_rect) return;
     const Area a = area(*panel, width, height);
     const float k = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
-                    factor(panel->layout, width, height);
+                    factor(entry_of(*panel), width, height);
     std::snprintf(line_, sizeof line_, "Mission %d", view.brief.number);
     text(dl, line_, {a.x, a.y + 76 * k, a.w, 40 * k}, 30 * k, rgba(235, 235, 235), 1, false);
     objective_text(view, line_, sizeof line_);
@@ -1351,13 +1355,12 @@ Hit Screens::hit(const view::SceneView& view, float x, float y, float width, flo
     for (int layer = 1; layer >= (modal ? 1 : 0); --layer)
         for (std::size_t i = view.widgets.size(); i-- > 0;) {
             const view::Widget& w = view.widgets[i];
-            if (!w.active || !w.layout || in_dialog(view, w) != (layer == 1)) continue;
+            if (!w.active || !w.has_rect || in_dialog(view, w) != (layer == 1)) continue;
             if (!area(w, width, height).contains(x, y)) continue;
             if (w.kind != view::WidgetKind::Button && w.kind != view::WidgetKind::Toggle) {
                 // A lock or a dialog over the point swallows it; plain labels and groups let it through.
-                if (w.layout->style == "lock" || w.kind == view::WidgetKind::Panel) {
-                    if (w.layout->style == "lock" || w.layout->style == "panel" ||
-                        w.layout->style == "notice" || w.layout->style == "screen")
+                if (w.style == "lock" || w.kind == view::WidgetKind::Panel) {
+                    if (w.style == "lock" || w.style == "panel" || w.style == "notice" || w.style == "screen")
                         return h;
                 }
                 continue;

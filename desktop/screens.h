@@ -20,6 +20,7 @@ struct ImDrawList;
 namespace commando::content {
 class Layout;
 class Looks;
+struct WidgetLayout;
 }  // namespace commando::content
 
 namespace commando::desktop {
@@ -180,6 +181,8 @@ class Screens {
 
     void marker(ImDrawList* dl, MarkerShape shape, float x, float y, float r, Rgba c);
     float interface_scale() const;
+    // The widget's entry in the layout this draws with, or null.
+    const content::WidgetLayout* entry_of(const view::Widget& w) const;
     // The growth of the group of entry `l` (null: the minimap's), worked out again when the window or
     // the scale changes.
     float factor(const content::WidgetLayout* l, float width, float height) const;

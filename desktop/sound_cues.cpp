@@ -20,7 +20,7 @@ constexpr float kReach = 4.0f;
 
 }  // namespace
 
-ThemeSound theme_sound(content::Colour sky, content::Colour ground) {
+ThemeSound theme_sound(view::Colour sky, view::Colour ground) {
     const int sky_light = (sky.r * 3 + sky.g * 6 + sky.b) / 10;
     const int r = ground.r, g = ground.g, b = ground.b;
     const int light = (r * 3 + g * 6 + b) / 10, spread = std::max({r, g, b}) - std::min({r, g, b});

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "content/colour.h"
 #include "desktop/mixer.h"
 #include "view/scene_view.h"
 
@@ -36,7 +35,7 @@ struct ThemeSound {
     Ambience ambience = Ambience::wind;
     Clip ground = Clip::StepEarth;
 };
-ThemeSound theme_sound(content::Colour sky, content::Colour ground);
+ThemeSound theme_sound(view::Colour sky, view::Colour ground);
 
 // How close the player is to death, 0 (above a third of full health, or dead) .. 1; the heartbeat's
 // beat follows it, so a picture can pulse with it.

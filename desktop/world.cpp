@@ -7,7 +7,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/looks.h"
-#include "content/mission_data.h"
 
 namespace commando::desktop {
 
@@ -130,7 +129,7 @@ bool arrow_goal(const view::SceneView& view, vec3 from, vec3& goal) {
         }
     };
     for (const view::Actor& a : view.actors)
-        if (a.kind == view::Kind::Enemy && a.active && a.alive && a.name.rfind("TargetEnemy", 0) == 0)
+        if (a.kind == view::Kind::Enemy && a.active && a.alive && a.look == view::ActorLook::Target)
             consider(0, a.position);
     for (const view::Prop& p : view.props)
         consider(goal_rank(p), p.position);
@@ -209,9 +208,12 @@ bool contains(std::string_view s, std::string_view what) {
 vec4 colour(content::Colour c) {
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
 }
+vec4 colour(view::Colour c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 
 bool is_glass(const view::Box& b) {
-    return b.kind == view::Kind::Barrier && (contains(b.name, "lass") || contains(b.name, "indow"));
+    return b.kind == view::Kind::Barrier && b.barrier == view::BarrierLook::Glass;
 }
 
 vec4 wall_colour(const view::Box& b, vec4 wall, vec4 ground) {
@@ -223,17 +225,6 @@ vec4 wall_colour(const view::Box& b, vec4 wall, vec4 ground) {
     float v = 0.03f * static_cast<float>(b.handle.slot % 5) - 0.06f;
     if (b.centre.y + b.half.y < 0.3f) return ground * 0.9f + vec4(v, v, v, 0.1f);  // floors
     return wall + vec4(v, v, v * 0.5f, 0);
-}
-
-// The index of a solid scenery piece from its object's name ("Solid_07"), or -1.
-int solid_index(std::string_view name) {
-    if (name.substr(0, 6) != "Solid_" || name.size() == 6) return -1;
-    int n = 0;
-    for (char ch : name.substr(6)) {
-        if (ch < '0' || ch > '9' || n > 100000) return -1;
-        n = n * 10 + (ch - '0');
-    }
-    return n;
 }
 
 }  // namespace
@@ -465,8 +456,8 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
     const vec4 cloth{0.32f, 0.37f, 0.22f, 1}, legs{0.24f, 0.26f, 0.19f, 1}, skin{0.82f, 0.64f, 0.5f, 1};
     const vec4 helmet{0.22f, 0.26f, 0.16f, 1};
     mat4 root = body_pose(a, t, pos, time);
-    // The sniper targets (TargetEnemy_NN) wear their own look; the enemy groups the soldier's.
-    const bool target = a.name.rfind("TargetEnemy", 0) == 0;
+    // The sniper targets wear their own look; the enemy groups the soldier's.
+    const bool target = a.look == view::ActorLook::Target;
     const content::Model* body = model("enemy", target ? "target" : "soldier");
     if (!body && target) body = model("enemy", "soldier");
     if (body) {
@@ -766,8 +757,7 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
     c.add_floor({0, -0.06f, 0}, {ground_half_, 0.05f, ground_half_}, ground_, ground_material_);
     for (const view::Box& b : view.boxes) {
         if (!b.active || b.kind == view::Kind::Trigger) continue;
-        const int piece = solid_index(b.name);
-        if (piece >= 0 && static_cast<std::size_t>(piece) < scenery_.size()) continue;  // drawn below
+        if (b.decor >= 0 && static_cast<std::size_t>(b.decor) < scenery_.size()) continue;  // drawn below
         if (b.kind == view::Kind::Barrier && build_barrier(b, c)) continue;
         c.add_box(v3(b.centre), v3(b.half), wall_colour(b, wall_, ground_),
                   b.kind == view::Kind::Barrier ? content::Material::None : wall_material_);
@@ -837,7 +827,7 @@ const content::Model* World::model(std::string_view section, std::string_view na
     return looks_->model(key_);
 }
 
-void World::set_mission(const content::MissionData* data, const content::Looks* looks) {
+void World::set_theme(const view::SceneTheme& theme, const content::Looks* looks) {
     scenery_.clear();
     looks_ = looks;
     lighting_ = Lighting{};
@@ -847,18 +837,18 @@ void World::set_mission(const content::MissionData* data, const content::Looks* 
     ground_half_ = 400;
     item_look_.clear();
     blast_mission_ = false;
-    if (!data) return;
-    if (!data->objective.item.empty()) item_look_ = "pickup." + data->objective.item;
-    blast_mission_ = data->objective.kind == content::ObjectiveKind::Blast;
-    set_theme(data->theme);
+    if (!theme.mission) return;
+    if (!theme.item.empty()) item_look_ = "pickup." + theme.item;
+    blast_mission_ = theme.blast;
+    set_lighting(theme);
     // The ground reaches past the draw distance, so it ends in the fog, never in a line against the sky.
-    ground_half_ = std::max({data->ground_half_extent * 2, 100.0f, lighting_.fog_end * 1.6f});
+    ground_half_ = std::max({theme.ground_half_extent * 2, 100.0f, lighting_.fog_end * 1.6f});
     const content::SceneryLook* walls = looks ? looks->scenery("wall") : nullptr;
     if (wall_material_ == content::Material::None && walls) wall_material_ = walls->material;
-    for (const content::Scenery& sc : data->scenery) {
+    for (const view::Decor& sc : theme.decor) {
         Piece& p = scenery_.emplace_back();
-        p.centre = (v3(sc.box.min) + v3(sc.box.max)) * 0.5f;
-        p.half = (v3(sc.box.max) - v3(sc.box.min)) * 0.5f;
+        p.centre = (v3(sc.min) + v3(sc.max)) * 0.5f;
+        p.half = (v3(sc.max) - v3(sc.min)) * 0.5f;
         p.solid = sc.solid;
         const content::SceneryLook* look = looks ? looks->scenery(sc.kind) : nullptr;
         p.side = look ? colour(look->side) : wall_;
@@ -867,7 +857,7 @@ void World::set_mission(const content::MissionData* data, const content::Looks* 
     }
 }
 
-void World::set_theme(const content::Theme& theme) {
+void World::set_lighting(const view::SceneTheme& theme) {
     lighting_.sky = vec3(colour(theme.sky));
     ground_ = colour(theme.ground);
     wall_ = colour(theme.wall);

@@ -15,8 +15,6 @@
 #include "view/scene_view.h"
 
 namespace commando::content {
-struct MissionData;
-struct Theme;
 class Looks;
 struct Model;
 }  // namespace commando::content
@@ -64,12 +62,13 @@ class World {
     const Lighting& lighting() const { return lighting_; }
 
     // A scene was loaded: its theme (sky, ground, walls) and its scenery as the looks table colours it.
-    // Null data (the menu, a scene without a file) keeps the default look.
-    void set_mission(const content::MissionData* data, const content::Looks* looks);
-    // The theme's colours, surfaces, sun and sky.
-    void set_theme(const content::Theme& theme);
+    // A theme not read from a mission's file (the menu, a scene without one) keeps the default look.
+    void set_theme(const view::SceneTheme& theme, const content::Looks* looks);
 
   private:
+    // The theme's colours, surfaces, sun and sky.
+    void set_lighting(const view::SceneTheme& theme);
+
     const Settings& settings_;
     struct Track {
         uint32_t gen = UINT32_MAX;

@@ -39,6 +39,8 @@ class StoreControler : public platform::Behaviour {
     void NEXT();
     void PREVIOUS();
     void GunSelection(int gun);
+    // The gun on show (its index), for a front end's view.
+    int32_t shown_gun() const { return gun; }
     void buy();
     void showreward();
     void cancellow();

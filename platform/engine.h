@@ -117,9 +117,11 @@ class Engine {
     // The log and the wider trace of what reaches the outside world (one name: log()).
     Trace& log() { return trace_; }
     PrefStore& prefs() { return prefs_; }
+    const PrefStore& prefs() const { return prefs_; }
     AppServices& app() { return app_; }
     Random& rng() { return rng_; }
     Services& services() { return *services_; }
+    const Services& services() const { return *services_; }
     void set_paused_audio(bool paused) { audio_paused_ = paused; }
     bool audio_paused() const { return audio_paused_; }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -33,6 +34,8 @@ class SceneObject {
     ~SceneObject();
 
     const std::string& name() const { return name_; }
+    // A rename takes effect at once: lookups by name and by path find the new one.
+    void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
     void set_tag(std::string tag) { tag_ = std::move(tag); }
     int layer() const { return layer_; }

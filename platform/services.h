@@ -46,6 +46,8 @@ class Services {
     // The simulations behind them, for scripts and tests.
     ads::SimPrimaryNetwork& sim_primary() { return *primary_; }
     ads::SimSecondaryNetwork& sim_secondary() { return *secondary_; }
+    const ads::SimPrimaryNetwork& sim_primary() const { return *primary_; }
+    const ads::SimSecondaryNetwork& sim_secondary() const { return *secondary_; }
     analytics::SimAnalytics& sim_analytics() { return *analytics_; }
     messaging::SimMessaging& sim_messaging() { return *messaging_; }
 

@@ -6,6 +6,7 @@
 #include "content/layout.h"
 #include "content/mission_files.h"
 #include "content/mission_scene.h"
+#include "content/mission_terminal.h"
 #include "frontend/Store.h"
 #include "frontend/StoreControler.h"
 #include "mission/Blast.h"
@@ -92,6 +93,33 @@ const char* widget_kind_name(WidgetKind k) {
     return "?";
 }
 
+const char* widget_role_name(WidgetRole r) {
+    switch (r) {
+        case WidgetRole::None:
+            return "none";
+        case WidgetRole::Fire:
+            return "fire";
+        case WidgetRole::Pause:
+            return "pause";
+        case WidgetRole::Resume:
+            return "resume";
+        case WidgetRole::AutoFire:
+            return "auto fire";
+        case WidgetRole::Use:
+            return "use";
+        case WidgetRole::Health:
+            return "health";
+        case WidgetRole::StoreGun:
+            return "store gun";
+    }
+    return "?";
+}
+
+bool play_control(WidgetRole r) {
+    return r == WidgetRole::Fire || r == WidgetRole::Pause || r == WidgetRole::AutoFire ||
+           r == WidgetRole::Use;
+}
+
 // Keeps the strings' memory: clear() instead of a fresh object.
 void Box::reset() {
     handle = {};
@@ -99,6 +127,8 @@ void Box::reset() {
     centre = half = {};
     solid = active = true;
     layer = 0;
+    barrier = BarrierLook::Door;
+    decor = -1;
     name.clear();
     tag.clear();
 }
@@ -112,6 +142,7 @@ void Actor::reset() {
     active = alive = true;
     ragdoll = replaced = sees_player = false;
     shots_fired = 0;
+    look = ActorLook::Soldier;
     name.clear();
 }
 
@@ -148,8 +179,21 @@ void Widget::reset() {
     max = 1;
     active = active_self = interactable = locked = has_rect = false;
     action_class = action = {};
+    role = WidgetRole::None;
+    gun = -1;
     rect = {};
-    layout = nullptr;
+    anchor = Anchor::Center;
+    style.clear();
+    has_caption = false;
+    caption.clear();
+    icon.clear();
+    layout_screen = layout_entry = -1;
+}
+
+void Decor::reset() {
+    kind.clear();
+    min = max = {};
+    solid = false;
 }
 
 void MapMarker::reset() {
@@ -320,7 +364,77 @@ void clear_lists(SceneView& out) {
     out.brief.reset();
 }
 
-void read_widget(const SceneObject& o, const ViewOptions& options, content::Screen screen, SceneView& out) {
+static_assert(static_cast<int>(Anchor::Stretch) == static_cast<int>(content::Anchor::Stretch) &&
+              static_cast<int>(Anchor::Center) == static_cast<int>(content::Anchor::Center));
+
+// The game's objects that give widgets their roles, found once per read.
+struct RoleSources {
+    const platform::Slider* health = nullptr;  // the player's health bar
+};
+
+// The behaviour of type T on the object `h`, or null.
+template <class T>
+const T* behaviour_at(const platform::Engine& e, ObjHandle h) {
+    const SceneObject* o = h.slot == UINT32_MAX ? nullptr : e.resolve(h);
+    return o && o->alive() ? o->get<T>() : nullptr;
+}
+
+// Where the store and the target phase are, noted when a scene loads: their objects may be inactive
+// (their instance slots unset) while the view must still know the guns and the targets.
+void find_holders(const platform::Engine& e, SceneView& out) {
+    out.memo.store = out.memo.targets = {};
+    for (const SceneObject* o : e.objects()) {
+        if (!o->alive()) continue;
+        if (o->get<frontend::StoreControler>()) out.memo.store = o->handle();
+        if (o->get<mission::targets>()) out.memo.targets = o->handle();
+    }
+}
+
+// The roles and looks that hang on other objects' lists: the store's models by gun, the target phase's
+// enemies.
+void read_listed(const platform::Engine& e, SceneView& out) {
+    const auto& index = out.memo.widget_of_slot;
+    if (const auto* store = behaviour_at<frontend::StoreControler>(e, out.memo.store))
+        for (std::size_t i = 0; i < store->GunsModel.size(); ++i) {
+            const SceneObject* o = store->GunsModel[i];
+            if (!o) continue;
+            const ObjHandle h = o->handle();
+            const int32_t at = h.slot < index.size() ? index[h.slot] : -1;
+            if (at < 0 || static_cast<std::size_t>(at) >= out.widgets.size()) continue;
+            Widget& w = out.widgets[static_cast<std::size_t>(at)];
+            if (w.handle != h) continue;
+            w.role = WidgetRole::StoreGun;
+            w.gun = static_cast<int32_t>(i);
+        }
+    if (const auto* targets = behaviour_at<mission::targets>(e, out.memo.targets))
+        for (Actor& a : out.actors)
+            for (const SceneObject* o : targets->target)
+                if (o && a.handle == o->handle()) a.look = ActorLook::Target;
+}
+
+// What pressing runs, by the class and operation of the widget's first binding.
+WidgetRole role_of_operation(const platform::ClassInfo& cls, std::string_view op) {
+    struct Row {
+        const platform::ClassInfo* cls;
+        std::string_view op;
+        WidgetRole role;
+    };
+    static const Row kRows[] = {
+        {&kit::ShooterPlayer::info(), "fire", WidgetRole::Fire},
+        {&kit::ShooterPlayer::info(), "use", WidgetRole::Use},
+        {&mission::gamecontroler::info(), "pausebutton", WidgetRole::Pause},
+        {&mission::gamecontroler::info(), "resumegame", WidgetRole::Resume},
+        {&mission::gamecontroler::info(), "AutoFireFunction", WidgetRole::AutoFire},
+        {&mission::objectives::info(), "DoButton", WidgetRole::Use},
+        {&content::HackingTerminal::info(), "StartHacking", WidgetRole::Use},
+    };
+    for (const Row& r : kRows)
+        if (r.cls == &cls && r.op == op) return r.role;
+    return WidgetRole::None;
+}
+
+void read_widget(const SceneObject& o, const ViewOptions& options, content::Screen screen,
+                 const RoleSources& sources, SceneView& out) {
     Widget& w = out.widgets.push();
     w.handle = o.handle();
     w.depth = widget_depth(o);
@@ -356,18 +470,27 @@ void read_widget(const SceneObject& o, const ViewOptions& options, content::Scre
             if (b.target && b.op) {
                 w.action_class = b.target->class_info().name;
                 w.action = b.op->name;
+                w.role = role_of_operation(b.target->class_info(), w.action);
                 break;
             }
+    if (o.slider && &*o.slider == sources.health) w.role = WidgetRole::Health;
     if (options.layout) {
         if (const content::WidgetLayout* l = options.layout->find(screen, w.path)) {
-            w.layout = l;
+            w.layout_screen = static_cast<int32_t>(screen);
+            w.layout_entry = static_cast<int32_t>(l - options.layout->widgets(screen).data());
             w.has_rect = true;
             w.rect = Rect{l->rect.x, l->rect.y, l->rect.w, l->rect.h};
+            w.anchor = static_cast<Anchor>(l->anchor);
+            w.style.assign(l->style);
+            w.has_caption = l->caption.has_value();
+            if (l->caption) w.caption.assign(*l->caption);
+            w.icon.assign(l->sprite);
         }
     }
 }
 
-void read_box(const SceneObject& o, const kit::Collider& c, const Roles& r, SceneView& out) {
+void read_box(const SceneObject& o, const kit::Collider& c, const Roles& r, const BarrierLook barrier,
+              SceneView& out) {
     if (c.shape != kit::Collider::Shape::Box) return;
     // Bodies and props are drawn by their looks, not by their colliders.
     if (r.player || r.enemy || r.prop() || o.layer() == kit::layers::Enemy ||
@@ -381,6 +504,11 @@ void read_box(const SceneObject& o, const kit::Collider& c, const Roles& r, Scen
     b.solid = c.solid && !c.trigger;
     b.active = c.live();
     b.layer = o.layer();
+    if (b.kind == Kind::Barrier) b.barrier = barrier;
+    const std::vector<int32_t>& decor = out.memo.decor_of_slot;
+    const ObjHandle h = o.handle();
+    if (h.slot < decor.size() && decor[h.slot] >= 0 && out.memo.decor_gens[h.slot] == h.gen)
+        b.decor = decor[h.slot];
     b.name.assign(o.name());
     b.tag.assign(o.tag());
 }
@@ -565,7 +693,66 @@ void read_hud(const state::GameState& st, const platform::Engine& e, SceneView& 
     }
 }
 
-void read_ads(platform::Engine& e, SceneView& out) {
+Colour colour_of(content::Colour c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+// The loaded mission's looks from its file, and which boxes are its solid scenery; the defaults when
+// the scene has no file.
+void read_theme(const platform::Engine& e, SceneView& out) {
+    SceneTheme& t = out.theme;
+    t.decor.clear();
+    const SceneTheme plain;
+    t.mission = false;
+    t.sky = plain.sky;
+    t.ground = plain.ground;
+    t.wall = plain.wall;
+    t.ground_material = plain.ground_material;
+    t.wall_material = plain.wall_material;
+    t.sun = plain.sun;
+    t.sun_elevation = plain.sun_elevation;
+    t.sun_azimuth = plain.sun_azimuth;
+    t.stars = plain.stars;
+    t.ground_half_extent = plain.ground_half_extent;
+    t.item.clear();
+    t.blast = false;
+    t.glass_barrier = false;
+    auto& decor = out.memo.decor_of_slot;
+    std::fill(decor.begin(), decor.end(), -1);
+    const content::MissionData* d = e.scene_index() > 0 ? content::loaded_mission_data(e) : nullptr;
+    if (!d) return;
+    t.mission = true;
+    t.sky = colour_of(d->theme.sky);
+    t.ground = colour_of(d->theme.ground);
+    t.wall = colour_of(d->theme.wall);
+    t.ground_material = d->theme.ground_material;
+    t.wall_material = d->theme.wall_material;
+    t.sun = colour_of(d->theme.sun);
+    t.sun_elevation = d->theme.sun_elevation;
+    t.sun_azimuth = d->theme.sun_azimuth;
+    t.stars = d->theme.stars;
+    t.ground_half_extent = d->ground_half_extent;
+    t.item.assign(d->objective.item);
+    t.blast = d->objective.kind == content::ObjectiveKind::Blast;
+    t.glass_barrier = content::glass_barrier(d->objective);
+    for (const content::Scenery& sc : d->scenery) {
+        Decor& k = t.decor.push();
+        k.kind.assign(sc.kind);
+        k.min = sc.box.min;
+        k.max = sc.box.max;
+        k.solid = sc.solid;
+    }
+    if (const auto* pieces = e.find_ext<content::SceneryObjects>())
+        for (std::size_t i = 0; i < pieces->pieces.size() && i < t.decor.size(); ++i) {
+            const ObjHandle h = pieces->pieces[i];
+            grow(decor, std::size_t{h.slot} + 1, -1);
+            grow(out.memo.decor_gens, std::size_t{h.slot} + 1, UINT32_MAX);
+            decor[h.slot] = static_cast<int32_t>(i);
+            out.memo.decor_gens[h.slot] = h.gen;
+        }
+}
+
+void read_ads(const platform::Engine& e, SceneView& out) {
     auto& primary = e.services().sim_primary();
     const auto& views = primary.banners();
     for (std::size_t i = 0; i < views.size(); ++i) {
@@ -627,18 +814,8 @@ void read_effects(const platform::Engine& engine, const kit::KitWorld& w, bool r
     out.memo.events_seen = ring.total();
 }
 
-// A field of a behaviour by its name in the class's table, as a whole number (-1 when it has none).
-int32_t int_field(platform::Behaviour& b, platform::Engine& e, std::string_view name) {
-    for (const platform::FieldInfo& f : b.class_info().fields)
-        if (f.name == name && f.kind == platform::ValueKind::Int && f.get) {
-            const platform::Value v = f.get(&b, e);
-            if (const int32_t* i = std::get_if<int32_t>(&v)) return *i;
-        }
-    return -1;
-}
-
 // The gun the store shows: the model on show, its figures from the mission's weapons, its price.
-void read_store(const state::GameState& st, platform::Engine& e, SceneView& out) {
+void read_store(const state::GameState& st, const platform::Engine& e, SceneView& out) {
     // The weapons' figures are the same for every game: made once.
     static const auto specs = content::player_weapons(0);
     StoreView& s = out.store;
@@ -647,7 +824,7 @@ void read_store(const state::GameState& st, platform::Engine& e, SceneView& out)
     if (auto* c = st.StoreControler.instance.as<frontend::StoreControler>(e);
         c && platform::effectively_active(c->store)) {
         models = &c->GunsModel;
-        s.gun = int_field(*c, e, "gun");
+        s.gun = c->shown_gun();
         if (s.gun >= 1 && static_cast<std::size_t>(s.gun) <= c->gunprice.size() &&
             !platform::effectively_active(c->Equiped))
             price = c->gunprice[static_cast<std::size_t>(s.gun - 1)];
@@ -678,7 +855,7 @@ void read_store(const state::GameState& st, platform::Engine& e, SceneView& out)
     s.affordable = s.coins >= price;
 }
 
-void read_brief(platform::Engine& e, SceneView& out) {
+void read_brief(const platform::Engine& e, SceneView& out) {
     const content::MissionData* d = content::loaded_mission_data(e);
     if (!d) return;
     MissionBrief& b = out.brief;
@@ -691,8 +868,6 @@ void read_brief(platform::Engine& e, SceneView& out) {
 }  // namespace
 
 void read_view(const platform::Engine& engine, const ViewOptions& options, SceneView& out) {
-    // The services' accessors are not const, but nothing here changes them.
-    platform::Engine& e = const_cast<platform::Engine&>(engine);
     const auto& clock = engine.clock();
     // Sounds and effects are reported relative to the previous read; the first read only notes them.
     const bool report = out.memo.frame >= 0;
@@ -715,15 +890,22 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
     out.time_scale = clock.time_scale();
     out.audio_paused = engine.audio_paused();
     clear_lists(out);
+    if (out.scene_changed) {
+        read_theme(engine, out);
+        find_holders(engine, out);
+    }
 
     const state::GameState* st = engine.find_ext<state::GameState>();
     const SceneObject* door = nullptr;
     const SceneObject* arrow = nullptr;
+    RoleSources sources;
     if (st)
         if (auto* gc = st->gamecontroler.instance.as<mission::gamecontroler>(engine)) {
             door = gc->door;
             arrow = gc->aerrow;
+            sources.health = gc->health;
         }
+    const BarrierLook barrier = out.theme.glass_barrier ? BarrierLook::Glass : BarrierLook::Door;
     const content::Screen screen = content::screen_of(
         options.alternate_frontend ? content::Frontend::Alternate : content::Frontend::Classic,
         std::max(engine.scene_index(), 0));
@@ -736,7 +918,7 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
         if (!o->alive()) continue;
         const bool widget = content::is_widget(*o);
         if (widget) {
-            read_widget(*o, options, screen, out);
+            read_widget(*o, options, screen, sources, out);
         } else {
             const Roles r = roles_of(*o);
             if (r.enemy) read_enemy(*r.enemy, out);
@@ -744,7 +926,7 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
             if (r.colliders)
                 for (const auto& up : o->behaviours())
                     if (&up->class_info() == &kit::Collider::info())
-                        read_box(*o, static_cast<const kit::Collider&>(*up), r, out);
+                        read_box(*o, static_cast<const kit::Collider&>(*up), r, barrier, out);
         }
         if (o->audio) read_sound(*o, report, widget, out);
     }
@@ -767,6 +949,8 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
             w.parent = i;
     }
 
+    read_listed(engine, out);
+
     if (engine.scene_index() > 0) {
         if (const auto* map = engine.find_ext<platform::Minimap>())
             for (const platform::MinimapMarker* m : map->markers()) {
@@ -779,10 +963,10 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
             }
     }
     if (st) read_hud(*st, engine, out);
-    if (st && engine.scene_index() == 0) read_store(*st, e, out);
-    if (engine.scene_index() > 0) read_brief(e, out);
+    if (st && engine.scene_index() == 0) read_store(*st, engine, out);
+    if (engine.scene_index() > 0) read_brief(engine, out);
     if (const kit::KitWorld* w = engine.find_ext<kit::KitWorld>()) read_effects(engine, *w, report, out);
-    read_ads(e, out);
+    read_ads(engine, out);
 
     out.memo.frame = out.frame;
     out.memo.scene_loads = engine.scene_loads();

@@ -1,7 +1,11 @@
 // The scene view: plain data read from the engine after each step, everything a front end draws and
-// plays (camera, world boxes, actors, pickups and props, widgets with their layout, HUD figures,
-// sounds started this step, ad overlays, effects). It never points into the engine: a renderer may
-// keep the last two views to interpolate between them, keyed by object handle.
+// plays (camera, the mission's theme and decor, world boxes, actors with their looks, pickups and props,
+// widgets with their layout and role, sounds started this step, ad overlays, effects). It never points
+// into the engine or the content: a renderer may keep the last two views to interpolate between them,
+// keyed by object handle. A front end needs nothing else: it never tests an object's name and never
+// reads the mission files, so a rename is one layout entry.
+//
+// To add a fact a screen needs: a field here (reset in its struct's reset()), filled in read_view().
 //
 // Reading into the same SceneView again reuses its memory: once its lists and strings have grown to
 // a scene's size, read_view() allocates nothing.
@@ -13,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/material.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 
@@ -21,7 +26,6 @@ class Engine;
 }
 namespace commando::content {
 class Layout;
-struct WidgetLayout;
 }  // namespace commando::content
 
 namespace commando::view {
@@ -65,6 +69,21 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
+// The point of the window a widget keeps its distance to, as the layout gives it (content::Anchor's
+// values, in its order). `Stretch` scales the rectangle with the window on both axes.
+enum class Anchor : uint8_t {
+    TopLeft,
+    Top,
+    TopRight,
+    Left,
+    Center,
+    Right,
+    BottomLeft,
+    Bottom,
+    BottomRight,
+    Stretch
+};
+
 // The player's eye in a mission; absent in the menu scene.
 struct Camera {
     bool present = false;
@@ -95,6 +114,15 @@ enum class Kind : uint8_t {
 };
 const char* kind_name(Kind k);
 
+// A colour, sRGB with alpha.
+struct Colour {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    constexpr bool operator==(const Colour&) const = default;
+};
+
+// Which look a barrier wears.
+enum class BarrierLook : uint8_t { Door, Glass };
+
 // An axis-aligned box of the world: walls, barriers, triggers.
 struct Box {
     ObjHandle handle;
@@ -104,9 +132,17 @@ struct Box {
     bool solid = true;
     bool active = true;  // effectively active and its collider live
     int layer = 0;
+    BarrierLook barrier = BarrierLook::Door;  // a barrier's look
+    int32_t decor = -1;  // the index in SceneTheme::decor of the piece this box is, or -1
     std::string name;
     std::string tag;
     void reset();
+};
+
+// Which look an actor wears.
+enum class ActorLook : uint8_t {
+    Soldier,  // the player, an enemy of the enemy groups
+    Target,   // an enemy the target phase counts
 };
 
 // The player and the enemies.
@@ -124,6 +160,7 @@ struct Actor {
     bool replaced = false;  // died by swapping in its replacement model
     bool sees_player = false;
     int32_t shots_fired = 0;  // grows by one per shot: a renderer sees each muzzle flash
+    ActorLook look = ActorLook::Soldier;
     std::string name;
     void reset();
 };
@@ -171,6 +208,22 @@ struct PlayerView {
 enum class WidgetKind : uint8_t { Panel, Label, Button, Toggle, Slider, Image };
 const char* widget_kind_name(WidgetKind k);
 
+// What a widget does for the player, from the operation it runs or the figure it shows, so a front end
+// finds its controls without their names.
+enum class WidgetRole : uint8_t {
+    None,
+    Fire,      // fires the player's gun
+    Pause,     // pauses a mission
+    Resume,    // resumes it
+    AutoFire,  // the automatic fire toggle
+    Use,       // what the use key presses: pick the gun up, do the objective, hack
+    Health,    // a slider that shows the player's health
+    StoreGun,  // the store's model of a gun; `gun` says which
+};
+const char* widget_role_name(WidgetRole r);
+// The play controls of a mission: they have keys of their own, so the menu focus passes them by.
+bool play_control(WidgetRole r);
+
 // An object below the scene's "Canvas" root, in scene order (parents before their children).
 struct Widget {
     ObjHandle handle;
@@ -191,10 +244,20 @@ struct Widget {
     // own tables, so they outlive any scene; empty for other widgets.
     std::string_view action_class;
     std::string_view action;
-    // From the layout, when one was given to read_view() and it has an entry for the path.
+    WidgetRole role = WidgetRole::None;
+    int32_t gun = -1;  // a store gun model's weapon index
+    // From the layout, when one was given to read_view() and it has an entry for the path: the rectangle
+    // and anchor, the style's name, the caption drawn instead of the text and the sprite under it; and
+    // the entry's place in the layout's list for `layout_screen` (content::Layout::entry()).
     bool has_rect = false;
     Rect rect;
-    const content::WidgetLayout* layout = nullptr;
+    Anchor anchor = Anchor::Center;
+    std::string style;
+    bool has_caption = false;
+    std::string caption;
+    std::string icon;
+    int32_t layout_screen = -1;
+    int32_t layout_entry = -1;
     void reset();
 };
 
@@ -237,6 +300,36 @@ struct MissionBrief {
     std::string item;            // an item mission's item, "laptop"
     int32_t required = 0;        // mines to set off
     void reset();
+};
+
+// A piece of the mission's scenery: a box of a kind from the looks table ("building", "crate"). A solid
+// one is also a box of the world (Box::decor names it); the rest is only drawn.
+struct Decor {
+    std::string kind;
+    Vec3 min, max;
+    bool solid = false;
+    void reset();
+};
+
+// How the loaded mission looks, from its file; the defaults in the menu and in a scene built without
+// one. Read again only when a scene loads.
+struct SceneTheme {
+    bool mission = false;  // read from a mission's file
+    Colour sky{0x8f, 0xb8, 0xde, 255};
+    Colour ground{0x6b, 0x7a, 0x4a, 255};
+    Colour wall{0x8a, 0x83, 0x73, 255};
+    content::Material ground_material = content::Material::None;
+    content::Material wall_material = content::Material::None;
+    // The sun: its colour, its height above the horizon and its bearing (from +z toward +x), degrees.
+    Colour sun{0xff, 0xf4, 0xe0, 255};
+    float sun_elevation = 50;
+    float sun_azimuth = 35;
+    bool stars = false;  // a night sky
+    float ground_half_extent = 100;
+    std::string item;    // the mission's item as the looks table names its pickup ("laptop"), or empty
+    bool blast = false;  // the mission's explosive is the tank that flings its metal at the blast target
+    bool glass_barrier = false;  // its barrier is bullet-proof glass, not a door
+    Items<Decor> decor;          // in the file's order
 };
 
 // A marker on the minimap, at its object's position.
@@ -326,6 +419,7 @@ struct SceneView {
     Items<Prop> props;
     Items<Widget> widgets;
     Hud hud;
+    SceneTheme theme;
     Items<MapMarker> minimap;
     Items<Sound> sounds;
     Items<SoundEnd> sounds_ended;
@@ -344,6 +438,10 @@ struct SceneView {
         std::vector<uint8_t> playing;  // by object slot: its sound was playing at the last read
         double hack_start = -1;        // the game time the hacking was first seen running
         std::vector<int32_t> widget_of_slot;
+        std::vector<int32_t> decor_of_slot;  // by object slot: the scenery piece it is, or -1
+        std::vector<uint32_t> decor_gens;
+        ObjHandle store,
+            targets;       // the objects of the store and of the target phase, when the scene has them
         std::string path;  // scratch
     } memo;
 

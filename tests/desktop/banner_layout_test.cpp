@@ -35,7 +35,7 @@ TEST(Banners, CoverNoPressableWidgetInAnyScenarioFrame) {
         *layout, [&](const commando::view::SceneView& view, const std::string& script) {
             for (const commando::view::Banner& b : view.ads.banners)
                 for (const commando::view::Widget& w : view.widgets) {
-                    if (!w.active || !w.interactable || !w.layout) continue;
+                    if (!w.active || !w.interactable || !w.has_rect) continue;
                     if (w.kind != commando::view::WidgetKind::Button &&
                         w.kind != commando::view::WidgetKind::Toggle)
                         continue;

@@ -39,13 +39,13 @@ TEST(Captions, FitTheirButtonsAtTheStylesSize) {
     commando::testing::for_each_scenario_view(*layout, [&](const commando::view::SceneView& view,
                                                            const std::string&) {
         for (const commando::view::Widget& w : view.widgets) {
-            if (!w.active || !w.layout || !w.layout->caption || w.layout->style == "model") continue;
+            if (!w.active || !w.has_rect || !w.has_caption || w.style == "model") continue;
             if (w.kind != commando::view::WidgetKind::Button && w.kind != commando::view::WidgetKind::Toggle)
                 continue;
-            const commando::content::WidgetStyle* st = layout->style(w.layout->style);
+            const commando::content::WidgetStyle* st = layout->style(w.style);
             const float size = st ? st->font_size : 24;
             const Area box = Screens::caption_box(w, Screens::place(w, 1280, 720), 1.0f);
-            const std::string& caption = *w.layout->caption;
+            const std::string& caption = w.caption;
             const float width =
                 (size > 30 ? large : small)->CalcTextSizeA(size, FLT_MAX, 0, caption.c_str()).x;
             ++checked;

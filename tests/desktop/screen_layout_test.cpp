@@ -24,7 +24,7 @@ bool overlap(const Area& a, const Area& b) {
 }
 
 bool pressable(const view::Widget& w) {
-    return w.active && w.interactable && w.layout &&
+    return w.active && w.interactable && w.has_rect &&
            (w.kind == view::WidgetKind::Button || w.kind == view::WidgetKind::Toggle);
 }
 
@@ -70,7 +70,7 @@ TEST(ScreenLayout, NoPressableWidgetOverlapsAnotherABannerOrTheSettingsButtonAtA
         labels.clear();
         for (const view::Widget& w : view.widgets) {
             if (pressable(w)) buttons.push_back(&w);
-            if (w.active && w.layout && w.kind == view::WidgetKind::Label && !w.text.empty() &&
+            if (w.active && w.has_rect && w.kind == view::WidgetKind::Label && !w.text.empty() &&
                 (w.parent < 0 || !view.widgets[static_cast<std::size_t>(w.parent)].interactable))
                 labels.push_back(&w);
         }

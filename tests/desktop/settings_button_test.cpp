@@ -76,12 +76,19 @@ TEST_F(SettingsButton, GrownMenusKeepOffItAfterARebinding) {
                        keep100 = settings_button_area(at100, width, height);
             int seen = 0;
             for (Screen screen : {Screen::Classic, Screen::Alternate}) {
-                for (const commando::content::WidgetLayout& l : layout->widgets(screen)) {
+                const auto& entries = layout->widgets(screen);
+                for (const commando::content::WidgetLayout& l : entries) {
                     if (l.anchor == Anchor::Stretch || l.style == "panel" || l.style == "notice" ||
                         l.style == "screen")
                         continue;
+                    // The widget as the view gives it with this entry.
                     commando::view::Widget w;
-                    w.layout = &l;
+                    w.has_rect = true;
+                    w.rect = {l.rect.x, l.rect.y, l.rect.w, l.rect.h};
+                    w.anchor = static_cast<commando::view::Anchor>(l.anchor);
+                    w.style = l.style;
+                    w.layout_screen = static_cast<int>(screen);
+                    w.layout_entry = static_cast<int>(&l - entries.data());
                     // What stands under the button even at 100 % cannot give way by growing less.
                     const Area base = Screens::place(w, width, height);
                     if (overlap(base, keep100) || overlap(base, keep)) continue;

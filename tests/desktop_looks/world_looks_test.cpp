@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "content/looks.h"
-#include "content/mission_data.h"
 #include "desktop/settings.h"
 #include "desktop/world.h"
 
@@ -65,8 +64,9 @@ class WorldLooks : public ::testing::Test {
         auto loaded = content::load_looks(content::looks_file(), error);
         ASSERT_TRUE(loaded) << error;
         looks = std::move(*loaded);
-        mission.objective.item = "laptop";
-        world.set_mission(&mission, &looks);
+        view.theme.mission = true;
+        view.theme.item = "laptop";
+        world.set_theme(view.theme, &looks);
         view.camera.present = true;
         view.camera.eye = {0, 1.7f, 0};
         view.scene_index = 1;
@@ -102,7 +102,6 @@ class WorldLooks : public ::testing::Test {
     }
 
     content::Looks looks;
-    content::MissionData mission;
     Settings settings;
     World world{settings};
     view::SceneView view;
@@ -157,27 +156,28 @@ TEST_F(WorldLooks, EachKindOfPropWearsItsModelAndASpentOneItsRemains) {
 
 TEST_F(WorldLooks, SniperTargetsWearTheirOwnBodyAndAReplacedEnemyItsModel) {
     struct Case {
-        const char* name;
+        view::ActorLook body;
         bool replaced;
         const char* look;
         const char* not_look;
     };
-    const Case cases[] = {{"Enemy_00", false, "enemy.soldier", "enemy.target"},
-                          {"TargetEnemy_00", false, "enemy.target", "enemy.soldier"},
-                          {"Enemy_00", true, "model.soldier down", "enemy.soldier"},
-                          {"TargetEnemy_00", true, "model.target down", "enemy.target"}};
+    using view::ActorLook;
+    const Case cases[] = {{ActorLook::Soldier, false, "enemy.soldier", "enemy.target"},
+                          {ActorLook::Target, false, "enemy.target", "enemy.soldier"},
+                          {ActorLook::Soldier, true, "model.soldier down", "enemy.soldier"},
+                          {ActorLook::Target, true, "model.target down", "enemy.target"}};
     for (const Case& c : cases) {
         view.actors.clear();
         cubes.clear();
         view::Actor& a = view.actors.push();
         a.handle = {1, 1};
         a.position = {0, 0, 6};
-        a.name = c.name;
+        a.look = c.body;
         a.alive = !c.replaced;
         a.replaced = c.replaced;
         const auto colours = step_and_draw(1, 1);
-        EXPECT_TRUE(wears(colours, look(c.look))) << c.name << " " << c.look;
-        EXPECT_FALSE(wears(colours, look(c.not_look))) << c.name << " " << c.not_look;
+        EXPECT_TRUE(wears(colours, look(c.look))) << c.look;
+        EXPECT_FALSE(wears(colours, look(c.not_look))) << c.not_look;
     }
 }
 
@@ -246,7 +246,7 @@ TEST_F(WorldLooks, TheArrowFloatsInViewAndPointsLevelTowardTheNearestTarget) {
             view::Actor& a = view.actors.push();
             a.handle = {100, 1};
             a.position = c.target;
-            a.name = "TargetEnemy_00";
+            a.look = view::ActorLook::Target;
         } else {
             prop(view::Kind::Dummy).position = c.target;
         }

@@ -89,8 +89,9 @@ TEST(MenuFocus, APanelOpeningTakesTheFocusAndLockedOrHiddenButtonsAreSkipped) {
 TEST(MenuFocus, PlayOrMenuSideAndAds) {
     view::SceneView v;
     v.scene_index = 3;
-    button(v, "btnFire", 1000, 500, 20);  // play controls never take the focus
-    button(v, "btnPause", 1200, 20, 21);
+    // Play controls never take the focus; the focus knows them by their roles, whatever their names.
+    button(v, "Shoot", 1000, 500, 20).role = view::WidgetRole::Fire;
+    button(v, "Hold", 1200, 20, 21).role = view::WidgetRole::Pause;
     StepControls c = press(Action::use);
     c.move_forward = 1;
     c.yaw = 2.5f;
@@ -112,7 +113,7 @@ TEST(MenuFocus, PlayOrMenuSideAndAds) {
     EXPECT_FALSE(player_input(v, press(Action::pause), f).has_press());
     v.widgets[1].active = true;
     // The pause panel is up: the same keys drive it.
-    button(v, "btnResume", 500, 300, 22);
+    button(v, "Back to it", 500, 300, 22).role = view::WidgetRole::Resume;
     EXPECT_TRUE(menu_live(v));
     in = player_input(v, c, f);
     EXPECT_EQ(in.move_z, 0.0f);
