@@ -589,8 +589,25 @@ const content::Model* World::prop_look(const view::Prop& p) const {
     }
 }
 
+// The server rack at work: rows of lights blinking on both faces while the hack runs.
+static void rack_lights(Cubes& c, const mat4& placed, double time) {
+    const int tick = static_cast<int>(time * 8);
+    for (int side = -1; side <= 1; side += 2)
+        for (int row = 0; row < 6; ++row)
+            for (int col = 0; col < 4; ++col) {
+                const unsigned h = static_cast<unsigned>(row * 7 + col * 13 + tick * (col + 3)) * 2654435761u;
+                const bool on = (h >> 28) > 5;
+                const vec3 at(-0.33f + 0.22f * static_cast<float>(col),
+                              0.35f + 0.26f * static_cast<float>(row), 0.41f * static_cast<float>(side));
+                part(c, placed, at, {0.1f, 0.05f, 0.02f},
+                     on ? vec4(0.3f, 1.0f, 0.5f, 1) : vec4(0.05f, 0.2f, 0.1f, 1));
+            }
+}
+
 void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double time, Cubes& c) const {
     const double since = t ? time - t->death_time : 1e9;
+    if (p.kind == view::Kind::Server && p.animating)
+        rack_lights(c, glm::translate(mat4(1.0f), pos) * level(v3(p.forward)), time);
     if (const content::Model* look = prop_look(p)) {
         const mat4 placed = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
         if (p.broken && (p.kind == view::Kind::Explosive || p.kind == view::Kind::Mine)) {

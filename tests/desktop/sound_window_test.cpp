@@ -39,7 +39,7 @@ constexpr const char* kNoMusic = "[audio]\nmusic_volume = 0\n";
 constexpr const char* kMission =
     "load 0\nframe\npref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\n";
 // Back to the silent menu while what was started plays out.
-constexpr const char* kPlayOut = "frame 10\nload 0\nframe 150\n";
+constexpr const char* kPlayOut = "frame 10\nload 0\nframe 300\n";
 
 TEST(SoundWindow, MusicStepsClicksPickupsHitsAndAVolleyUnderFullScale) {
     struct Case {
@@ -53,7 +53,7 @@ TEST(SoundWindow, MusicStepsClicksPickupsHitsAndAVolleyUnderFullScale) {
     const Case cases[] = {
         {"menu", menu + "frame 150\n", ""},
         {"menu_muted", menu + "frame 150\n", kNoMusic},
-        {"click", menu + "click btnPlay\nframe 150\n", kNoMusic},
+        {"click", menu + "click btnPlay\nframe 300\n", kNoMusic},
         {"stand", std::string(kMission) + "frame 60\n" + kPlayOut, kNoMusic},
         {"walk", std::string(kMission) + "input down key:W\ninput frames 60\ninput up key:W\n" + kPlayOut,
          kNoMusic},
