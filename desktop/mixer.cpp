@@ -15,13 +15,14 @@ bool has(std::string_view s, std::string_view w) {
     return s.find(w) != std::string_view::npos;
 }
 
-// A fixed pseudo-random noise source: the same sounds every run.
+// A fixed pseudo-random noise source, -1..1: the same sounds every run.
+float next_noise(std::uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.0f;
+}
 struct Noise {
     std::uint32_t state = 0x2545F491u;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.0f;
-    }
+    float next() { return next_noise(state); }
 };
 
 // The per-sample factor that makes an envelope fall to 1/e in `seconds`.
@@ -232,6 +233,22 @@ constexpr SongData kSongs[] = {
      0.45f},
 };
 
+// One sample of a change from what plays to what is asked for: the old one fades out over `seconds`,
+// then the new one takes over (true in that sample: its state starts afresh) and fades in.
+template <class What>
+bool crossfade(What& now, What next, float& fade, float seconds) {
+    const float step = 1.0f / (seconds * kRate);
+    if (now == next) {
+        fade = std::min(1.0f, fade + step);
+        return false;
+    }
+    fade -= step;
+    if (fade > 0) return false;
+    fade = 0;
+    now = next;
+    return true;
+}
+
 float midi_hz(int note) {
     return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f);
 }
@@ -370,8 +387,7 @@ void Mixer::apply(const Command& c) {
 }
 
 float Mixer::noise() {
-    noise_ = noise_ * 1664525u + 1013904223u;
-    return static_cast<float>(noise_ >> 8) / static_cast<float>(1u << 23) - 1.0f;
+    return next_noise(noise_);
 }
 
 void Mixer::trigger_step() {
@@ -416,19 +432,11 @@ void Mixer::trigger_step() {
 }
 
 void Mixer::music(float& l, float& r) {
-    const float fade_step = 1.0f / (0.6f * kRate);
-    if (song_ != next_song_) {
-        song_fade_ -= fade_step;
-        if (song_fade_ <= 0) {
-            song_fade_ = 0;
-            song_ = next_song_;
-            step_ = 0;
-            step_pos_ = 0;
-            tones_ = {};
-            kick_ = snare_ = hat_ = 0;
-        }
-    } else if (song_fade_ < 1) {
-        song_fade_ = std::min(1.0f, song_fade_ + fade_step);
+    if (crossfade(song_, next_song_, song_fade_, 0.6f)) {
+        step_ = 0;
+        step_pos_ = 0;
+        tones_ = {};
+        kick_ = snare_ = hat_ = 0;
     }
     if (song_ == Song::none) return;
     const SongData& s = kSongs[static_cast<int>(song_) - 1];
@@ -490,17 +498,7 @@ void Mixer::music(float& l, float& r) {
 }
 
 void Mixer::ambience(float& l, float& r) {
-    const float fade_step = 1.0f / (1.5f * kRate);
-    if (ambience_ != next_ambience_) {
-        ambience_fade_ -= fade_step;
-        if (ambience_fade_ <= 0) {
-            ambience_fade_ = 0;
-            ambience_ = next_ambience_;
-            amb_time_ = 0;
-        }
-    } else if (ambience_fade_ < 1) {
-        ambience_fade_ = std::min(1.0f, ambience_fade_ + fade_step);
-    }
+    if (crossfade(ambience_, next_ambience_, ambience_fade_, 1.5f)) amb_time_ = 0;
     if (ambience_ == Ambience::none) return;
     amb_time_ += 1.0 / kRate;
     const float t = static_cast<float>(amb_time_);
