@@ -18,21 +18,9 @@ namespace {
 
 // `body` after the target's version line and `defines`.
 unsigned compile(unsigned kind, const char* body, std::string& error, const std::string& defines = {}) {
-    unsigned s = glCreateShader(kind);
     // This target's version line (desktop or web), then the variant's defines, then the body.
-    const char* parts[3] = {kShaderHeader, defines.c_str(), body};
-    glShaderSource(s, 3, parts, nullptr);
-    glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("a shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    const char* parts[2] = {defines.c_str(), body};
+    return compile_shader(kind, parts, 2, "a shader", error);
 }
 
 // The unit cube, outward faces wound counter-clockwise: four corners per face (position and normal

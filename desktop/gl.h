@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
@@ -31,12 +32,26 @@ inline void depth_range(double near, double far) {
 }
 #endif
 
-// Gives a shader its source: one written for 3.3 core with this target's version line instead.
-inline void shader_source(unsigned shader, const char* src) {
-    constexpr const char kWritten[] = "#version 330 core\n";
-    if (std::strncmp(src, kWritten, sizeof kWritten - 1) == 0) src += sizeof kWritten - 1;
-    const char* parts[2] = {kShaderHeader, src};
-    glShaderSource(shader, 2, parts, nullptr);
+// Compiles this target's version line and then `parts` as one shader of `kind`; 0, with `what` and the
+// compiler's log in `error`, when it does not compile.
+inline unsigned compile_shader(unsigned kind, const char* const* parts, int count, const char* what,
+                               std::string& error) {
+    const char* all[4] = {kShaderHeader};
+    for (int i = 0; i < count && i < 3; ++i)
+        all[i + 1] = parts[i];
+    const unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1 + (count < 3 ? count : 3), all, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(what) + " does not compile: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
 }
 
 }  // namespace commando::desktop

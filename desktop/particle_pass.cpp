@@ -11,7 +11,7 @@ namespace commando::desktop {
 namespace {
 
 // A round particle faces the eye; a streak lies along its trail, turned about it to face the eye.
-const char* kVertex = R"(#version 330 core
+const char* const kVertex = R"(
 layout(location = 0) in vec2 a_corner;
 layout(location = 1) in vec4 i_at;      // position, half size
 layout(location = 2) in vec4 i_colour;  // premultiplied
@@ -44,7 +44,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* const kFragment = R"(
 in vec2 v_uv;
 in vec4 v_colour;
 out vec4 o_colour;
@@ -56,27 +56,12 @@ void main() {
 }
 )";
 
-unsigned compile(unsigned kind, const char* src, std::string& error) {
-    unsigned s = glCreateShader(kind);
-    shader_source(s, src);
-    glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("the particle shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 }  // namespace
 
 bool ParticlePass::init(std::string& error) {
-    const unsigned vs = compile(GL_VERTEX_SHADER, kVertex, error);
-    const unsigned fs = vs ? compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
+    const unsigned vs = compile_shader(GL_VERTEX_SHADER, &kVertex, 1, "the particle shader", error);
+    const unsigned fs =
+        vs ? compile_shader(GL_FRAGMENT_SHADER, &kFragment, 1, "the particle shader", error) : 0;
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         return false;
