@@ -124,6 +124,7 @@ void Engine::rebuild_lists() {
         return;
     }
     lists_dirty_ = false;
+    ++structure_changes_;
     order_.clear();
     behaviours_.clear();
     audio_.clear();
@@ -275,6 +276,7 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
         slot_gens_.push_back(0);
     }
     o.handle_ = ObjHandle{slot, slot_gens_[slot]};
+    ++structure_changes_;
     scene_objects_.push_back(std::move(obj));
     if (parent) {
         o.parent_ = parent;
@@ -292,6 +294,7 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
 void Engine::attach(SceneObject& o, std::unique_ptr<Behaviour> b) {
     b->object_ = &o;
     b->engine_ = this;
+    ++structure_changes_;
     Behaviour& ref = *b;
     o.behaviours_.push_back(std::move(b));
     if (!building_) {
@@ -308,6 +311,7 @@ void Engine::attach(SceneObject& o, std::unique_ptr<Behaviour> b) {
 
 void Engine::set_parent(SceneObject& o, SceneObject* parent) {
     if (o.parent_ == parent) return;
+    ++structure_changes_;
     if (o.parent_) {
         auto& c = o.parent_->children_;
         c.erase(std::remove(c.begin(), c.end(), &o), c.end());
@@ -347,6 +351,7 @@ void Engine::apply_activity(SceneObject& o) {
 void Engine::refresh_hierarchy(SceneObject& o, std::vector<SceneObject*>* changed) {
     bool now = o.active_self_ && (o.parent_ == nullptr || o.parent_->active_in_hierarchy_);
     if (now == o.active_in_hierarchy_) return;
+    ++structure_changes_;
     o.active_in_hierarchy_ = now;
     if (changed) changed->push_back(&o);
     for (SceneObject* c : o.children_)
@@ -399,6 +404,7 @@ void Engine::queue_start(Behaviour& b) {
 
 void Engine::destroy(SceneObject& o) {
     if (!o.alive_ || o.destroy_pending_) return;
+    ++structure_changes_;
     o.destroy_pending_ = true;
     for (SceneObject* c : o.children_)
         destroy(*c);
@@ -419,6 +425,7 @@ void Engine::dont_destroy_on_load(SceneObject& o) {
 
 void Engine::release_object(SceneObject& o) {
     if (!o.alive_) return;
+    ++structure_changes_;
     o.alive_ = false;
     uint32_t slot = o.handle_.slot;
     if (slot < slots_.size() && slots_[slot] == &o) {
@@ -435,9 +442,22 @@ SceneObject* Engine::resolve(ObjHandle h) const {
 }
 
 SceneObject* Engine::find_with_tag(std::string_view tag) const {
+    for (const TagAnswer& a : tag_answers_)
+        if (a.at == structure_changes_ && std::string_view(a.tag, a.size) == tag) return a.found;
+    SceneObject* found = nullptr;
     for (SceneObject* o : order_)
-        if (o->alive_ && o->active_in_hierarchy_ && o->tag_ == tag) return o;
-    return nullptr;
+        if (o->alive_ && o->active_in_hierarchy_ && o->tag_ == tag) {
+            found = o;
+            break;
+        }
+    if (tag.size() <= sizeof(TagAnswer::tag)) {
+        TagAnswer& a = tag_answers_[next_tag_answer_++ % tag_answers_.size()];
+        a.at = structure_changes_;
+        a.found = found;
+        a.size = static_cast<uint8_t>(tag.size());
+        std::copy(tag.begin(), tag.end(), a.tag);
+    }
+    return found;
 }
 
 SceneObject* Engine::find_by_name(std::string_view name) const {
@@ -556,6 +576,10 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::set_active(bool on) {
     engine_->set_active(*this, on);
+}
+void SceneObject::set_tag(std::string tag) {
+    tag_ = std::move(tag);
+    ++engine_->structure_changes_;
 }
 void SceneObject::set_layer(int layer) {
     if (layer == layer_) return;

@@ -18,6 +18,7 @@
 // Extensions (ext<T>()) and persistent objects live until the engine ends.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,13 +85,18 @@ class Engine {
     void destroy(SceneObject& o);
     void dont_destroy_on_load(SceneObject& o);
     SceneObject* resolve(ObjHandle h) const;
-    // The first effectively active object with the tag, in scene order.
+    // The first effectively active object with the tag, in scene order. The last few answers are kept
+    // while nothing changes (structure_changes), so asking every frame costs a comparison.
     SceneObject* find_with_tag(std::string_view tag) const;
     SceneObject* find_by_name(std::string_view name) const;
     // Every living object, persistent ones first, then the scene's, in scene order.
     const std::vector<SceneObject*>& objects() const { return order_; }
     // Grows with every change of an object's layer.
     uint64_t layer_changes() const { return layer_changes_; }
+    // Grows with every change that can change what a lookup finds: an object made, destroyed or
+    // released, reparented, activated or deactivated, retagged; a behaviour added; the lists rebuilt.
+    // A lookup kept with the count it was made at holds while the count stays.
+    uint64_t structure_changes() const { return structure_changes_; }
 
     // --- timers
     void invoke(Behaviour& target, const OpInfo& op, double seconds);
@@ -244,6 +250,15 @@ class Engine {
     bool walking_ = false;  // inside the per-frame walk
     bool audio_stale_ = false;
     uint64_t layer_changes_ = 0;
+    uint64_t structure_changes_ = 0;
+    struct TagAnswer {
+        uint64_t at = UINT64_MAX;  // structure_changes_ when found
+        SceneObject* found = nullptr;
+        uint8_t size = 0;
+        char tag[31] = {};
+    };
+    mutable std::array<TagAnswer, 8> tag_answers_{};
+    mutable std::size_t next_tag_answer_ = 0;
 
     std::vector<SceneObject*> slots_;
     std::vector<uint32_t> slot_gens_;

@@ -37,7 +37,7 @@ class SceneObject {
     // A rename takes effect at once: lookups by name and by path find the new one.
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
     int layer() const { return layer_; }
     // Counted by the engine (Engine::layer_changes), for those that sort objects by layer.
     void set_layer(int layer);

@@ -9,9 +9,17 @@
 namespace commando::platform::kit {
 
 const ClassInfo& Collider::info() {
-    // A trigger is walked by every move and never by a ray: the world files it anew when it turns.
+    // Triggers and solid colliders have lists of their own in the world: it files one anew when it turns.
     static const FieldInfo fields[] = {
-        field<&Collider::radius>("radius"), field<&Collider::solid>("solid"),
+        field<&Collider::radius>("radius"),
+        computed_field(
+            "solid", ValueKind::Bool,
+            [](Behaviour* b, Engine&) { return Value{static_cast<Collider*>(b)->solid}; },
+            [](Behaviour* b, Engine& e, const Value& v) {
+                auto* c = static_cast<Collider*>(b);
+                c->solid = detail::as_bool(v);
+                world_of(e).refile(*c);
+            }),
         computed_field(
             "trigger", ValueKind::Bool,
             [](Behaviour* b, Engine&) { return Value{static_cast<Collider*>(b)->trigger}; },

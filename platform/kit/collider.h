@@ -23,6 +23,8 @@ class Collider : public Behaviour {
     Vec3 offset;
     float radius = 0.5f;
     Vec3 halfExtents{0.5f, 0.5f, 0.5f};
+    // Read when the kit world takes the collider in: change them later through the bindings (or call
+    // KitWorld::refile), so that the world's lists follow.
     bool solid = false;
     bool trigger = false;
     // A wall: its object, offset, shape, size and trigger flag stay as they are from the moment the
@@ -55,6 +57,7 @@ class Collider : public Behaviour {
     uint64_t order_ = 0;  // the world's list order; 0: not in the world
     bool filed_fixed_ = false;
     bool filed_trigger_ = false;
+    bool filed_solid_ = false;
 };
 
 }  // namespace commando::platform::kit

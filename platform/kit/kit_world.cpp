@@ -24,6 +24,7 @@ KitWorld::KitWorld(Engine& engine) : engine_(engine) {
     orders_.reserve(256);
     moving_.reserve(256);
     triggers_.reserve(16);
+    solid_moving_.reserve(64);
 }
 
 KitWorld& world_of(Engine& engine) {
@@ -81,11 +82,13 @@ void KitWorld::add(Collider& c) {
     orders_.push_back(c.order_);
     c.filed_fixed_ = in_fixed_set(c);
     c.filed_trigger_ = c.trigger;
+    c.filed_solid_ = c.solid && !c.filed_fixed_;
     if (c.filed_fixed_)
         index_dirty_ = true;
     else
         moving_.push_back(&c);
     if (c.filed_trigger_) triggers_.push_back(&c);
+    if (c.filed_solid_) solid_moving_.push_back(&c);
     layers_dirty_ = true;
 }
 
@@ -101,9 +104,10 @@ void KitWorld::remove(Collider& c) {
     else
         erase_from(moving_, c);
     if (c.filed_trigger_) erase_from(triggers_, c);
+    if (c.filed_solid_) erase_from(solid_moving_, c);
     layers_dirty_ = true;
     c.order_ = 0;
-    c.filed_fixed_ = c.filed_trigger_ = false;
+    c.filed_fixed_ = c.filed_trigger_ = c.filed_solid_ = false;
 }
 
 void KitWorld::refile(Collider& c) {
@@ -124,6 +128,14 @@ void KitWorld::refile(Collider& c) {
         else
             erase_from(triggers_, c);
         c.filed_trigger_ = c.trigger;
+    }
+    const bool solid = c.solid && !c.filed_fixed_;
+    if (solid != c.filed_solid_) {
+        if (solid)
+            insert_in_order(solid_moving_, c);
+        else
+            erase_from(solid_moving_, c);
+        c.filed_solid_ = solid;
     }
 }
 
@@ -403,7 +415,7 @@ bool KitWorld::blocked(const SceneObject& body, Vec3 pos, float radius, float he
         first_order = e.order;
         return with != nullptr;  // any will do when nobody asks which
     });
-    for (Collider* c : moving_) {
+    for (Collider* c : solid_moving_) {
         if (c->order_ >= first_order) break;
         if (blocks(*c, body, pos, radius, height)) {
             first = c;

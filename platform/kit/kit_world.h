@@ -122,7 +122,7 @@ class KitWorld {
     // pickups, triggers) stay in a short list of their own.
     void add(Collider& c);
     void remove(Collider& c);
-    // Files a collider anew after its trigger or fixed flag changed.
+    // Files a collider anew after its solid, trigger or fixed flag changed.
     void refile(Collider& c);
     const std::vector<Collider*>& colliders() const;
 
@@ -201,7 +201,8 @@ class KitWorld {
     mutable std::array<std::vector<Collider*>, 32> by_layer_;
     mutable uint64_t layers_seen_ = 0;
     mutable bool layers_dirty_ = true;
-    std::vector<Collider*> triggers_;  // triggers, in list order
+    std::vector<Collider*> triggers_;      // triggers, in list order
+    std::vector<Collider*> solid_moving_;  // the solid ones among moving_, in list order
     mutable StaticIndex index_;
     mutable bool index_dirty_ = false;
 };

@@ -172,10 +172,13 @@ void ShooterPlayer::teleport(Vec3 position) {
 }
 
 WeaponSet* ShooterPlayer::weapon_set() const {
-    if (auto* s = object().get<WeaponSet>()) return s;
-    for (SceneObject* c : object().children())
-        if (auto* s = c->get<WeaponSet>()) return s;
-    return nullptr;
+    const uint64_t now = engine().structure_changes();
+    if (weapon_set_at_ == now) return weapon_set_;
+    weapon_set_at_ = now;
+    weapon_set_ = object().get<WeaponSet>();
+    for (std::size_t i = 0; !weapon_set_ && i < object().children().size(); ++i)
+        weapon_set_ = object().children()[i]->get<WeaponSet>();
+    return weapon_set_;
 }
 
 ShooterWeapon* ShooterPlayer::current_weapon() const {

@@ -75,6 +75,8 @@ class ShooterPlayer : public Behaviour, public Damageable {
     void face(Vec3 point);
     void teleport(Vec3 position);
 
+    // The weapon set on the player's object or else on its first child that has one; found again
+    // only after the scene's objects or behaviours changed.
     WeaponSet* weapon_set() const;
     ShooterWeapon* current_weapon() const;
     bool sprinting() const { return sprinting_; }
@@ -96,6 +98,8 @@ class ShooterPlayer : public Behaviour, public Damageable {
     bool sprinting_ = false;
     double since_sprint_ = 1e9;
     double last_command_ = -1e9;
+    mutable WeaponSet* weapon_set_ = nullptr;
+    mutable uint64_t weapon_set_at_ = UINT64_MAX;  // the engine's structure_changes() then
 };
 
 }  // namespace commando::platform::kit

@@ -256,6 +256,46 @@ TEST_F(EngineTest, EmptyWidgetFieldsReadAsNone) {
     EXPECT_EQ(format_value(ci.find_field("label")->get(w, engine())), "\"12\"");
 }
 
+// Asked every frame, the tag lookup keeps its answers; each change that can alter one is seen at once.
+TEST_F(EngineTest, TagLookupsFollowEveryChange) {
+    Engine& e = engine();
+    SceneObject* a = nullptr;
+    SceneObject* b = nullptr;
+    e.register_scene(0, "Tags", [&](Engine& en) {
+        a = &en.create("A");
+        b = &en.create("B");
+        a->set_tag("Usable");
+        b->set_tag("Usable");
+    });
+    e.load_scene(0);
+    frames(1);
+    EXPECT_EQ(e.find_with_tag("Usable"), a);
+    EXPECT_EQ(e.find_with_tag("Usable"), a) << "kept";
+    a->set_active(false);
+    EXPECT_EQ(e.find_with_tag("Usable"), b) << "deactivated";
+    a->set_active(true);
+    a->set_tag("Player");
+    EXPECT_EQ(e.find_with_tag("Usable"), b) << "retagged";
+    EXPECT_EQ(e.find_with_tag("Player"), a);
+    SceneObject* c = nullptr;
+    e.build([&] { c = &e.create("C"); });
+    c->set_tag("Player");
+    e.set_parent(*a, c);
+    c->set_active(false);
+    EXPECT_EQ(e.find_with_tag("Player"), nullptr) << "its parent deactivated";
+    e.destroy(*b);
+    frames(1);
+    EXPECT_EQ(e.find_with_tag("Usable"), nullptr) << "destroyed";
+    const std::string long_tag(40, 'x');
+    b = nullptr;
+    e.build([&] { e.create("D").set_tag(long_tag); });
+    EXPECT_NE(e.find_with_tag(long_tag), nullptr) << "a tag too long to keep is still found";
+    e.load_scene(0);
+    frames(1);
+    EXPECT_EQ(e.find_with_tag(long_tag), nullptr) << "its scene unloaded";
+    EXPECT_EQ(e.find_with_tag("Usable"), a);
+}
+
 TEST(ValueFormat, FloatsShortestAndStringsEscaped) {
     EXPECT_EQ(format_value(Value{150.0f}), "150");
     EXPECT_EQ(format_value(Value{0.05f}), "0.05");

@@ -167,6 +167,21 @@ TEST_F(KitTest, BroadPhaseFollowsWallsThatChangeOrGo) {
     EXPECT_EQ(hit.collider, b);
     EXPECT_FLOAT_EQ(hit.distance, 10);
 
+    // A moving box made solid through its binding stops a body at once.
+    SceneObject* crate = nullptr;
+    engine().build([&] {
+        crate = &engine().create("Crate");
+        crate->position = {5, 0, 0};
+        Collider::box(engine(), *crate, {1, 1, 1}, {}, false);
+    });
+    Collider* crate_box = crate->get<Collider>();
+    EXPECT_FALSE(w.blocked(b->object(), {5, 0.5f, 0}, 0.3f, 1, nullptr));
+    crate_box->class_info().find_field("solid")->set(crate_box, engine(), Value{true});
+    SceneObject* with = nullptr;
+    EXPECT_TRUE(w.blocked(b->object(), {5, 0.5f, 0}, 0.3f, 1, &with));
+    EXPECT_EQ(with, crate);
+    engine().destroy(*crate);
+
     engine().destroy(b->object());
     engine().run_frame(1.0 / 60);
     ASSERT_TRUE(w.raycast({0, 1, 0}, {0, 0, 1}, 100, ~0u, hit));
