@@ -1,6 +1,7 @@
 #include "desktop/cubes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/constants.hpp>
@@ -130,27 +131,53 @@ bool Frustum::sees(const glm::vec3& c, float radius) const {
 
 bool Cubes::build_programs(std::string& error) {
     std::string taps = quality_.textures ? "" : "#define PLAIN 1\n";
-    taps += "#define SHADOW_TAPS " + std::to_string(quality_.shadow_taps > 1 ? 4 : 1) + "\n";
-    unsigned vs = compile(GL_VERTEX_SHADER, shaders::kBoxVertex, error);
+    const int shadow_taps = quality_.shadow_size <= 0 ? 0 : quality_.shadow_taps > 1 ? 4 : 1;
+    taps += "#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n";
+    unsigned vs = compile(GL_VERTEX_SHADER, shaders::kBoxVertex, error, taps);
     unsigned fogged =
         vs ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps + "#define FOG 1\n") : 0;
     unsigned plain = fogged ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps) : 0;
     unsigned dvs = plain ? compile(GL_VERTEX_SHADER, shaders::kDepthVertex, error) : 0;
     unsigned dfs = dvs ? compile(GL_FRAGMENT_SHADER, shaders::kDepthFragment, error) : 0;
-    unsigned svs = dfs ? compile(GL_VERTEX_SHADER, shaders::kSkyVertex, error) : 0;
-    unsigned sfs = svs ? compile(GL_FRAGMENT_SHADER, shaders::kSkyFragment, error,
-                                 quality_.textures ? "" : "#define PLAIN 1\n")
-                       : 0;
-    if (sfs) {
-        fogged_.id = link(vs, fogged);
-        plain_program_.id = link(vs, plain);
-        depth_program_ = link(dvs, dfs);
-        sky_.id = link(svs, sfs);
+    if (!dfs) {
+        for (unsigned sh : {vs, fogged, plain, dvs})
+            if (sh) glDeleteShader(sh);
+        return false;
     }
-    for (unsigned sh : {vs, fogged, plain, dvs, dfs, svs, sfs})
-        if (sh) glDeleteShader(sh);
-    if (!sfs) return false;
-    if (!fogged_.id || !plain_program_.id || !depth_program_ || !sky_.id) {
+    fogged_.id = link(vs, fogged);
+    plain_program_.id = link(vs, plain);
+    depth_program_ = link(dvs, dfs);
+    for (unsigned sh : {vs, fogged, plain, dvs, dfs})
+        glDeleteShader(sh);
+    // The sky by day and at night, and the sun's disc.
+    struct Source {
+        SkyProgram* program;
+        const char *vertex, *fragment, *defines;
+    };
+    for (const Source& src :
+         {Source{&sky_[0], shaders::kSkyVertex, shaders::kSkyFragment, ""},
+          Source{&sky_[1], shaders::kSkyVertex, shaders::kSkyFragment, "#define STARS 1\n"},
+          Source{&sun_, shaders::kSunVertex, shaders::kSunFragment, ""}}) {
+        const unsigned v = compile(GL_VERTEX_SHADER, src.vertex, error, src.defines);
+        const unsigned f = v ? compile(GL_FRAGMENT_SHADER, src.fragment, error, src.defines) : 0;
+        if (v && f) src.program->id = link(v, f);
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        if (!f) return false;
+        SkyProgram& k = *src.program;
+        for (auto [at, name] :
+             {std::pair{&k.view_proj, "u_view_proj"}, std::pair{&k.eye, "u_eye"},
+              std::pair{&k.light, "u_light"}, std::pair{&k.sun, "u_sun"}, std::pair{&k.horizon, "u_horizon"},
+              std::pair{&k.zenith, "u_zenith"}, std::pair{&k.stars, "u_stars"}, std::pair{&k.time, "u_time"},
+              std::pair{&k.textures, "u_textures"}, std::pair{&k.cloud_layer, "u_cloud_layer"},
+              std::pair{&k.clouds, "u_clouds"}, std::pair{&k.size, "u_size"}})
+            *at = k.id ? glGetUniformLocation(k.id, name) : -1;
+        if (k.id) {
+            glUseProgram(k.id);
+            glUniform1i(k.textures, 0);
+        }
+    }
+    if (!fogged_.id || !plain_program_.id || !depth_program_ || !sky_[0].id || !sky_[1].id || !sun_.id) {
         error = "the world shader does not link";
         return false;
     }
@@ -174,48 +201,41 @@ bool Cubes::build_programs(std::string& error) {
         glUniform1i(p->shadow_map, 1);
     }
     depth_view_proj_ = glGetUniformLocation(depth_program_, "u_view_proj");
-    sky_.view_proj = glGetUniformLocation(sky_.id, "u_view_proj");
-    sky_.eye = glGetUniformLocation(sky_.id, "u_eye");
-    sky_.light = glGetUniformLocation(sky_.id, "u_light");
-    sky_.sun = glGetUniformLocation(sky_.id, "u_sun");
-    sky_.horizon = glGetUniformLocation(sky_.id, "u_horizon");
-    sky_.zenith = glGetUniformLocation(sky_.id, "u_zenith");
-    sky_.stars = glGetUniformLocation(sky_.id, "u_stars");
-    sky_.time = glGetUniformLocation(sky_.id, "u_time");
-    sky_.textures = glGetUniformLocation(sky_.id, "u_textures");
-    sky_.cloud_layer = glGetUniformLocation(sky_.id, "u_cloud_layer");
-    glUseProgram(sky_.id);
-    glUniform1i(sky_.textures, 0);
     glUseProgram(0);
     return true;
 }
 
 void Cubes::drop_programs() {
-    for (unsigned* id : {&fogged_.id, &plain_program_.id, &depth_program_, &sky_.id})
+    for (unsigned* id :
+         {&fogged_.id, &plain_program_.id, &depth_program_, &sky_[0].id, &sky_[1].id, &sun_.id})
         if (*id) glDeleteProgram(*id);
     fogged_ = plain_program_ = Program{};
-    sky_ = SkyProgram{};
+    sky_[0] = sky_[1] = sun_ = SkyProgram{};
     depth_program_ = 0;
 }
 
 void Cubes::make_shadow_map() {
-    const auto depth_texture = [](unsigned& id, int size, const void* pixels) {
+    // Sixteen bits of depth are enough over the map's 200 m (3 mm a step), and half the memory a
+    // software renderer clears and reads each frame. Filtered (four texels compared and blended) for
+    // soft edges, unless the quality asks for the one texel.
+    const auto depth_texture = [](unsigned& id, int size, const void* pixels, bool filtered) {
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, pixels);
+        const GLint filter = filtered ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     };
     // Nothing in shadow, for a draw without a map of its own.
-    const uint32_t far = 0xffffffffu;
-    depth_texture(no_shadow_, 1, &far);
+    const uint16_t far = 0xffff;
+    depth_texture(no_shadow_, 1, &far, false);
     if (quality_.shadow_size > 0) {
-        depth_texture(shadow_map_, quality_.shadow_size, nullptr);
+        depth_texture(shadow_map_, quality_.shadow_size, nullptr, quality_.shadow_taps > 0);
         glGenFramebuffers(1, &shadow_fbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_, 0);
@@ -244,7 +264,7 @@ void Cubes::drop_shadow_map() {
 void Cubes::make_sky_dome() {
     // Rings of directions from a little below the horizon (the ground's far edge is fogged into it) to
     // the zenith; fine enough that the gradient and the glow worked out per corner read as smooth.
-    constexpr int kAround = 48, kRings = 12;
+    constexpr int kAround = 64, kRings = 18;
     std::vector<float> dirs;
     std::vector<uint16_t> index;
     for (int r = 0; r <= kRings; ++r) {
@@ -256,7 +276,7 @@ void Cubes::make_sky_dome() {
     }
     for (int r = 0; r < kRings; ++r)
         for (int a = 0; a < kAround; ++a) {
-            const auto at = [](int ring, int step) {
+            const auto at = [&](int ring, int step) {
                 return static_cast<uint16_t>(ring * (kAround + 1) + step);
             };
             index.insert(index.end(), {at(r, a), at(r, a + 1), at(r + 1, a + 1), at(r, a), at(r + 1, a + 1),
@@ -282,9 +302,8 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
     quality_ = quality;
     texture_size_ = texture_size;
     if (!build_programs(error)) return false;
-    textures_ = textures;
-    if (!textures_) {
-        // Plain colours: one white layer.
+    {
+        // For plain colours: white layers.
         glGenTextures(1, &own_textures_);
         glBindTexture(GL_TEXTURE_2D_ARRAY, own_textures_);
         // 204 of 255: a brightness of 1 once the shader scales it by the surfaces' range.
@@ -294,8 +313,8 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-        textures_ = own_textures_;
     }
+    set_textures(textures, texture_size);
     make_shadow_map();
     make_sky_dome();
 
@@ -340,8 +359,10 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
 
 bool Cubes::set_quality(const Quality& quality, std::string& error) {
     if (quality == quality_ && fogged_.id) return true;
-    const bool taps = quality.shadow_taps != quality_.shadow_taps || quality.textures != quality_.textures;
-    const bool map = quality.shadow_size != quality_.shadow_size;
+    const bool taps = quality.shadow_taps != quality_.shadow_taps || quality.textures != quality_.textures ||
+                      (quality.shadow_size > 0) != (quality_.shadow_size > 0);
+    const bool map =
+        quality.shadow_size != quality_.shadow_size || quality.shadow_taps != quality_.shadow_taps;
     quality_ = quality;
     if (taps || !fogged_.id) {
         drop_programs();
@@ -521,14 +542,12 @@ void Cubes::use(const Program& p, const glm::mat4& view_proj, const glm::vec3& e
     glUniform3f(p.fog, light.fog_start, 1.0f / std::max(light.fog_end - light.fog_start, 0.001f), eye.y);
     glUniform1f(p.occlusion, quality_.ground_occlusion ? 0.45f : 0.0f);
     glUniform1f(p.lod, std::log2(std::max(light.pixel, 1e-6f) * static_cast<float>(texture_size_)));
-    const Cubes* source = shadow_source_ ? shadow_source_ : this;
-    const bool shadowed = source->shadow_drawn_ && source->shadow_map_;
-    glUniformMatrix4fv(p.shadow, 1, GL_FALSE,
-                       glm::value_ptr(shadowed ? source->shadow_matrix_ : glm::mat4(0.0f)));
-    const float texel = shadowed ? 0.75f / static_cast<float>(source->quality_.shadow_size) : 0.0f;
+    const bool shadowed = shadow_drawn_ && shadow_map_;
+    glUniformMatrix4fv(p.shadow, 1, GL_FALSE, glm::value_ptr(shadowed ? shadow_matrix_ : glm::mat4(0.0f)));
+    const float texel = shadowed ? 0.75f / static_cast<float>(quality_.shadow_size) : 0.0f;
     glUniform2f(p.texel, texel, texel);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowed ? source->shadow_map_ : no_shadow_);
+    glBindTexture(GL_TEXTURE_2D, shadowed ? shadow_map_ : no_shadow_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, textures_);
 }
@@ -593,17 +612,22 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
 }
 
 void Cubes::draw_sky(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light) {
-    glUseProgram(sky_.id);
-    glUniformMatrix4fv(sky_.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniform3fv(sky_.eye, 1, glm::value_ptr(eye));
     const glm::vec3 l = glm::normalize(light.light_dir);
-    glUniform3fv(sky_.light, 1, glm::value_ptr(l));
-    glUniform3fv(sky_.sun, 1, glm::value_ptr(light.sun));
-    glUniform3fv(sky_.horizon, 1, glm::value_ptr(light.sky));
-    glUniform3fv(sky_.zenith, 1, glm::value_ptr(light.zenith));
-    glUniform1f(sky_.stars, light.stars ? 1.0f : 0.0f);
-    glUniform1f(sky_.time, light.time);
-    glUniform1f(sky_.cloud_layer, static_cast<float>(kCloudLayer));
+    const auto common = [&](const SkyProgram& k) {
+        glUseProgram(k.id);
+        glUniformMatrix4fv(k.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniform3fv(k.eye, 1, glm::value_ptr(eye));
+        glUniform3fv(k.light, 1, glm::value_ptr(l));
+        glUniform3fv(k.sun, 1, glm::value_ptr(light.sun));
+    };
+    const SkyProgram& sky = sky_[light.stars ? 1 : 0];
+    common(sky);
+    glUniform3fv(sky.horizon, 1, glm::value_ptr(light.sky));
+    glUniform3fv(sky.zenith, 1, glm::value_ptr(light.zenith));
+    glUniform1f(sky.stars, light.stars ? 1.0f : 0.0f);
+    glUniform1f(sky.time, light.time);
+    glUniform1f(sky.cloud_layer, static_cast<float>(kCloudLayer));
+    glUniform1f(sky.clouds, quality_.textures ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, textures_);
     glBindVertexArray(sky_vao_);
@@ -612,6 +636,15 @@ void Cubes::draw_sky(const glm::mat4& view_proj, const glm::vec3& eye, const Lig
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDrawElements(GL_TRIANGLES, sky_indices_, GL_UNSIGNED_SHORT, nullptr);
+    if (l.y > -0.05f) {
+        // The disc, added over the sky; the moon's smaller and paler.
+        common(sun_);
+        glUniform1f(sun_.size, light.stars ? 0.03f : 0.045f);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_BLEND);
+    }
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -619,9 +652,21 @@ void Cubes::draw_sky(const glm::mat4& view_proj, const glm::vec3& eye, const Lig
 }
 
 void Cubes::draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light, bool mirrored) {
+    using Clock = std::chrono::steady_clock;
+    auto mark = Clock::now();
+    // The time since the last mark, once the renderer has done what was asked before it.
+    const auto lap = [&](double& into) {
+        if (!timed_) return;
+        glFinish();
+        const auto now = Clock::now();
+        into = std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+    };
+    timings_ = Timings{};
     glBindVertexArray(vao_);
     if (quality_.shadow_size > 0) draw_shadows(eye, light);
-    plan(view_proj, eye, light.fog_start, quality_.sky ? light.fog_end : 1e30f);
+    lap(timings_.shadow);
+    plan(view_proj, eye, light.fog_start, light.fog_end);
     upload();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
@@ -634,10 +679,12 @@ void Cubes::draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lightin
     }
     use(fogged_, view_proj, eye, light);
     draw_range(plain_, solid_ - plain_);
+    lap(timings_.opaque);
     if (quality_.sky) {
         draw_sky(view_proj, eye, light);
         use(fogged_, view_proj, eye, light);
     }
+    lap(timings_.sky);
     if (staging_.size() > solid_) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -646,6 +693,7 @@ void Cubes::draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lightin
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    lap(timings_.clear);
     glBindVertexArray(0);
     glFrontFace(GL_CCW);
     clear();

@@ -69,8 +69,11 @@ class Cubes {
     // Rebuilds the shaders and the shadow map for other settings; false with `error` as init.
     bool set_quality(const Quality& quality, std::string& error);
     const Quality& quality() const { return quality_; }
-    // Receive the shadows of `other`'s last draw (the gun in view, in the world's shadow); null for none.
-    void share_shadows(const Cubes* other) { shadow_source_ = other; }
+    // Another texture array (Surfaces) of `size` texels a side; 0 for plain colours.
+    void set_textures(unsigned textures, int size) {
+        textures_ = textures ? textures : own_textures_;
+        texture_size_ = size;
+    }
 
     // Queues one box: `model` maps the unit cube (-0.5..0.5) into the world. Colours with alpha below
     // 1 are drawn after the opaque ones. `material` tiles its faces; `fixed` ties the tiles to the world
@@ -90,6 +93,14 @@ class Cubes {
     // map is drawn first from the same queue.
     void draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light, bool mirrored);
     void clear();
+
+    // Where the last draw's time went, in milliseconds, when timed (each part waits for the renderer
+    // to finish it, so only for measuring): the shadow map, the opaque boxes, the sky, the transparent.
+    struct Timings {
+        double shadow = 0, opaque = 0, sky = 0, clear = 0;
+    };
+    void set_timed(bool timed) { timed_ = timed; }
+    const Timings& timings() const { return timings_; }
 
     // The sun's view over the square of `reach` metres round `eye`, moved in whole texels of a map
     // `size` texels a side so the shadows' edges do not crawl as the eye moves.
@@ -123,7 +134,7 @@ class Cubes {
     struct SkyProgram {
         unsigned id = 0;
         int view_proj = -1, eye = -1, light = -1, sun = -1, horizon = -1, zenith = -1, stars = -1, time = -1,
-            textures = -1, cloud_layer = -1;
+            textures = -1, cloud_layer = -1, clouds = -1, size = -1;
     };
     // Sorts the boxes of `list` in view, nearest first (or farthest first), in one pass: into
     // `order_` those wholly nearer than `plain_within`, the rest into `far_order_`.
@@ -144,8 +155,11 @@ class Cubes {
     void draw_sky(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light);
 
     Quality quality_;
+    bool timed_ = false;
+    Timings timings_;
     Program fogged_, plain_program_;
-    SkyProgram sky_;
+    SkyProgram sky_[2];  // by day, and at night with stars
+    SkyProgram sun_;
     unsigned depth_program_ = 0;
     int depth_view_proj_ = -1;
     unsigned textures_ = 0, own_textures_ = 0;
@@ -153,7 +167,6 @@ class Cubes {
     unsigned shadow_map_ = 0, shadow_fbo_ = 0, no_shadow_ = 0;
     glm::mat4 shadow_matrix_{1.0f};  // world to the shadow map's texture space
     bool shadow_drawn_ = false;
-    const Cubes* shadow_source_ = nullptr;
     unsigned sky_vao_ = 0, sky_mesh_ = 0, sky_index_ = 0;
     int sky_indices_ = 0;
     unsigned vao_ = 0, mesh_ = 0, indices_ = 0, instances_ = 0;

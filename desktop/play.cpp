@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -135,6 +136,9 @@ class Window {
     void device_frame(content::Game& game);
     void draw(float alpha, double world_time);
     void present();
+    // The graphics settings kept agreeing and applied to the renderer; an automatic preset picked
+    // from the first frames of a mission.
+    void apply_graphics();
     void update_capture();
     LockstepHooks::Outcome screenshot(const std::string& name);
     std::string click(const std::string& name);
@@ -175,6 +179,10 @@ class Window {
     std::unique_ptr<std::ofstream> timing_;
     Clock::time_point last_shown_ = Clock::now();
     double world_ms_ = 0;
+    // The world's drawing in the first frames of a mission, while the preset is automatic.
+    std::array<double, 24> pick_ms_{};
+    std::size_t picks_ = 0;
+    GraphicsPreset picked_ = GraphicsPreset::automatic;
     long long drawn_ = 0;
     bool devices_ = false;  // a script feeds device input: its events are the player's
     // The interface's clock (key repeat, a binding's wait): real time in play, a step a frame in lockstep.
@@ -240,13 +248,13 @@ bool Window::open() {
     in_hand.shadow_size = 0;
     in_hand.sky = false;
     in_hand.ground_occlusion = false;
-    if (!cubes_.init(error, surfaces_.texture(), {}, surfaces_.size()) ||
+    in_hand.textures = World::quality(player_.settings()).textures;
+    if (!cubes_.init(error, surfaces_.texture(), World::quality(player_.settings()), surfaces_.size()) ||
         !gun_.init(error, surfaces_.texture(), in_hand, surfaces_.size()) ||
         !store_.init(error, surfaces_.texture(), in_hand, surfaces_.size())) {
         err_ << "commando play: " << error << '\n';
         return false;
     }
-    gun_.share_shadows(&cubes_);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -294,7 +302,10 @@ bool Window::open() {
 
     if (!o_.timing_file.empty()) {
         timing_ = std::make_unique<std::ofstream>(o_.timing_file);
-        *timing_ << "frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms scene_ms\n";
+        *timing_
+            << "frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms scene_ms shadow_ms "
+               "opaque_ms sky_ms clear_ms\n";
+        cubes_.set_timed(true);
     }
     return true;
 }
@@ -505,7 +516,30 @@ void Window::device_frame(content::Game& game) {
     present();
 }
 
+void Window::apply_graphics() {
+    player_.keep_graphics(picked_);
+    picked_ = GraphicsPreset::automatic;
+    const Settings& s = player_.settings();
+    const int texels = texture_texels(s);
+    if (texels != surfaces_.size()) {
+        surfaces_.shutdown();
+        if (!surfaces_.init(texels)) err_ << "commando play: the world's textures do not load\n";
+        for (Cubes* c : {&cubes_, &gun_, &store_})
+            c->set_textures(surfaces_.texture(), texels);
+    }
+    Quality q = World::quality(s);
+    if (q == cubes_.quality()) return;
+    std::string error;
+    if (!cubes_.set_quality(q, error)) err_ << "commando play: " << error << '\n';
+    for (Cubes* c : {&gun_, &store_}) {
+        Quality in_hand = c->quality();
+        in_hand.textures = q.textures;
+        if (!c->set_quality(in_hand, error)) err_ << "commando play: " << error << '\n';
+    }
+}
+
 void Window::draw(float alpha, double world_time) {
+    apply_graphics();
     glViewport(0, 0, width_, height_);
     Lighting light = world_.lighting();
     light.time = static_cast<float>(world_time);
@@ -539,10 +573,27 @@ void Window::draw(float alpha, double world_time) {
             gun_.draw(gun_vp, eye, light, true);
         depth_range(0.0, 1.0);
     }
-    if (timing_) {
+    // An automatic preset is picked by how fast the world draws at medium over a mission's first
+    // frames (not in lockstep, whose pictures must repeat: it keeps medium).
+    const bool picking = player_.settings().graphics == GraphicsPreset::automatic && !o_.lockstep &&
+                         view_.camera.present && !view_.scene_changed;
+    if (timing_ || picking) {
         // Split the frame's drawing between the world and the 2D layer for the figures.
         glFinish();
         world_ms_ = ms_since(world_start);
+    }
+    if (picking && picks_ < pick_ms_.size()) {
+        pick_ms_[picks_++] = world_ms_;
+        if (picks_ == pick_ms_.size()) {
+            // The first few frames build the driver's shader variants: the median of the rest.
+            std::sort(pick_ms_.begin() + 4, pick_ms_.end());
+            const double median = pick_ms_[4 + (pick_ms_.size() - 4) / 2];
+            picked_ = median < 3.0   ? GraphicsPreset::high
+                      : median < 7.0 ? GraphicsPreset::medium
+                                     : GraphicsPreset::low;
+            err_ << "commando play: graphics: " << kGraphicsNames[static_cast<int>(picked_)]
+                 << " (the world drew in " << median << " ms a frame at medium)\n";
+        }
     }
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
@@ -568,9 +619,11 @@ void Window::present() {
 void Window::log_frame(double frame_ms, double step_ms, double view_ms, double draw_ms, double present_ms,
                        int steps) {
     if (!timing_) return;
-    char line[160];
-    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.4f %.4f %d %d %.4f %.4f\n", frame_ms, step_ms, view_ms,
-                  draw_ms, present_ms, steps, view_.scene_changed ? 1 : 0, world_ms_, scene_ms_);
+    char line[224];
+    const Cubes::Timings t = view_.camera.present ? cubes_.timings() : Cubes::Timings{};
+    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.4f %.4f %d %d %.4f %.4f %.4f %.4f %.4f %.4f\n",
+                  frame_ms, step_ms, view_ms, draw_ms, present_ms, steps, view_.scene_changed ? 1 : 0,
+                  world_ms_, scene_ms_, t.shadow, t.opaque, t.sky, t.clear);
     *timing_ << line;
 }
 

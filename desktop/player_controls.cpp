@@ -16,6 +16,25 @@ PlayerControls::PlayerControls(std::ostream& err)
     : err_(err), store_(SettingsStore::from_environment()), mapper_(store_.settings()), screen_(store_) {
     for (const std::string& m : store_.messages())
         err_ << "commando play: " << m << '\n';
+    // A preset's details are the preset's, whatever the file says beside it (kept so in memory; the
+    // file is written the next time the player changes a setting).
+    Settings& s = store_.settings();
+    if (s.graphics != GraphicsPreset::custom) follow_graphics(s, GraphicsPreset::custom, graphics_detail(s));
+    graphics_was_ = s.graphics;
+    graphics_had_ = graphics_detail(s);
+}
+
+void PlayerControls::keep_graphics(GraphicsPreset picked) {
+    Settings& s = store_.settings();
+    bool changed = false;
+    if (picked != GraphicsPreset::automatic && s.graphics == GraphicsPreset::automatic) {
+        s.graphics = picked;
+        changed = true;
+    }
+    changed = follow_graphics(s, graphics_was_, graphics_had_) || changed;
+    if (changed) store_.changed();
+    graphics_was_ = s.graphics;
+    graphics_had_ = graphics_detail(s);
 }
 
 void PlayerControls::init() {

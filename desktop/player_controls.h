@@ -42,6 +42,9 @@ class PlayerControls {
     bool screen_open() const { return screen_.open(); }
     // The sights, stepped with each step's input.
     const Aim& aim() const { return aim_; }
+    // Once a frame: the graphics preset and its details kept agreeing (the file written when they
+    // change); `picked`, unless automatic, replaces an automatic preset with the one the game chose.
+    void keep_graphics(GraphicsPreset picked = GraphicsPreset::automatic);
 
     // One window event. True when it was taken here (the settings screen's, a controller coming or
     // going, the settings button) and the loop's own handling must skip it. `captured`: the pointer is
@@ -96,6 +99,8 @@ class PlayerControls {
     // The settings button over menus and panels, in window pixels (empty until drawn).
     float button_x_ = 0, button_y_ = 0, button_w_ = 0, button_h_ = 0;
     bool button_shown_ = false;
+    GraphicsPreset graphics_was_ = GraphicsPreset::automatic;
+    GraphicsDetail graphics_had_{};
 };
 
 }  // namespace commando::desktop

@@ -236,6 +236,36 @@ void reset(const SettingRow& row, Settings& s) {
         row.choice.set(s, static_cast<int>(row.initial));
 }
 
+GraphicsDetail preset_detail(GraphicsPreset p) {
+    switch (p) {
+        case GraphicsPreset::low:
+            return {ShadowSize::off, TextureSize::plain, ParticleAmount::few, 120};
+        case GraphicsPreset::high:
+            return {ShadowSize::s2048, TextureSize::t256, ParticleAmount::many, 220};
+        default:
+            return {ShadowSize::s1024, TextureSize::t128, ParticleAmount::some, 160};
+    }
+}
+
+GraphicsDetail graphics_detail(const Settings& s) {
+    return {s.shadow_size, s.texture_size, s.particles, s.draw_distance};
+}
+
+bool follow_graphics(Settings& s, GraphicsPreset was, const GraphicsDetail& had) {
+    const GraphicsDetail now = graphics_detail(s);
+    if (s.graphics != was) {
+        if (s.graphics == GraphicsPreset::custom || now == preset_detail(s.graphics)) return false;
+        s.shadow_size = preset_detail(s.graphics).shadow_size;
+        s.texture_size = preset_detail(s.graphics).texture_size;
+        s.particles = preset_detail(s.graphics).particles;
+        s.draw_distance = preset_detail(s.graphics).draw_distance;
+        return true;
+    }
+    if (now == had || s.graphics == GraphicsPreset::custom) return false;
+    s.graphics = GraphicsPreset::custom;
+    return true;
+}
+
 std::string_view palette_name(Palette p) {
     return kPaletteNames[static_cast<int>(p)];
 }

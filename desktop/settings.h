@@ -22,6 +22,12 @@ enum class PressMode : std::uint8_t { hold, toggle };
 enum class ResponseCurve : std::uint8_t { linear, quadratic, cubic };
 enum class Palette : std::uint8_t { standard, colour_blind };
 enum class Crosshair : std::uint8_t { cross, dot, circle, none };
+// The graphics presets; auto lets the game pick one from how fast the first frames of a mission draw,
+// custom keeps the detail rows as the player set them.
+enum class GraphicsPreset : std::uint8_t { automatic, low, medium, high, custom };
+enum class ShadowSize : std::uint8_t { off, s512, s1024, s2048 };
+enum class TextureSize : std::uint8_t { plain, t64, t128, t256 };
+enum class ParticleAmount : std::uint8_t { few, some, many };
 
 // The player's settings. Each one is a member here and a row of kSettingRows below, which gives its
 // default, range, file key and screen label: the file reader and writer, the settings screen and the
@@ -59,6 +65,12 @@ struct Settings {
     Crosshair crosshair;
     bool reduce_flashes;
     bool reduce_shake;
+    // graphics: a preset, and the details it sets
+    GraphicsPreset graphics;
+    ShadowSize shadow_size;
+    TextureSize texture_size;
+    ParticleAmount particles;
+    int draw_distance;  // metres, where the fog hides everything
 
     Keymap bindings = Keymap::defaults();
 
@@ -126,12 +138,17 @@ inline constexpr std::array kSettingSections{
     SettingSection{"display", "Display"},
     SettingSection{"audio", "Sound"},
     SettingSection{"interface", "Interface and accessibility"},
+    SettingSection{"graphics", "Graphics"},
 };
 
 inline constexpr std::array<std::string_view, 2> kPressModeNames{"hold", "toggle"};
 inline constexpr std::array<std::string_view, 3> kCurveNames{"linear", "quadratic", "cubic"};
 inline constexpr std::array<std::string_view, 2> kPaletteNames{"default", "colour-blind"};
 inline constexpr std::array<std::string_view, 4> kCrosshairNames{"cross", "dot", "circle", "none"};
+inline constexpr std::array<std::string_view, 5> kGraphicsNames{"auto", "low", "medium", "high", "custom"};
+inline constexpr std::array<std::string_view, 4> kShadowSizeNames{"off", "512", "1024", "2048"};
+inline constexpr std::array<std::string_view, 4> kTextureSizeNames{"plain", "64", "128", "256"};
+inline constexpr std::array<std::string_view, 3> kParticlesNames{"few", "some", "many"};
 
 // Every setting. Within a section, rows show and are written in this order. A new setting is a member of
 // Settings, a row here, and the code that uses it.
@@ -329,6 +346,46 @@ inline constexpr std::array kSettingRows{
                .help = "no camera shake",
                .control = SettingControl::checkbox,
                .boolean = &Settings::reduce_shake},
+    SettingRow{.section = "graphics",
+               .key = "preset",
+               .label = "Graphics",
+               .help = "auto: picked from how fast a mission's first frames draw; custom: the rows below",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::graphics>(),
+               .names = kGraphicsNames},
+    SettingRow{.section = "graphics",
+               .key = "shadow_size",
+               .label = "Shadow detail",
+               .help = "texels a side of the sun's shadow map",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::shadow_size>(),
+               .names = kShadowSizeNames,
+               .initial = static_cast<int>(ShadowSize::s1024)},
+    SettingRow{.section = "graphics",
+               .key = "texture_size",
+               .label = "Texture detail",
+               .help = "texels a side of each surface; plain: colours only",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::texture_size>(),
+               .names = kTextureSizeNames,
+               .initial = static_cast<int>(TextureSize::t128)},
+    SettingRow{.section = "graphics",
+               .key = "particles",
+               .label = "Particles",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::particles>(),
+               .names = kParticlesNames,
+               .initial = static_cast<int>(ParticleAmount::some)},
+    SettingRow{.section = "graphics",
+               .key = "draw_distance",
+               .label = "Draw distance",
+               .help = "metres",
+               .integer = &Settings::draw_distance,
+               .initial = 160,
+               .lo = 80,
+               .hi = 300,
+               .step = 10,
+               .format = "%d m"},
 };
 
 // The table's own rules, checked as it compiles: one accessor a row, its section known, no key twice,
@@ -356,6 +413,20 @@ static_assert(settings_table_ok(), "a row of kSettingRows breaks the table's rul
 
 // Sets the row's setting in `s` to the row's default.
 void reset(const SettingRow& row, Settings& s);
+
+// The details a graphics preset sets (auto before its pick: medium's); custom has none of its own.
+struct GraphicsDetail {
+    ShadowSize shadow_size;
+    TextureSize texture_size;
+    ParticleAmount particles;
+    int draw_distance;
+    bool operator==(const GraphicsDetail&) const = default;
+};
+GraphicsDetail preset_detail(GraphicsPreset p);
+GraphicsDetail graphics_detail(const Settings& s);
+// Keeps the preset and its details agreeing after a change from preset `was` with details `had`: a
+// preset chosen sets its details; a detail changed makes the preset custom. True when it changed `s`.
+bool follow_graphics(Settings& s, GraphicsPreset was, const GraphicsDetail& had);
 
 std::string_view palette_name(Palette p);  // "default", "colour-blind"
 std::string_view crosshair_name(Crosshair c);

@@ -1,7 +1,7 @@
 // The world's shaders. Each source is the body without its first line: the desktop puts
 // "#version 330 core" before it, a build for the web "#version 300 es", and both may add #define lines
-// after that (SHADOW_TAPS 1 or 4, FOG, PLAIN for colours without textures or clouds). So the bodies keep to
-// what both languages share: explicit precision, no desktop-only built-ins or extensions.
+// after that (SHADOW_TAPS 0 for none, 1 or 4; FOG; PLAIN for colours without textures or clouds). So the
+// bodies keep to what both languages share: explicit precision, no desktop-only built-ins or extensions.
 #pragma once
 
 namespace commando::desktop::shaders {
@@ -30,7 +30,9 @@ flat out vec4 v_ambient;
 flat out vec3 v_direct;
 flat out float v_occlusion;
 out vec3 v_uv;
+#if SHADOW_TAPS > 0
 out vec3 v_shadow;
+#endif
 out vec3 v_eye;
 out float v_lod;
 void main() {
@@ -47,7 +49,9 @@ void main() {
     vec3 an = abs(a_normal);
     vec2 uv = an.x > 0.5 ? p.zy : (an.y > 0.5 ? p.xz : p.xy);
     v_uv = vec3(uv * i_surface.y, i_surface.x);
+#if SHADOW_TAPS > 0
     v_shadow = (u_shadow * w).xyz;
+#endif
     v_eye = w.xyz - u_eye;
     // The level by distance and by how slanted the face is to the eye, worked out per corner: a
     // software renderer pays dearly for the per-pixel derivatives the plain lookup takes.
@@ -66,7 +70,9 @@ flat in vec4 v_ambient;
 flat in vec3 v_direct;
 flat in float v_occlusion;
 in vec3 v_uv;
+#if SHADOW_TAPS > 0
 in vec3 v_shadow;
+#endif
 in vec3 v_eye;
 in float v_lod;
 uniform sampler2DArray u_textures;
@@ -82,8 +88,10 @@ float sun_seen() {
                    textureLod(u_shadow_map, v_shadow + vec3(t.x, -t.y, 0.0), 0.0) +
                    textureLod(u_shadow_map, v_shadow + vec3(-t.x, t.y, 0.0), 0.0) +
                    textureLod(u_shadow_map, v_shadow + vec3(t.x, t.y, 0.0), 0.0));
-#else
+#elif SHADOW_TAPS > 0
     return textureLod(u_shadow_map, v_shadow, 0.0);
+#else
+    return 1.0;
 #endif
 }
 void main() {
@@ -119,11 +127,13 @@ void main() {
 }
 )";
 
-// The sky behind everything: a dome of directions about the eye at the far plane. Its gradient from the
-// horizon (the fog's colour, so the ground fades into it) to the zenith and the sun's glow are worked
-// out per vertex; per pixel only the clouds (a plane overhead, thinning toward the horizon), the sun's
-// disc and, at night, the stars.
+// The sky behind everything: a dome of directions about the eye at the far plane, fine enough that its
+// colour can be worked out per corner: the gradient from the horizon (the fog's colour, so the ground
+// fades into it) to the zenith, the sun's glow, and soft clouds on a plane overhead thinning toward the
+// horizon. A software renderer pays for every pixel of sky, so per pixel there is nothing but the
+// blend, and at night (STARS) the stars.
 inline constexpr const char* kSkyVertex = R"(
+precision highp sampler2DArray;
 layout(location = 0) in vec3 a_dir;
 uniform mat4 u_view_proj;
 uniform vec3 u_eye;
@@ -133,54 +143,76 @@ uniform vec3 u_horizon;
 uniform vec3 u_zenith;
 uniform float u_stars;
 uniform float u_time;
+uniform float u_cloud_layer;
+uniform float u_clouds;
+uniform sampler2DArray u_textures;
 out vec3 v_colour;
-out vec3 v_lit;
+#ifdef STARS
 out vec3 v_dir;
-out vec2 v_cloud;
-out float v_fade;
+#endif
 void main() {
     vec3 d = a_dir;
     float h = d.y;
     float glow = pow(max(dot(d, u_light), 0.0), 24.0);
-    v_colour = mix(u_horizon, u_zenith, sqrt(clamp(h, 0.0, 1.0))) + u_sun * glow * (0.3 - 0.2 * u_stars);
-    v_lit = mix(u_horizon, vec3(1.0), 0.5 - 0.35 * u_stars) * (0.85 + 0.25 * glow);
-    v_dir = d;
-    v_cloud = d.xz / (max(h, 0.0) + 0.18) * 0.3 + vec2(u_time * 0.004, u_time * 0.0015);
-    v_fade = smoothstep(0.02, 0.3, h);
+    vec3 c = mix(u_horizon, u_zenith, sqrt(clamp(h, 0.0, 1.0))) + u_sun * glow * (0.3 - 0.2 * u_stars);
+    vec3 lit = mix(u_horizon, vec3(1.0), 0.5 - 0.35 * u_stars) * (0.85 + 0.25 * glow);
+    vec2 at = d.xz / (max(h, 0.0) + 0.18) * 0.3 + vec2(u_time * 0.004, u_time * 0.0015);
+    float n = textureLod(u_textures, vec3(at, u_cloud_layer), 1.0).r * 1.25;
+    float cloud = smoothstep(0.5, 0.74, n) * smoothstep(0.04, 0.3, h) * u_clouds;
+    v_colour = mix(c, lit, cloud * 0.85);
+#ifdef STARS
+    v_dir = d * (1.0 - cloud);
+#endif
     gl_Position = (u_view_proj * vec4(u_eye + d * 300.0, 1.0)).xyww;
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
 precision highp float;
-precision highp sampler2DArray;
 in vec3 v_colour;
-in vec3 v_lit;
+#ifdef STARS
 in vec3 v_dir;
-in vec2 v_cloud;
-in float v_fade;
-uniform vec3 u_light;
-uniform vec3 u_sun;
-uniform float u_stars;
-uniform float u_cloud_layer;
-uniform sampler2DArray u_textures;
+#endif
 out vec4 o_colour;
 void main() {
-    vec3 d = normalize(v_dir);
-#ifdef PLAIN
-    float cloud = 0.0;
-#else
-    float n = textureLod(u_textures, vec3(v_cloud, u_cloud_layer), 2.0).r * 1.25;
-    float cloud = smoothstep(0.5, 0.74, n) * v_fade;
+    vec3 c = v_colour;
+#ifdef STARS
+    // Points on a fine grid of directions, a few of them lit; none behind the clouds.
+    float clear = length(v_dir);
+    vec3 q = floor(v_dir / clear * 420.0);
+    float r = fract(sin(dot(q, vec3(12.9898, 78.233, 45.164))) * 43758.5453);
+    c += vec3(0.9) * step(0.9968, r) * smoothstep(0.75, 1.0, clear) * smoothstep(0.0, 0.15, v_dir.y);
 #endif
-    float disc = smoothstep(0.9986, 0.9991, dot(d, u_light));
-    vec3 c = mix(v_colour + u_sun * disc * 1.5, v_lit, cloud * 0.85);
-    if (u_stars > 0.5) {
-        vec3 q = floor(d * 420.0);
-        float r = fract(sin(dot(q, vec3(12.9898, 78.233, 45.164))) * 43758.5453);
-        c += vec3(0.9) * step(0.9968, r) * (1.0 - cloud) * v_fade;
-    }
     o_colour = vec4(c, 1.0);
+}
+)";
+
+// The sun's (or the moon's) disc: a small square toward the light at the far plane, round by its own
+// coordinates, added over the sky.
+inline constexpr const char* kSunVertex = R"(
+uniform mat4 u_view_proj;
+uniform vec3 u_eye;
+uniform vec3 u_light;
+uniform float u_size;
+out vec2 v_at;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) * 2 - 1), float((gl_VertexID >> 1) * 2 - 1));
+    vec3 side = normalize(cross(u_light, abs(u_light.y) > 0.99 ? vec3(0.0, 0.0, 1.0) : vec3(0.0, 1.0, 0.0)));
+    vec3 up = cross(side, u_light);
+    vec3 p = u_light + (side * corner.x + up * corner.y) * u_size;
+    v_at = corner;
+    gl_Position = (u_view_proj * vec4(u_eye + p * 300.0, 1.0)).xyww;
+}
+)";
+
+inline constexpr const char* kSunFragment = R"(
+precision highp float;
+in vec2 v_at;
+uniform vec3 u_sun;
+out vec4 o_colour;
+void main() {
+    float r = dot(v_at, v_at);
+    o_colour = vec4(u_sun * 1.2, smoothstep(1.0, 0.55, r));
 }
 )";
 

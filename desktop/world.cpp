@@ -859,7 +859,8 @@ void World::set_theme(const view::SceneTheme& theme, const content::Looks* looks
     blast_mission_ = theme.blast;
     set_lighting(theme);
     // The ground reaches past the draw distance, so it ends in the fog, never in a line against the sky.
-    ground_half_ = std::max({theme.ground_half_extent * 2, 100.0f, lighting_.fog_end * 1.6f});
+    ground_half_ =
+        std::max({theme.ground_half_extent * 2, 100.0f, 1.3f * static_cast<float>(kMaxDrawDistance)});
     const content::SceneryLook* walls = looks ? looks->scenery("wall") : nullptr;
     if (wall_material_ == content::Material::None && walls) wall_material_ = walls->material;
     for (const view::Decor& sc : theme.decor) {
@@ -872,6 +873,31 @@ void World::set_theme(const view::SceneTheme& theme, const content::Looks* looks
         p.top = look ? colour(look->top) : wall_ * 0.9f;
         p.material = look ? look->material : wall_material_;
     }
+}
+
+Lighting World::lighting() const {
+    Lighting l = lighting_;
+    l.fog_end = static_cast<float>(std::clamp(settings_.draw_distance, 40, 1000));
+    l.fog_start = l.fog_end / 4;
+    return l;
+}
+
+Quality World::quality(const Settings& s) {
+    Quality q;
+    constexpr int kShadow[] = {0, 512, 1024, 2048};
+    q.shadow_size = kShadow[std::clamp(static_cast<int>(s.shadow_size), 0, 3)];
+    // The largest map softens its edges with four filtered taps; the others take one.
+    q.shadow_taps = q.shadow_size >= 2048 ? 4 : 1;
+    q.shadow_reach = q.shadow_size >= 2048 ? 60.0f : 45.0f;
+    q.textures = s.texture_size != TextureSize::plain;
+    // Plain colours go with the plainest sky: the clear colour of the horizon, the fog into it.
+    q.sky = q.textures;
+    return q;
+}
+
+int texture_texels(const Settings& s) {
+    constexpr int kTexels[] = {16, 64, 128, 256};
+    return kTexels[std::clamp(static_cast<int>(s.texture_size), 0, 3)];
 }
 
 void World::set_lighting(const view::SceneTheme& theme) {
@@ -889,7 +915,6 @@ void World::set_lighting(const view::SceneTheme& theme) {
     lighting_.zenith = glm::mix(lighting_.sky, deep, theme.stars ? 0.7f : 0.45f);
     // A low sun lights less, and the sky's light counts for more; at night nearly all is the sky's.
     lighting_.ambient = theme.stars ? 0.62f : glm::mix(0.55f, 0.4f, std::sin(el));
-    lighting_.fog_end = 160.0f;
 }
 
 void World::build_store_gun(const content::Looks* looks, int index, double time, Cubes& cubes,

@@ -30,6 +30,11 @@ struct CameraNudge {
     float pitch = 0, yaw = 0, roll = 0, drop = 0;
 };
 
+// The texels a side of each generated surface, by the graphics settings.
+int texture_texels(const Settings& s);
+// The farthest draw distance the settings allow, metres: the ground reaches past it.
+inline constexpr int kMaxDrawDistance = 300;
+
 class World {
   public:
     // `settings`: the player's field of view and comfort options, read as they change.
@@ -59,7 +64,10 @@ class World {
     static void build_store_gun(const content::Looks* looks, int index, double time, Cubes& cubes,
                                 glm::mat4& view_proj, float aspect);
 
-    const Lighting& lighting() const { return lighting_; }
+    // The theme's light, its fog reaching as far as the settings' draw distance.
+    Lighting lighting() const;
+    // What the renderer does per pixel, by the graphics settings.
+    static Quality quality(const Settings& s);
 
     // A scene was loaded: its theme (sky, ground, walls) and its scenery as the looks table colours it.
     // A theme not read from a mission's file (the menu, a scene without one) keeps the default look.
