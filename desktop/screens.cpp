@@ -1026,7 +1026,9 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     const std::string_view caption = caption_of(w);
     const std::string_view icon = icon_of(w);
     // Buy with too few coins still answers (the game says so), but looks it cannot be had.
-    dim_ = w.action == "buy" && view.store.shown && !view.store.affordable;
+    dim_ = view.store.shown && !view.store.affordable && w.handle == view.store.buy;
+    // And its price in red.
+    const bool short_of = view.store.shown && !view.store.affordable && w.handle == view.store.label;
 
     // What does not move or count is baked; a slider's level, the radar's sweep and the store's
     // model are drawn each frame.
@@ -1089,8 +1091,10 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
             text(dl, caption, head, hsize, hs ? rgba(hs->text) : rgba(242, 210, 92), 1, false);
         } else {
             const content::Colour c = st.text;
-            text(dl, caption, caption_box(w, a, scale), size,
-                 dim_ ? rgba(c.r / 2 + 40, c.g / 2 + 40, c.b / 2 + 40, c.a) : rgba(c), align,
+            const unsigned colour = short_of ? rgba(240, 110, 100)
+                                    : dim_   ? rgba(c.r / 2 + 40, c.g / 2 + 40, c.b / 2 + 40, c.a)
+                                             : rgba(c);
+            text(dl, caption, caption_box(w, a, scale), size, colour, align,
                  w.kind == view::WidgetKind::Label);
         }
     }
@@ -1274,15 +1278,12 @@ void Screens::store_figures(ImDrawList* dl, const view::SceneView& view, float w
         const content::WidgetStyle* hs = layout_ ? layout_->style("heading") : nullptr;
         text(dl, st.name, {a.x, a.y, a.w, 44 * k}, 36 * k, hs ? rgba(hs->text) : rgba(242, 210, 92), 1,
              false);
-        if (st.price > 0)
-            std::snprintf(line_, sizeof line_, "Damage %.0f   Rate %.1f/s   Magazine %d   Price %d",
-                          st.damage, st.shots_per_second, st.magazine, st.price);
-        else
-            std::snprintf(line_, sizeof line_, "Damage %.0f   Rate %.1f/s   Magazine %d", st.damage,
-                          st.shots_per_second, st.magazine);
+        // Its price is the game's own label under it.
+        std::snprintf(line_, sizeof line_, "Damage %.0f   Rate %.1f/s   Magazine %d", st.damage,
+                      st.shots_per_second, st.magazine);
         const Area row{a.x, a.y + a.h - 30 * k, a.w, 30 * k};
         dl->AddRectFilled(at(row, 0.05f, 0), at(row, 0.95f, 1), rgba(10, 12, 16, 170), 6 * k);
-        text(dl, line_, row, 22 * k, st.affordable ? rgba(235, 235, 235) : rgba(240, 120, 110), 1, false);
+        text(dl, line_, row, 22 * k, rgba(235, 235, 235), 1, false);
         return;
     }
 }

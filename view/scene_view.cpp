@@ -814,6 +814,14 @@ void read_effects(const platform::Engine& engine, const kit::KitWorld& w, bool r
     out.memo.events_seen = ring.total();
 }
 
+// The object that carries a label.
+ObjHandle label_object(const platform::Engine& e, const platform::TextLabel* label) {
+    if (label)
+        for (const SceneObject* o : e.objects())
+            if (o->label && &*o->label == label) return o->handle();
+    return {};
+}
+
 // The gun the store shows: the model on show, its figures from the mission's weapons, its price.
 void read_store(const state::GameState& st, const platform::Engine& e, SceneView& out) {
     // The weapons' figures are the same for every game: made once.
@@ -825,6 +833,8 @@ void read_store(const state::GameState& st, const platform::Engine& e, SceneView
         c && platform::effectively_active(c->store)) {
         models = &c->GunsModel;
         s.gun = c->shown_gun();
+        if (c->buybtn) s.buy = c->buybtn->handle();
+        s.label = label_object(e, c->GunPrice);
         if (s.gun >= 1 && static_cast<std::size_t>(s.gun) <= c->gunprice.size() &&
             !platform::effectively_active(c->Equiped))
             price = c->gunprice[static_cast<std::size_t>(s.gun - 1)];
@@ -832,6 +842,8 @@ void read_store(const state::GameState& st, const platform::Engine& e, SceneView
         for (const SceneObject* o : e.objects())
             if (auto* a = o->get<frontend::Store>(); a && o->active_in_hierarchy()) {
                 models = &a->GunModels;
+                if (a->btnBuy) s.buy = a->btnBuy->handle();
+                s.label = label_object(e, a->txtPrice);
                 for (std::size_t i = 0; i < models->size(); ++i)
                     if (platform::effectively_active((*models)[i])) s.gun = static_cast<int32_t>(i);
                 if (s.gun >= 0 && static_cast<std::size_t>(s.gun) < a->price.size() &&

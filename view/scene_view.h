@@ -290,6 +290,8 @@ struct StoreView {
     int32_t price = 0;  // 0: it is the player's already, or free
     int32_t coins = 0;
     bool affordable = true;
+    ObjHandle buy;    // the store's Buy button
+    ObjHandle label;  // the label that shows the price
     void reset();
 };
 

@@ -75,6 +75,9 @@ TEST(ScreenLayout, NoPressableWidgetOverlapsAnotherABannerOrTheSettingsButtonAtA
                 labels.push_back(&w);
         }
         const bool full_screen_ad = view.ads.interstitial || view.ads.rewarded;
+        bool dialog_up = false;
+        for (const view::Widget& w : view.widgets)
+            dialog_up = dialog_up || (w.active && w.depth == 1 && Screens::in_dialog(view, w));
         for (std::size_t si = 0; si < std::size(scales); ++si)
             for (const Shape& shape : shapes) {
                 const Screens& s = *screens[si];
@@ -100,6 +103,9 @@ TEST(ScreenLayout, NoPressableWidgetOverlapsAnotherABannerOrTheSettingsButtonAtA
                     if (full_screen_ad) continue;
                     const bool top = on_top(w, a);
                     if (!top) continue;  // covered by a dialog or a lock: not pressable there
+                    // A dialog up holds the pointer: nothing of the screen or the HUD under it is pressed.
+                    if (dialog_up && !Screens::in_dialog(view, w))
+                        fault(w.path + " takes a click while a dialog is up");
                     if (keep_shown && overlap(a, keep))
                         fault(w.path + " " + text(a) + " is under the Settings button " + text(keep));
                     for (const view::Banner& b : view.ads.banners)

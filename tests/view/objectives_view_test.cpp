@@ -50,6 +50,12 @@ TEST(ObjectivesView, TheStoresGunWithItsFiguresPriceAndWhetherTheCoinsCoverIt) {
     EXPECT_EQ(v.store.price, 1000);
     EXPECT_EQ(v.store.coins, 500);
     EXPECT_FALSE(v.store.affordable);
+    const Widget* buy = v.widget(v.store.buy);
+    ASSERT_TRUE(buy);
+    EXPECT_EQ(buy->name, "btnBuy");
+    EXPECT_TRUE(buy->interactable);  // it still answers: the game says the coins are short
+    ASSERT_TRUE(v.widget(v.store.label));
+    EXPECT_EQ(v.widget(v.store.label)->text, "1000");
     // ...until the coins are there. The shotgun's damage counts its pellets.
     v = run("pref set Cash 5000\n" + store +
             "press btnNext\nframe\npress btnNext\nframe\npress btnNext\nframe\n"
