@@ -27,7 +27,7 @@ std::string join(std::initializer_list<std::string_view> lines) {
 
 // The item missions read the same in both briefings: one line, no greeting. The blanks at the
 // ends and the double blanks are part of the texts.
-constexpr std::array<std::string_view, kMissionCount - kFirstItemMission> kItemTexts = {
+constexpr auto kItemTexts = std::to_array<std::string_view>({
     "This is a Secret Enemy Base having Valuable Assets. Kill Enemies and Pickup Key.",
     "Find out the Briefcase in the Base with all sensitive information inside.",
     "Kill all the target enemies and pick up the laptop at the end.",
@@ -43,7 +43,8 @@ constexpr std::array<std::string_view, kMissionCount - kFirstItemMission> kItemT
     " Kill All Target enemy and find and pick chemical Flask! ",
     " A time Bomb is fixed at a location , you Have to find and pick that time bomb! ",
     "kill all target enemies and pick key to escape from basecamp ",
-};
+});
+static_assert(kItemTexts.size() == kMissionCount - kFirstItemMission);
 
 void fill_item_texts(Texts& t) {
     for (std::size_t i = 0; i < kItemTexts.size(); ++i)
@@ -58,31 +59,33 @@ Texts build_typing() {
         int enemies;
         std::string_view ending;
     };
-    constexpr std::array<Plain, kFirstTimedMission> plain = {{{4, half},
-                                                              {5, next},
-                                                              {6, half},
-                                                              {8, next},
-                                                              {10, half},
-                                                              {8, half},
-                                                              {8, next},
-                                                              {10, half},
-                                                              {10, next},
-                                                              {12, half}}};
+    constexpr auto plain = std::to_array<Plain>({{4, half},
+                                                 {5, next},
+                                                 {6, half},
+                                                 {8, next},
+                                                 {10, half},
+                                                 {8, half},
+                                                 {8, next},
+                                                 {10, half},
+                                                 {10, next},
+                                                 {12, half}});
+    static_assert(plain.size() == kFirstTimedMission);
     struct Timed {
         int enemies;
         int seconds;
         int bullets;  // 0: no bullet line
     };
-    constexpr std::array<Timed, kFirstItemMission - kFirstTimedMission> timed = {{{4, 60, 0},
-                                                                                  {6, 70, 0},
-                                                                                  {8, 75, 0},
-                                                                                  {10, 90, 0},
-                                                                                  {12, 100, 0},
-                                                                                  {6, 60, 10},
-                                                                                  {8, 70, 10},
-                                                                                  {10, 75, 12},
-                                                                                  {12, 90, 14},
-                                                                                  {14, 90, 14}}};
+    constexpr auto timed = std::to_array<Timed>({{4, 60, 0},
+                                                 {6, 70, 0},
+                                                 {8, 75, 0},
+                                                 {10, 90, 0},
+                                                 {12, 100, 0},
+                                                 {6, 60, 10},
+                                                 {8, 70, 10},
+                                                 {10, 75, 12},
+                                                 {12, 90, 14},
+                                                 {14, 90, 14}});
+    static_assert(timed.size() == kFirstItemMission - kFirstTimedMission);
     Texts t;
     for (std::size_t i = 0; i < plain.size(); ++i) {
         const std::string line = "You have " + std::to_string(plain[i].enemies) +

@@ -96,14 +96,24 @@ void FireBaseAnalytics::button_click(Engine& engine, std::string_view btn_name) 
     if (!event.empty()) send(engine, event);
 }
 
+// The event a level button (level N is mission N - 1) reports: the prefix its number follows; empty for
+// a button that reports none.
+constexpr std::string_view kLevelBtn = "kelto_levelbtn", kLevelBtn14 = "kelto__levelbtn", kLevel = "level_";
+constexpr auto kLevelButtonEvents = std::to_array<std::string_view>({
+    kLevelBtn, kLevelBtn, kLevelBtn, kLevelBtn,   kLevelBtn,  // 1..5
+    kLevelBtn, kLevelBtn, kLevelBtn, kLevelBtn,   kLevelBtn,  // 6..10
+    kLevelBtn, kLevelBtn, kLevelBtn, kLevelBtn14, kLevelBtn,  // 11..15
+    kLevelBtn, kLevel,    kLevel,    kLevel,      {},         // 16..20
+    kLevel,    kLevel,    kLevel,    kLevel,      kLevel,     // 21..25
+    {},        {},        {},        {},          {},         // 26..30
+    {},        {},        {},        {},          {},         // 31..35
+});
+static_assert(kLevelButtonEvents.size() == state::kMissionCount);
+
 void FireBaseAnalytics::level_button(Engine& engine, int level) {
-    if (level == 14) {
-        send(engine, "kelto__levelbtn14");
-    } else if ((level >= 1 && level <= 13) || level == 15 || level == 16) {
-        send(engine, EventName("kelto_levelbtn", level).view());
-    } else if ((level >= 17 && level <= 19) || (level >= 21 && level <= 25)) {
-        send(engine, EventName("level_", level).view());
-    }
+    if (!state::in_catalogue(level - 1)) return;
+    const std::string_view prefix = kLevelButtonEvents[static_cast<std::size_t>(level - 1)];
+    if (!prefix.empty()) send(engine, EventName(prefix, level).view());
 }
 
 void FireBaseAnalytics::level_completed(Engine& engine) {

@@ -14,6 +14,7 @@
 #include "replay/digest.h"
 #include "replay/object_path.h"
 #include "state/game_state.h"
+#include "state/missions.h"
 
 namespace commando::replay {
 
@@ -214,7 +215,7 @@ void Playback::check(const Checkpoint& c) {
 void Playback::observe() {
     platform::Engine& e = game_->engine();
     const int scene = e.scene_index();
-    if (scene < 1 || scene > 35 || e.scene_load_pending()) return;
+    if (!state::in_catalogue(scene - 1) || e.scene_load_pending()) return;
     auto& st = state::of(e);
     auto* gc = st.gamecontroler.instance.as<mission::gamecontroler>(e);
     if (!gc) return;

@@ -20,6 +20,7 @@
 #include "platform/messaging_sim.h"
 #include "platform/services.h"
 #include "state/game_state.h"
+#include "state/missions.h"
 #include "support/alloc_counter.h"
 
 using namespace commando;
@@ -28,7 +29,7 @@ using commando::testing::HeapCounts;
 
 namespace {
 
-constexpr int kMissions = 35;
+constexpr int kMissions = commando::state::kMissionCount;
 constexpr double kDt = 1.0 / 60.0;
 // A round loads the menu before each of the 35 missions: 70 loads. 143 rounds make 10,010 loads and,
 // at 195 frames a mission and 5 a menu, 1,001,000 frames.

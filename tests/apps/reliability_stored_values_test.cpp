@@ -24,6 +24,7 @@
 #include "platform/kit/weapon_set.h"
 #include "platform/sqlite_prefs.h"
 #include "state/game_state.h"
+#include "state/missions.h"
 #include "support/script_run.h"
 
 using namespace commando;
@@ -123,7 +124,7 @@ TEST(StoredMissionIndex, OutOfRangeIndexPlaysByTheSceneAndTheRangeRules) {
             if (index <= 33) {
                 EXPECT_EQ(game.prefs().get(state::keys::Load_Things), index + 1);
                 const int64_t asked = int64_t{index} + 2;
-                if (asked >= 1 && asked <= 35) {
+                if (commando::state::in_catalogue(asked - 1)) {
                     EXPECT_EQ(e.scene_index(), asked);
                 } else {
                     EXPECT_EQ(e.scene_index(), scene);
@@ -287,7 +288,7 @@ TEST(StoredUnlockLevel, LocksFollowTheStoredLevelInBothFrontEnds) {
         list->set_active(true);
         e.run_frame(kDt);
         e.run_frame(kDt);
-        for (int i = 0; i < 35; ++i) {
+        for (int i = 0; i < commando::state::kMissionCount; ++i) {
             auto* lock = e.find_by_name("Lock" + std::to_string(i));
             ASSERT_NE(lock, nullptr);
             EXPECT_EQ(lock->active_self(), i >= c.hidden) << "lock " << i;

@@ -8,6 +8,7 @@
 #include "content/game.h"
 #include "platform/kit/collider.h"
 #include "platform/kit/kit_world.h"
+#include "state/missions.h"
 
 using namespace commando;
 using namespace commando::platform;
@@ -17,7 +18,7 @@ namespace {
 
 TEST(BroadPhaseMissions, EveryMissionAnswersAsTheFullWalkDoes) {
     content::Game game;
-    for (int scene = 1; scene <= 35; ++scene) {
+    for (int scene = 1; scene <= commando::state::kMissionCount; ++scene) {
         SCOPED_TRACE("scene " + std::to_string(scene));
         game.engine().load_scene(scene);
         game.engine().run_frame(1.0 / 60);

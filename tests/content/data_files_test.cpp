@@ -8,6 +8,7 @@
 
 #include "content/mission_checks.h"
 #include "content/mission_data.h"
+#include "state/missions.h"
 
 using namespace commando::content;
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ std::string read(const std::string& p) {
 }
 
 TEST(MissionData, EveryShippedFileLoads) {
-    for (int i = 0; i <= 34; ++i) {
+    for (int i = 0; i < commando::state::kMissionCount; ++i) {
         std::string error;
         auto m = load_mission_data(mission_file(i), i, expected_enemy_count(i), error);
         ASSERT_TRUE(m) << error;

@@ -9,6 +9,7 @@
 #include "content/looks.h"
 #include "content/looks_check.h"
 #include "content/mission_checks.h"
+#include "state/missions.h"
 
 using namespace commando::content;
 
@@ -55,7 +56,7 @@ TEST(Looks, ShippedFileGivesEveryKindAModel) {
     }
     // Every mission's item has a look.
     std::vector<std::string> faults;
-    for (int i = 0; i < 35; ++i) {
+    for (int i = 0; i < commando::state::kMissionCount; ++i) {
         auto m = load_mission_data(mission_file(i), i, expected_enemy_count(i), error);
         ASSERT_TRUE(m) << error;
         match_looks(*looks, *m, faults);

@@ -6,6 +6,7 @@
 #include "frontend/Store.h"
 #include "menu_harness.h"
 #include "state/game_state.h"
+#include "state/missions.h"
 
 using namespace commando;
 using testing_menu::MenuRun;
@@ -100,7 +101,7 @@ class AlternateLocks : public ::testing::TestWithParam<LevelCase> {
 TEST_P(AlternateLocks, LevelUnlocksUpToItself) {
     if (GetParam().level != -1) run.prefs().set("Level", GetParam().level);
     open_missions(run);
-    for (int i = 0; i < 35; ++i)
+    for (int i = 0; i < commando::state::kMissionCount; ++i)
         EXPECT_EQ(run.shown("Lock" + std::to_string(i)), i >= GetParam().first_locked) << "lock " << i;
     EXPECT_EQ(run.pref("Level"), GetParam().level == -1 ? "absent" : std::to_string(GetParam().level))
         << "no default is written";

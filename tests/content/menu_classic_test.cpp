@@ -5,6 +5,7 @@
 #include "frontend/MainmenuManager.h"
 #include "menu_harness.h"
 #include "state/game_state.h"
+#include "state/missions.h"
 
 using namespace commando;
 using testing_menu::MenuRun;
@@ -174,9 +175,9 @@ TEST_P(Locks, UnlockedMissionsLoseTheirLocks) {
     run.prefs().set("next", 1);
     run.open_menu();
     run.frames(1);
-    for (int i = 0; i < 35; ++i)
+    for (int i = 0; i < commando::state::kMissionCount; ++i)
         EXPECT_EQ(run.shown("Lock" + std::to_string(i)), i >= GetParam().first_locked) << "lock " << i;
-    if (GetParam().first_locked < 35) {
+    if (GetParam().first_locked < commando::state::kMissionCount) {
         const std::string locked = "btnLevel" + std::to_string(GetParam().first_locked);
         EXPECT_FALSE(run.press(locked)) << "a locked mission's button cannot be pressed";
         EXPECT_TRUE(run.shown("levelsPanel"));
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, ButtonAnalytics,
 TEST(ClassicMenu, EachMissionButtonReportsItsNumber) {
     MenuRun run;
     run.open_menu();
-    for (int i = 0; i < 35; ++i) {
+    for (int i = 0; i < commando::state::kMissionCount; ++i) {
         const auto& binds = run.obj("btnLevel" + std::to_string(i)).button->on_click;
         ASSERT_EQ(binds.size(), 2u);
         EXPECT_EQ(binds[0].op->name, "levelsbuttons");

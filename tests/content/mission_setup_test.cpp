@@ -1,6 +1,7 @@
 // The mission controller in the mission scene template: set-up by mission index, the mission panel,
 // the enemy phase and its end.
 #include "mission/catalogue.h"
+#include "state/missions.h"
 #include "tests/content/mission_harness.h"
 
 namespace commando::testing_mission {
@@ -11,7 +12,7 @@ TEST(MissionSetup, Mission17ShowsCountdownAndBulletsAndEndsOnTheTenthKill) {
     run.load(17);
     auto& s = run.scene;
     EXPECT_TRUE(MissionRun::shown(s.enemy_groups[17]));
-    for (int i = 0; i < 35; ++i) {
+    for (int i = 0; i < commando::state::kMissionCount; ++i) {
         if (i != 17) {
             EXPECT_FALSE(MissionRun::shown(s.enemy_groups[i])) << i;
         }

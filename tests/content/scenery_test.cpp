@@ -12,6 +12,7 @@
 #include "content/mission_scene.h"
 #include "platform/kit/kit_world.h"
 #include "platform/scene_object.h"
+#include "state/missions.h"
 
 using namespace commando;
 using namespace commando::content;
@@ -26,7 +27,7 @@ std::string mission_text(int i) {
 }
 
 TEST(Scenery, ShippedMissionsHaveAThemeAndBothKindsOfScenery) {
-    for (int i = 0; i < 35; ++i) {
+    for (int i = 0; i < commando::state::kMissionCount; ++i) {
         std::string error;
         auto m = load_mission_data(mission_file(i), i, expected_enemy_count(i), error);
         ASSERT_TRUE(m) << error;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/briefing_texts.h"
+#include "state/missions.h"
 
 using commando::frontend::typing1_text;
 using commando::frontend::typing_text;
@@ -103,7 +104,7 @@ const char* const kItems[15] = {
 }  // namespace
 
 TEST(BriefingTexts, TypingEveryIndex) {
-    for (int i = 0; i < 35; ++i) {
+    for (int i = 0; i < commando::state::kMissionCount; ++i) {
         SCOPED_TRACE(i);
         const std::string* t = typing_text(i);
         ASSERT_NE(t, nullptr);
@@ -117,7 +118,7 @@ TEST(BriefingTexts, TypingEveryIndex) {
 }
 
 TEST(BriefingTexts, Typing1EveryIndex) {
-    for (int i = 0; i < 35; ++i) {
+    for (int i = 0; i < commando::state::kMissionCount; ++i) {
         SCOPED_TRACE(i);
         const std::string* t = typing1_text(i);
         ASSERT_NE(t, nullptr);

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "rig.h"
+#include "state/missions.h"
 
 using namespace commando;
 using commando::testing::AdRig;
@@ -100,7 +101,7 @@ TEST(AnalyticsEvents, MissionOutcomesByBuildIndex) {
         FireBaseAnalytics::instance(rig.engine())->levelcompleted();
         FireBaseAnalytics::instance(rig.engine())->levelloosed();
         const auto sent = events_of(rig);
-        if (scene >= 1 && scene <= 35)
+        if (commando::state::in_catalogue(scene - 1))
             EXPECT_EQ(sent, (std::vector<std::string>{"kelto_completelvl" + std::to_string(scene),
                                                       "kelto__looselvl" + std::to_string(scene)}));
         else
