@@ -56,8 +56,9 @@ void main() {
     // The level by distance and by how slanted the face is to the eye, worked out per corner: a
     // software renderer pays dearly for the per-pixel derivatives the plain lookup takes.
     float far = length(v_eye);
-    float slant = max(abs(dot(n, v_eye)) / max(far, 0.001), 0.2);
-    v_lod = u_lod + log2(max(far * i_surface.y / slant, 0.001));
+    // Half the slant's blur: a little shimmer at grazing angles rather than a smeared ground.
+    float slant = max(abs(dot(n, v_eye)) / max(far, 0.001), 0.1);
+    v_lod = u_lod + log2(max(far * i_surface.y, 0.001)) - 0.5 * log2(slant) - 0.5;
     gl_Position = u_view_proj * w;
 }
 )";

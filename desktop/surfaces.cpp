@@ -129,7 +129,7 @@ Rgb texel(int layer, float u, float v, int px, int py) {
         case Material::Grass: {
             const float clump = fbm(u, v, 5, 3, 61);
             const float blade = noise(u, v, 96, 62);
-            const float s = 0.86f + 0.34f * (blade - 0.5f) + 0.14f * (clump - 0.5f) + 0.14f * grain;
+            const float s = 0.86f + 0.34f * (blade - 0.5f) + 0.26f * (clump - 0.5f) + 0.14f * grain;
             const float dry = 0.1f * std::clamp((fbm(u, v, 3, 2, 63) - 0.55f) * 8.0f, 0.0f, 1.0f);
             return {s * (0.95f + dry), s * 1.04f, s * (0.85f - dry * 0.5f)};
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -134,6 +135,62 @@ TEST_F(ContentCopy, TheCheckerReadsTheSettings) {
         Shell r = commando("content check");
         EXPECT_EQ(r.status, 1) << c.file << "\n" << r.out;
         EXPECT_EQ(r.err.rfind(p.string() + ":", 0), 0u) << r.err;
+    }
+}
+
+// A surface the renderer does not make, or a theme that does not read, is refused with the place it
+// was written: the looks table's materials and each mission's [theme].
+TEST_F(ContentCopy, TheCheckerRefusesAnUnknownSurfaceOrAMalformedTheme) {
+    struct Case {
+        const char* file;  // under the content folder
+        const char *from, *to;
+        const char* says;
+    } cases[] = {
+        {"looks.toml", "pattern = \"bricks\"\ntrim = \"#6e6858\"\nmaterial = \"brick\"",
+         "pattern = \"bricks\"\ntrim = \"#6e6858\"\nmaterial = \"bricks\"", "unknown material 'bricks'"},
+        {"looks.toml", "material = \"plaster\"", "material = 7",
+         "'scenery.building.material' must be a string"},
+        {"looks.toml",
+         "{ name = \"body\", offset = [0, 0, 0], size = [0.05, 0.09, 0.18], colour = \"#454850\" }",
+         "{ name = \"body\", offset = [0, 0, 0], size = [0.05, 0.09, 0.18], colour = \"#454850\", material = "
+         "\"chrome\" }",
+         "unknown material 'chrome'"},
+        {"missions/mission_00.toml", "ground_material = \"grass\"", "ground_material = \"lawn\"",
+         "'theme.ground_material': unknown material 'lawn'"},
+        {"missions/mission_05.toml", "wall_material = \"plaster\"", "wall_material = \"none\"",
+         "'theme.wall_material': unknown material 'none'"},
+        {"missions/mission_04.toml", "stars = true", "stars = \"yes\"",
+         "'theme.stars' must be true or false"},
+        {"missions/mission_01.toml", "sun_elevation = 28", "sun_elevation = 95",
+         "'theme.sun_elevation' must be between 2 and 90"},
+        {"missions/mission_02.toml", "sun = \"#f0dcc0\"", "sun = \"bright\"", "'theme.sun' must be a colour"},
+        {"missions/mission_03.toml", "sun_azimuth = 290", "sun_azimuth = 290\nfog = 0.5",
+         "unknown field 'theme.fog'"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        const fs::path p = dir / c.file;
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string text = ss.str();
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.file << ": " << c.from;
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(p, std::ios::trunc) << text;
+        // The line of the changed text's last line, where each of these faults is.
+        const std::string to(c.to);
+        const std::size_t last = at + to.rfind('\n', to.size()) + 1;
+        const int line =
+            1 + static_cast<int>(std::count(
+                    text.begin(),
+                    text.begin() + static_cast<long>(to.find('\n') == std::string::npos ? at : last), '\n'));
+        Shell r = commando("content check");
+        EXPECT_EQ(r.status, 1) << c.file << "\n" << r.out;
+        EXPECT_NE(r.err.find(p.string() + ":" + std::to_string(line) + ":"), std::string::npos)
+            << "line " << line << "\n"
+            << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
 }
 
