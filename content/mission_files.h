@@ -1,9 +1,12 @@
 // The mission data files of one game: each is read and checked the first time its scene is asked
 // for, and kept for the later loads of that scene. A file that fails its check refuses the load and
-// is read again on the next try, so a fixed file is picked up without a restart.
+// is read again on the next try, so a fixed file is picked up without a restart. A file is parsed once
+// per process: another game that reads the same text takes the same checked data (read-only), so
+// only a changed file is parsed again.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,10 +37,15 @@ class MissionFiles {
 
   private:
     std::string dir_;
-    std::array<std::optional<MissionData>, mission::kMissionCount> data_;
+    std::array<std::shared_ptr<const MissionData>, mission::kMissionCount> data_;
 };
 
 MissionFiles& mission_files(platform::Engine& engine);
+
+// Reads a mission file and checks it, as load_mission_data does, parsing it only when this process has
+// not parsed the same text for the same index and enemy count before. Null with `error` on a fault.
+std::shared_ptr<const MissionData> read_mission_once(const std::string& path, int expected_index,
+                                                     int expected_enemies, std::string& error);
 
 // The data the mission scene now loaded was built from, for what only a front end uses (the theme,
 // the decor); null in the menu, or for a scene built without its file.

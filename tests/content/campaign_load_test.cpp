@@ -137,5 +137,26 @@ TEST_F(DamagedFile, IsReadOncePerGame) {
     EXPECT_NE(second.errors()[0].find("'index' is 7 but the file is for mission 2"), std::string::npos);
 }
 
+// Games that read the same text share the data checked once; a file changed in any way is parsed again.
+TEST_F(DamagedFile, AnUnchangedFileIsParsedOncePerProcess) {
+    auto loaded = [&](CampaignRun& run) {
+        content::mission_files(run.engine()).set_dir(dir.string());
+        run.engine().load_scene(3);
+        run.frames(1);
+        EXPECT_EQ(run.engine().scene_index(), 3);
+        return content::loaded_mission_data(run.engine());
+    };
+    CampaignRun first, second, third;
+    const content::MissionData* a = loaded(first);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(loaded(second), a);
+    replace(2, "index = 2", "index = 2  # checked again");
+    const content::MissionData* c = loaded(third);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(c->walls.size(), a->walls.size());
+    EXPECT_EQ(content::loaded_mission_data(first.engine()), a) << "a game keeps what it read";
+}
+
 }  // namespace
 }  // namespace commando::testing_campaign
