@@ -57,8 +57,8 @@ bool map_event(const SDL_Event& e, KeyState& c) {
                 c.fire = true;
             } else {
                 c.clicked = true;
-                c.click_x = static_cast<float>(e.button.x);
-                c.click_y = static_cast<float>(e.button.y);
+                c.click_x = static_cast<float>(e.button.x) * c.pixel_scale;
+                c.click_y = static_cast<float>(e.button.y) * c.pixel_scale;
             }
             return true;
         case SDL_MOUSEBUTTONUP:

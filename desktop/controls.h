@@ -22,6 +22,9 @@ struct KeyState {
     // The pointer is held by the window for mouse look.
     bool captured = false;
     float sensitivity = 0.12f;  // degrees per pixel
+    // The drawable's pixels per window unit (above 1 on a high-DPI screen, where pointer events come in
+    // window units): clicks are placed in the drawable's pixels, where the widgets are.
+    float pixel_scale = 1;
 };
 
 // Applies one event to the controls (the fixed map: WASD, Shift, left button, E, R, Q or the wheel,

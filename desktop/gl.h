@@ -18,6 +18,9 @@
 namespace commando::desktop {
 
 #if defined(__EMSCRIPTEN__)
+// The context asked for: ES 3.0 (WebGL2).
+inline constexpr int kContextMajor = 3, kContextMinor = 0;
+inline constexpr bool kContextEs = true;
 // The version the interface's renderer is told (it keeps 31 characters and adds its own precision).
 inline constexpr const char* kGlslVersion = "#version 300 es";
 inline constexpr const char* kShaderHeader = "#version 300 es\nprecision highp float;\n";
@@ -25,6 +28,8 @@ inline void depth_range(double near, double far) {
     glDepthRangef(static_cast<float>(near), static_cast<float>(far));
 }
 #else
+inline constexpr int kContextMajor = 3, kContextMinor = 3;
+inline constexpr bool kContextEs = false;
 inline constexpr const char* kGlslVersion = "#version 330 core";
 inline constexpr const char* kShaderHeader = "#version 330 core\n";
 inline void depth_range(double near, double far) {

@@ -35,6 +35,7 @@
 #include "desktop/screens.h"
 #include "desktop/sound.h"
 #include "desktop/surfaces.h"
+#include "desktop/touch.h"
 #include "desktop/world.h"
 #include "desktop/xclick.h"
 #include "replay/recorder.h"
@@ -108,6 +109,16 @@ const char* kNoWindowAdvice =
     "Without a screen, 'commando autoplay' plays the whole campaign headless, and 'commando script' runs a "
     "scenario.";
 
+// What a played session keeps between drawn frames.
+struct Session {
+    explicit Session(const content::GameOptions& go) : game(go), recorder(game.engine()) {}
+    content::Game game;
+    replay::Recorder recorder;
+    double acc = 0;
+    Clock::time_point last = Clock::now();
+    long long after = 0;
+};
+
 // Everything a window needs; one per run.
 class Window {
   public:
@@ -117,6 +128,13 @@ class Window {
     // False (and a message) when there is no display or no OpenGL 3.3 core.
     bool open();
     int play_interactive();
+    // The same, a drawn frame at a time (the browser calls each): begin, frames until one says the
+    // player is done, end.
+    void begin_interactive();
+    bool interactive_frame();
+    void end_interactive();
+    const view::SceneView& view() const { return view_; }
+    bool widget_centre(const std::string& name, float& x, float& y);
     int play_script();
     int play_replay();
 
@@ -148,6 +166,7 @@ class Window {
     const PlayOptions& o_;
     std::ostream& out_;
     std::ostream& err_;
+    std::unique_ptr<Session> session_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
     bool imgui_ = false;
@@ -171,6 +190,7 @@ class Window {
     SoundCues cues_;
     CueStep cue_;  // what the step was besides the view: set before it, heard after it
     KeyState controls_;
+    Touch touch_;
     bool quit_ = false;
     bool focused_ = true;
     bool held_ = false;  // the game waits for focus to return
@@ -211,16 +231,19 @@ bool Window::open() {
              << kNoWindowAdvice << '\n';
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kContextMajor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kContextMinor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        kContextEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Touch::init();
     player_.init();
     // The settings file's window, unless the command line asked for one (or the run is a test's).
     const Settings& st = player_.settings();
     const bool as_set = !o_.lockstep && o_.width == 1280 && o_.height == 720 && !o_.fullscreen && o_.vsync;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    // High-DPI: the drawable is in the screen's own pixels (a browser's canvas at its pixel ratio).
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (as_set ? st.fullscreen : o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ =
         SDL_CreateWindow("commando", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -381,7 +404,7 @@ void Window::after_step() {
 
 void Window::update_capture() {
     const bool want = view_.camera.present && !Screens::panel_up(view_) && focused_ && !view_.player.dead &&
-                      !player_.screen_open();
+                      !player_.screen_open() && !touch_.active();
     if (o_.lockstep) {
         // A lockstep run leaves the pointer free (a test's display shares it), but in play its motion
         // and buttons look and fire as a held pointer's would, so a script can aim by mouse.
@@ -397,6 +420,9 @@ void Window::update_capture() {
 }
 
 void Window::pump(bool scripted) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    controls_.pixel_scale = w > 0 && width_ > 0 ? static_cast<float>(width_) / static_cast<float>(w) : 1.0f;
     SDL_Event e;
     while (SDL_PollEvent(&e))
         on_event(e, scripted);
@@ -414,6 +440,9 @@ void Window::on_event(const SDL_Event& e, bool scripted) {
             held_ = false;
         }
     }
+    if ((!scripted || devices_) && touch_.event(e, view_, screens_, static_cast<float>(width_),
+                                                static_cast<float>(height_), controls_.pixel_scale))
+        return;
     if ((!scripted || devices_) && !player_.event(e, controls_.captured)) map_event(e, controls_);
 }
 
@@ -423,9 +452,11 @@ void Window::focus_lost() {
     player_.focus_lost();
     const bool captured = controls_.captured;
     const float sensitivity = controls_.sensitivity;
+    const float pixel_scale = controls_.pixel_scale;
     controls_ = KeyState{};
     controls_.captured = captured;
     controls_.sensitivity = sensitivity;
+    controls_.pixel_scale = pixel_scale;
     // In a mission the player comes back to the pause panel; elsewhere the game waits.
     const view::Widget* pause = nullptr;
     for (const view::Widget& w : view_.widgets)
@@ -607,6 +638,8 @@ void Window::draw(float alpha, double world_time) {
     screens_.draw(view_, static_cast<float>(width_), static_cast<float>(height_), view_.unscaled_time,
                   controls_.captured, store_, height_);
     player_.draw(window_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_));
+    touch_.draw(ImGui::GetForegroundDrawList(), view_, player_.settings(), static_cast<float>(width_),
+                static_cast<float>(height_));
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -627,20 +660,20 @@ void Window::log_frame(double frame_ms, double step_ms, double view_ms, double d
     *timing_ << line;
 }
 
-int Window::play_interactive() {
-    std::string error;
+void Window::begin_interactive() {
     content::GameOptions go;
     go.seed = o_.seed;
     go.frontend = o_.frontend;
     go.prefs = o_.prefs;  // null: the game keeps its own in memory
-    content::Game game(go);
+    session_ = std::make_unique<Session>(go);
+    content::Game& game = session_->game;
+    replay::Recorder& recorder = session_->recorder;
     const bool open_links = !o_.lockstep;
-    game.engine().log().set_sink([&](platform::Channel ch, std::string_view text) {
+    game.engine().log().set_sink([this, open_links](platform::Channel ch, std::string_view text) {
         out_ << platform::channel_prefix(ch) << ' ' << text << '\n';
         if (open_links && ch == platform::Channel::Os && text.rfind("open https://", 0) == 0)
             SDL_OpenURL(std::string(text.substr(5)).c_str());
     });
-    replay::Recorder recorder(game.engine());
     replay::record_session(recorder, game.engine(), o_.record_path, "play",
                            o_.frontend == content::Frontend::Alternate ? "alternate" : "classic", o_.seed,
                            kStep, err_);
@@ -649,15 +682,19 @@ int Window::play_interactive() {
     game.engine().run_frame(kStep);
     recorder.after_step();
     bind(game);
+    session_->last = Clock::now();
+}
 
-    double acc = 0;
-    auto last = Clock::now();
-    long long after = 0;
-    while (!quit_ && !game.engine().app().quit_requested()) {
+bool Window::interactive_frame() {
+    content::Game& game = session_->game;
+    replay::Recorder& recorder = session_->recorder;
+    double& acc = session_->acc;
+    if (quit_ || game.engine().app().quit_requested()) return false;
+    {
         auto frame_start = Clock::now();
-        double dt = std::chrono::duration<double>(frame_start - last).count();
+        double dt = std::chrono::duration<double>(frame_start - session_->last).count();
         if (!o_.lockstep) ui_dt_ = static_cast<float>(std::clamp(dt, 1e-4, kMaxFrame));
-        last = frame_start;
+        session_->last = frame_start;
         pump(false);
         update_capture();
         int steps = 0;
@@ -680,6 +717,7 @@ int Window::play_interactive() {
                 next_input(controls_, view_, screens_, static_cast<float>(width_),
                            static_cast<float>(height_), input_);
                 player_.next_input(view_, static_cast<float>(kStep), input_);
+                touch_.next_input(view_, player_.settings(), input_);
                 if (focus_press_.slot != UINT32_MAX) {
                     // The window lost focus in play: the next step presses the pause button.
                     input_.press = focus_press_;
@@ -710,10 +748,24 @@ int Window::play_interactive() {
         present();
         const double present_ms = ms_since(t);
         log_frame(ms_since(frame_start), step_ms, view_ms_, draw_ms, present_ms, steps);
-        if (o_.frames > 0 && ++after >= o_.frames) break;
+        if (o_.frames > 0 && ++session_->after >= o_.frames) return false;
     }
-    game.engine().log().set_sink(nullptr);
-    if (!recorder.finish(error)) err_ << "warning: " << error << '\n';
+    return true;
+}
+
+void Window::end_interactive() {
+    if (!session_) return;
+    std::string error;
+    session_->game.engine().log().set_sink(nullptr);
+    if (!session_->recorder.finish(error)) err_ << "warning: " << error << '\n';
+    session_.reset();
+}
+
+int Window::play_interactive() {
+    begin_interactive();
+    while (interactive_frame()) {
+    }
+    end_interactive();
     return 0;
 }
 
@@ -964,6 +1016,57 @@ int run_play(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     if (!options.script.empty()) return w.play_script();
     if (options.replay_step) return w.play_replay();
     return w.play_interactive();
+}
+
+bool Window::widget_centre(const std::string& name, float& x, float& y) {
+    Area a;
+    if (!screens_.widget_area(view_, name, static_cast<float>(width_), static_cast<float>(height_), a))
+        return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const float sx = w > 0 ? static_cast<float>(w) / static_cast<float>(width_) : 1.0f;
+    const float sy = h > 0 ? static_cast<float>(h) / static_cast<float>(height_) : 1.0f;
+    x = (a.x + a.w / 2) * sx;
+    y = (a.y + a.h / 2) * sy;
+    return true;
+}
+
+struct PlaySession::Impl {
+    Impl(const PlayOptions& o, std::ostream& out, std::ostream& err) : window(o, out, err) {}
+    Window window;
+    bool opened = false;
+    bool running = false;
+};
+
+PlaySession::PlaySession(const PlayOptions& options, std::ostream& out, std::ostream& err)
+    : impl_(std::make_unique<Impl>(options, out, err)) {
+    impl_->opened = impl_->window.open();
+    if (impl_->opened) impl_->window.begin_interactive();
+    impl_->running = impl_->opened;
+}
+
+PlaySession::~PlaySession() {
+    if (impl_->running) impl_->window.end_interactive();
+}
+
+bool PlaySession::opened() const {
+    return impl_->opened;
+}
+
+const view::SceneView& PlaySession::view() const {
+    return impl_->window.view();
+}
+
+bool PlaySession::widget_centre(const std::string& name, float& x, float& y) const {
+    return impl_->window.widget_centre(name, x, y);
+}
+
+bool PlaySession::frame() {
+    if (!impl_->running) return false;
+    if (impl_->window.interactive_frame()) return true;
+    impl_->window.end_interactive();
+    impl_->running = false;
+    return false;
 }
 
 }  // namespace commando::desktop

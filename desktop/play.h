@@ -5,10 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content/game.h"
+
+namespace commando::view {
+struct SceneView;
+}
 
 namespace commando::desktop {
 
@@ -82,5 +87,28 @@ int run_play(const PlayOptions& options, std::ostream& out, std::ostream& err);
 // The signal (SIGINT, SIGTERM) that ended the last run_play, or 0: the caller ends with that signal's
 // status once it has closed the save.
 int stop_signal();
+
+// A played session driven a drawn frame at a time by its caller (the browser calls each frame): the
+// window opens and the game starts when it is made; `options` and the streams must outlive it.
+class PlaySession {
+  public:
+    PlaySession(const PlayOptions& options, std::ostream& out, std::ostream& err);
+    ~PlaySession();
+    PlaySession(const PlaySession&) = delete;
+    PlaySession& operator=(const PlaySession&) = delete;
+    // False (and a message on `err`) when no window could be had.
+    bool opened() const;
+    // One drawn frame: the input, the steps its time covers, the picture. False once the player is done
+    // (the session is then ended: its replay closed).
+    bool frame();
+    // For the page's tests: the view of the last step, and where a widget of that name is drawn (its
+    // centre in the window's pixels, as pointer events give them); false when none is on screen.
+    const view::SceneView& view() const;
+    bool widget_centre(const std::string& name, float& x, float& y) const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace commando::desktop

@@ -43,6 +43,9 @@ struct Settings {
     // How much the look slows while aiming: 1 as much as the sights narrow the view (a pixel moves the
     // aim as far across the screen at any zoom), 0 not at all.
     float zoom_sensitivity;
+    // touch screen
+    float touch_sensitivity;  // 1 turns 0.25 degree per point of finger travel
+    int stick_size;           // percent of the move stick's usual size
     // controller
     float look_sensitivity;  // 1 turns 180 degrees a second at full deflection
     float dead_zone;         // of a stick's travel, triggers too
@@ -192,6 +195,27 @@ inline constexpr std::array kSettingRows{
                .hi = 1,
                .step = 0.05,
                .format = "%.2f"},
+    SettingRow{.section = "controls",
+               .key = "touch_sensitivity",
+               .label = "Touch look sensitivity",
+               .help = "1 turns 0.25 degree per point a finger travels",
+               .control = SettingControl::ratio_slider,
+               .number = &Settings::touch_sensitivity,
+               .initial = 1,
+               .lo = 0.05,
+               .hi = 10,
+               .step = 0.1,
+               .format = "%.2f"},
+    SettingRow{.section = "controls",
+               .key = "stick_size",
+               .label = "Touch stick size",
+               .help = "percent of the move stick's usual size",
+               .integer = &Settings::stick_size,
+               .initial = 100,
+               .lo = 50,
+               .hi = 200,
+               .step = 10,
+               .format = "%d %%"},
     SettingRow{.section = "controller",
                .key = "look_sensitivity",
                .label = "Look sensitivity",

@@ -8,10 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace commando::platform {
@@ -32,6 +33,16 @@ bool is_terminal(int fd) {
     return ::isatty(fd) != 0;
 }
 #endif
+
+int place_new_file(const char* from, const char* to) {
+    if (::link(from, to) == 0) return 0;
+    const int e = errno;
+    if (e != EMLINK && e != EPERM && e != ENOSYS && e != EOPNOTSUPP) return e;
+    struct stat st {};
+    if (::lstat(to, &st) == 0) return EEXIST;
+    if (std::rename(from, to) != 0) return errno;
+    return 0;
+}
 
 namespace {
 

@@ -50,6 +50,11 @@ requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
 // is asked).
 bool is_terminal(int fd);
 
+// Puts the finished file `from` in place at `to` unless a file is already there (0, else errno; EEXIST
+// when there is one). A hard link does that in one step; a file system without links (the browser's)
+// gets a rename after a look, which is as good where only one program uses the folder.
+int place_new_file(const char* from, const char* to);
+
 struct FormatResult {
     char* ptr;
     std::errc ec;

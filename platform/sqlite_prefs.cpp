@@ -18,6 +18,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/compat.h"
+
 namespace commando::platform {
 
 namespace fs = std::filesystem;
@@ -405,9 +407,12 @@ static bool create_new(const std::string& path, std::string& error) {
         e.find(std::strerror(sqlite3_system_errno(db))) == std::string::npos)
         e += " (" + errno_text(sqlite3_system_errno(db)) + ")";
     sqlite3_close(db);
-    if (ok && ::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-        e = errno_text(errno);
-        ok = false;
+    if (ok) {
+        const int placed = place_new_file(tmp.c_str(), path.c_str());
+        if (placed != 0 && placed != EEXIST) {
+            e = errno_text(placed);
+            ok = false;
+        }
     }
     std::remove(tmp.c_str());
     std::remove((tmp + "-journal").c_str());

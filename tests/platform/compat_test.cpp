@@ -89,13 +89,17 @@ TEST(PortableNumbers, ParsesAsTheLibraryDoes) {
         const auto g = portable::parse_number(s.data(), s.data() + s.size(), got);
         EXPECT_EQ(g.ec, w.ec) << '"' << s << '"';
         EXPECT_EQ(g.ptr - s.data(), w.ptr - s.data()) << '"' << s << '"';
-        if (w.ec == std::errc{} && !std::isnan(want)) EXPECT_EQ(got, want) << '"' << s << '"';
+        if (w.ec == std::errc{} && !std::isnan(want)) {
+            EXPECT_EQ(got, want) << '"' << s << '"';
+        }
         float wantf = -7, gotf = -7;
         const auto wf = std::from_chars(s.data(), s.data() + s.size(), wantf);
         const auto gf = portable::parse_number(s.data(), s.data() + s.size(), gotf);
         EXPECT_EQ(gf.ec, wf.ec) << '"' << s << '"';
         EXPECT_EQ(gf.ptr - s.data(), wf.ptr - s.data()) << '"' << s << '"';
-        if (wf.ec == std::errc{} && !std::isnan(wantf)) EXPECT_EQ(gotf, wantf) << '"' << s << '"';
+        if (wf.ec == std::errc{} && !std::isnan(wantf)) {
+            EXPECT_EQ(gotf, wantf) << '"' << s << '"';
+        }
     }
     // what the library writes reads back the same
     std::mt19937 bits(3);

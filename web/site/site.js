@@ -1,0 +1,83 @@
+// The page around the game: the loading bar, one tab at a time on the save, audio once the player has
+// touched the page, the save written when the page is hidden, full screen.
+"use strict";
+(function () {
+  var started = performance.now();
+  var cover = document.getElementById("cover");
+  var fill = document.getElementById("fill");
+  var status = document.getElementById("status");
+  var canvas = document.getElementById("canvas");
+
+  function show_error(text) {
+    cover.classList.remove("gone");
+    status.textContent = text;
+    status.classList.add("error");
+  }
+
+  var Module = {
+    canvas: canvas,
+    commandoScriptStart: started,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    commandoShowError: show_error,
+    setStatus: function (text) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+      if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
+      if (text) status.textContent = text.replace(/\s*\(.*\)$/, "…");
+    },
+    onRuntimeInitialized: function () {
+      fill.style.width = "100%";
+      cover.classList.add("gone");
+      canvas.focus();
+    },
+    onAbort: function (what) { show_error("The game stopped: " + what); },
+  };
+  window.Module = Module;
+  window.addEventListener("error", function (e) { console.error("commando: " + e.message); });
+
+  // Browsers start sound only after a gesture on the page.
+  function resume_audio() {
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state === "suspended") ctx.resume();
+  }
+  ["pointerdown", "keydown", "touchstart"].forEach(function (kind) {
+    window.addEventListener(kind, resume_audio, true);
+  });
+
+  // What changed is written before the page may be frozen or closed.
+  function hidden() {
+    if (Module.calledRun && Module._commando_page_hidden) Module._commando_page_hidden();
+  }
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") hidden();
+  });
+  window.addEventListener("pagehide", hidden);
+
+  document.getElementById("full").addEventListener("click", function () {
+    var el = document.documentElement;
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (el.requestFullscreen) el.requestFullscreen().catch(function () {});
+    canvas.focus();
+  });
+
+  function load() {
+    var script = document.createElement("script");
+    script.src = "commando.js";
+    script.onerror = function () { show_error("The game could not be loaded."); };
+    document.body.appendChild(script);
+  }
+
+  // One tab at a time plays on the save: the lock is held for as long as this page lives.
+  if (navigator.locks && navigator.locks.request) {
+    navigator.locks.request("commando-save", { ifAvailable: true }, function (lock) {
+      if (!lock) {
+        show_error("The game is already open in another tab or window of this browser. Close it there to play here.");
+        return undefined;
+      }
+      load();
+      return new Promise(function () {});
+    });
+  } else {
+    load();
+  }
+})();
