@@ -23,14 +23,13 @@ void Touch::init() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 }
 
+// Above the fire button and the auto-fire toggle (bottom right), below the minimap.
 Touch::Circle Touch::reload_button(float width, float height) {
-    const float r = 0.07f * std::min(width, height);
-    return {width - 1.4f * r, 0.42f * height, r};
+    return {0.93f * width, 0.60f * height, 0.07f * std::min(width, height)};
 }
 
 Touch::Circle Touch::next_weapon_button(float width, float height) {
-    const Circle reload = reload_button(width, height);
-    return {reload.x, reload.y - 2.5f * reload.r, reload.r};
+    return {0.80f * width, 0.66f * height, 0.07f * std::min(width, height)};
 }
 
 float Touch::stick_radius(const Settings& settings, float width, float height) {
@@ -50,7 +49,9 @@ Touch::Finger* Touch::find(SDL_FingerID id) {
 bool Touch::event(const SDL_Event& e, const view::SceneView& view, const Screens& screens, float width,
                   float height, float pixel_scale) {
     if (e.type != SDL_FINGERDOWN && e.type != SDL_FINGERMOTION && e.type != SDL_FINGERUP) {
-        if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEMOTION ||
+        // a pointer that only moves does not count: browsers move it after a tap
+        const bool from_touch = (e.type == SDL_MOUSEBUTTONDOWN && e.button.which == SDL_TOUCH_MOUSEID);
+        if (e.type == SDL_KEYDOWN || (e.type == SDL_MOUSEBUTTONDOWN && !from_touch) ||
             e.type == SDL_CONTROLLERBUTTONDOWN)
             active_ = false;
         return false;
@@ -99,13 +100,17 @@ bool Touch::event(const SDL_Event& e, const view::SceneView& view, const Screens
     }
     Finger* f = find(e.tfinger.fingerId);
     if (!f) return true;
+    if (e.type == SDL_FINGERUP) {
+        // where a lifted finger is said to be is not always where it last moved to: it moves nothing
+        f->role = Role::None;
+        return true;
+    }
     if (f->role == Role::Look) {
         look_x_ += (x - f->x) / pixel_scale_;
         look_y_ += (y - f->y) / pixel_scale_;
     }
     f->x = x;
     f->y = y;
-    if (e.type == SDL_FINGERUP) f->role = Role::None;
     return true;
 }
 

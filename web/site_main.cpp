@@ -138,10 +138,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* commando_probe() {
     num("yaw", v.camera.yaw);
     num("pitch", v.camera.pitch);
     j += std::string("\"present\":") + (v.player.present ? "true" : "false") + "},";
-    int alive = 0;
-    for (const commando::view::Actor& a : v.actors)
-        if (a.kind == commando::view::Kind::Enemy && a.active && a.alive) ++alive;
-    num("enemies_alive", alive);
+    j += "\"enemies\":[";
+    bool first_enemy = true;
+    for (const commando::view::Actor& a : v.actors) {
+        if (a.kind != commando::view::Kind::Enemy || !a.active || !a.alive) continue;
+        j += first_enemy ? "{" : ",{";
+        first_enemy = false;
+        num("x", a.position.x);
+        num("y", a.position.y);
+        num("z", a.position.z);
+        j.back() = '}';
+    }
+    j += "],";
     j += "\"buttons\":[";
     bool first = true;
     for (const commando::view::Widget& w : v.widgets) {

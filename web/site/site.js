@@ -35,6 +35,12 @@
   window.Module = Module;
   window.addEventListener("error", function (e) { console.error("commando: " + e.message); });
 
+  // A touch is the game's alone: no mouse events made from it (a tap would also click or aim), no
+  // scrolling or zooming of the page.
+  ["touchstart", "touchmove", "touchend", "touchcancel"].forEach(function (kind) {
+    canvas.addEventListener(kind, function (e) { e.preventDefault(); }, { passive: false });
+  });
+
   // Browsers start sound only after a gesture on the page.
   function resume_audio() {
     var ctx = Module.SDL2 && Module.SDL2.audioContext;
