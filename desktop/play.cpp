@@ -135,6 +135,7 @@ class Window {
     void end_interactive();
     const view::SceneView& view() const { return view_; }
     bool widget_centre(const std::string& name, float& x, float& y);
+    void pointer_released();
     int play_script();
     int play_replay();
 
@@ -148,6 +149,8 @@ class Window {
     void pump(bool scripted);
     void on_event(const SDL_Event& e, bool scripted);
     void focus_lost();
+    // In a mission, the next step presses its pause button (false elsewhere).
+    bool press_pause();
     std::string await_window_event(Uint8 kind, const char* what);
     std::string window_command(const std::vector<std::string_view>& words);
     std::string key_through_x(const std::vector<std::string_view>& words);
@@ -458,13 +461,20 @@ void Window::focus_lost() {
     controls_.sensitivity = sensitivity;
     controls_.pixel_scale = pixel_scale;
     // In a mission the player comes back to the pause panel; elsewhere the game waits.
+    if (!press_pause()) held_ = true;
+}
+
+bool Window::press_pause() {
     const view::Widget* pause = nullptr;
     for (const view::Widget& w : view_.widgets)
         if (w.interactable && w.role == view::WidgetRole::Pause) pause = &w;
-    if (pause && view_.camera.present && !Screens::panel_up(view_))
-        focus_press_ = pause->handle;
-    else
-        held_ = true;
+    if (!pause || !view_.camera.present || Screens::panel_up(view_)) return false;
+    focus_press_ = pause->handle;
+    return true;
+}
+
+void Window::pointer_released() {
+    if (controls_.captured) press_pause();
 }
 
 // The X server's events come back through SDL's queue (a focus change after SDL's short settling
@@ -1059,6 +1069,10 @@ const view::SceneView& PlaySession::view() const {
 
 bool PlaySession::widget_centre(const std::string& name, float& x, float& y) const {
     return impl_->window.widget_centre(name, x, y);
+}
+
+void PlaySession::pointer_released() {
+    impl_->window.pointer_released();
 }
 
 bool PlaySession::frame() {

@@ -105,6 +105,9 @@ class PlaySession {
     // centre in the window's pixels, as pointer events give them); false when none is on screen.
     const view::SceneView& view() const;
     bool widget_centre(const std::string& name, float& x, float& y) const;
+    // The pointer was let go by someone else (a browser's Escape ends its pointer lock, and the page
+    // never sees the key): in a mission the next step pauses, as when the window loses the focus.
+    void pointer_released();
 
   private:
     struct Impl;

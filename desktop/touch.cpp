@@ -83,7 +83,7 @@ bool Touch::event(const SDL_Event& e, const view::SceneView& view, const Screens
         if (h.what == Hit::What::SkipAd) buttons_ |= view::buttons::SkipAd;
         if (h.what == Hit::What::Widget) {
             const view::Widget* w = view.widget(h.widget);
-            if (w && w->name == "btnFire") {
+            if (w && w->role == view::WidgetRole::Fire) {
                 f->role = Role::Fire;
             } else {
                 f->role = Role::Press;

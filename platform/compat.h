@@ -36,6 +36,15 @@ inline constexpr bool kHasThreads = false;
 inline constexpr bool kHasThreads = true;
 #endif
 
+// Whether a file keeps its device, inode and change time for as long as it exists. The browser's file
+// system is copied in from storage at each start, so there a file is known only by its size and its
+// modification time (which the copy keeps, to the millisecond).
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kStableFileIds = false;
+#else
+inline constexpr bool kStableFileIds = true;
+#endif
+
 #if defined(__cpp_lib_bit_cast)
 using std::bit_cast;
 #else

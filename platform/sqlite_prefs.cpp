@@ -94,6 +94,11 @@ bool stat_of(const std::string& path, FileState& s) {
     s.size = static_cast<unsigned long long>(st.st_size);
     s.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     s.ctime_ns = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    if constexpr (!kStableFileIds) {
+        s.dev = s.ino = 0;
+        s.ctime_ns = 0;
+        s.mtime_ns -= s.mtime_ns % 1000000;
+    }
     return true;
 }
 

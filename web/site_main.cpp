@@ -22,6 +22,7 @@ namespace {
 
 // clang-format off
 EM_JS(void, commando_flush_save, (), { if (Module.commandoFlushSave) Module.commandoFlushSave(); });
+EM_JS(int, commando_wants_timing, (), { return Module.commandoTiming ? 1 : 0; });
 EM_JS(void, commando_show_error, (const char* text), {
     if (Module.commandoShowError) Module.commandoShowError(UTF8ToString(text));
 });
@@ -124,6 +125,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* commando_probe() {
     num("time", v.time);
     num("time_scale", v.time_scale);
     num("kills", v.hud.kills);
+    num("cash", site->save ? site->save->get("Cash") : 0);
     num("enemies_needed", v.hud.enemies_needed);
     j += std::string("\"mission\":") + (v.hud.mission ? "true," : "false,");
     j += std::string("\"cleared\":") + (v.hud.cleared ? "true," : "false,");
@@ -166,6 +168,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* commando_probe() {
     return j.c_str();
 }
 
+// The browser let the pointer go (its own Escape, which the page never sees): a mission pauses.
+extern "C" EMSCRIPTEN_KEEPALIVE void commando_pointer_released() {
+    if (site && site->session) site->session->pointer_released();
+}
+
 int main() {
     commando_keep_sdl_helpers();
     // The places the desktop build reads from the environment, inside the page's file system.
@@ -190,6 +197,8 @@ int main() {
     emscripten_get_element_css_size("#canvas", &css_w, &css_h);
     site->options.width = css_w >= 320 ? static_cast<int>(css_w) : 1280;
     site->options.height = css_h >= 200 ? static_cast<int>(css_h) : 720;
+    // The benchmark's frame times, one line a frame.
+    if (commando_wants_timing()) site->options.timing_file = "/timing.txt";
     site->session = std::make_unique<commando::desktop::PlaySession>(site->options, std::cout, std::cerr);
     if (!site->session->opened()) return fail("No WebGL2 here: the game needs a browser with WebGL2.");
     emscripten_set_main_loop_arg(frame, site, 0, 0);

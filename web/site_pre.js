@@ -16,6 +16,8 @@ Module.preRun.push(function () {
 (function () {
   var running = false, again = false;
   Module.commandoFlushes = 0;
+  // Nothing asked for is still on its way to IndexedDB.
+  Module.commandoFlushIdle = function () { return !running && !again; };
   Module.commandoFlushSave = function () {
     if (running) { again = true; return; }
     running = true;

@@ -202,7 +202,7 @@ TEST_F(Screen, LeftAndRightStepTheFocusedSliderOrListAndCancelLetsGoOfASliderBef
     EXPECT_EQ(s.fire_mode, PressMode::hold);
 
     // Held, a step repeats: none for 0.4 s, then one each 0.08 s (at 0.40, 0.48 ... 0.96 in a second).
-    tap(Action::menu_down, 9);  // "Field of view"
+    tap(Action::menu_down, 11);  // "Field of view"
     const std::string saved = slurp(file_);
     mapper_.handle(button_event(key_input(key::right), true));
     for (int i = 0; i < 60; ++i)

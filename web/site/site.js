@@ -17,6 +17,7 @@
   var Module = {
     canvas: canvas,
     commandoScriptStart: started,
+    commandoTiming: /[?&]timing\b/.test(location.search),
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     commandoShowError: show_error,
@@ -58,6 +59,10 @@
     if (document.visibilityState === "hidden") hidden();
   });
   window.addEventListener("pagehide", hidden);
+
+  document.addEventListener("pointerlockchange", function () {
+    if (!document.pointerLockElement && Module.calledRun) Module._commando_pointer_released();
+  });
 
   document.getElementById("full").addEventListener("click", function () {
     var el = document.documentElement;
