@@ -135,7 +135,10 @@ void Feedback::after_read(const view::SceneView& v, const Settings& settings, co
             vec3 d = to - from;
             const float len = glm::length(d);
             d = len > 1e-4f ? d / len : vec3(0, 0, 1);
-            const vec3 gun = from + d * 0.65f - vec3(0, 0.2f, 0);
+            // The gun is held ahead of the eye, lower and to the enemy's right.
+            const vec3 side =
+                glm::length(vec3(d.z, 0, -d.x)) > 1e-4f ? glm::normalize(vec3(d.z, 0, -d.x)) : vec3(0);
+            const vec3 gun = from + d * 0.65f + side * 0.2f - vec3(0, 0.2f, 0);
             particles_.muzzle(gun, d, now, dim);
             if (!e.hit) continue;
             shot_damage = std::max(shot_damage, e.damage);
