@@ -814,6 +814,17 @@ void read_effects(const platform::Engine& engine, const kit::KitWorld& w, bool r
     out.memo.events_seen = ring.total();
 }
 
+// A whole-number field of a behaviour by its name in the class's table; -1 when it has none.
+int32_t int_field(const platform::Behaviour& b, const platform::Engine& e, std::string_view name) {
+    for (const platform::FieldInfo& f : b.class_info().fields)
+        if (f.name == name && f.kind == platform::ValueKind::Int && f.get && !f.is_static) {
+            const platform::Value v =
+                f.get(const_cast<platform::Behaviour*>(&b), const_cast<platform::Engine&>(e));
+            if (const int32_t* i = std::get_if<int32_t>(&v)) return *i;
+        }
+    return -1;
+}
+
 // The object that carries a label.
 ObjHandle label_object(const platform::Engine& e, const platform::TextLabel* label) {
     if (label)
@@ -829,6 +840,7 @@ void read_store(const state::GameState& st, const platform::Engine& e, SceneView
     StoreView& s = out.store;
     const std::vector<SceneObject*>* models = nullptr;
     int32_t price = 0;
+    int32_t coins = -1;  // the alternate store keeps a balance of its own
     if (auto* c = st.StoreControler.instance.as<frontend::StoreControler>(e);
         c && platform::effectively_active(c->store)) {
         models = &c->GunsModel;
@@ -842,6 +854,7 @@ void read_store(const state::GameState& st, const platform::Engine& e, SceneView
         for (const SceneObject* o : e.objects())
             if (auto* a = o->get<frontend::Store>(); a && o->active_in_hierarchy()) {
                 models = &a->GunModels;
+                coins = int_field(*a, e, "cash");
                 if (a->btnBuy) s.buy = a->btnBuy->handle();
                 s.label = label_object(e, a->txtPrice);
                 for (std::size_t i = 0; i < models->size(); ++i)
@@ -863,7 +876,7 @@ void read_store(const state::GameState& st, const platform::Engine& e, SceneView
     s.shots_per_second = w.fire_interval > 0 ? 1.0f / w.fire_interval : 0;
     s.magazine = w.magazine;
     s.price = price;
-    s.coins = e.prefs().get(state::keys::Cash);
+    s.coins = coins >= 0 ? coins : e.prefs().get(state::keys::Cash);
     s.affordable = s.coins >= price;
 }
 

@@ -63,6 +63,21 @@ TEST(ObjectivesView, TheStoresGunWithItsFiguresPriceAndWhetherTheCoinsCoverIt) {
     EXPECT_EQ(v.store.name, "Shotgun");
     EXPECT_TRUE(v.store.affordable);
     EXPECT_FLOAT_EQ(v.store.damage, 14 * 8);
+    // The alternate store counts its own balance, shown in its coins label.
+    v = run(
+        "pref set Level 3\npref set Cash 400\nload 0\nframe\npress btnMissions\nframe\npress "
+        "btnLevel0\nframe\n"
+        "press btnGun1\nframe\n",
+        [](const SceneView&) {}, content::Frontend::Alternate);
+    ASSERT_TRUE(v.store.shown);
+    EXPECT_EQ(v.store.name, "Mp4");
+    EXPECT_EQ(v.store.price, 2000);
+    EXPECT_FALSE(v.store.affordable);
+    const Widget* cash = nullptr;
+    for (const Widget& w : v.widgets)
+        if (w.name == "TotalCash") cash = &w;
+    ASSERT_TRUE(cash);
+    EXPECT_EQ(std::to_string(v.store.coins), cash->text);
     // Out of the store, nothing.
     v = run(store + "press btnStoreBack\nframe\n");
     EXPECT_FALSE(v.store.shown);
