@@ -131,7 +131,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const double a = rt->cpu_ns / n, b = bare->cpu_ns / n;
         rows_.push_back({figure + " (per behaviour)", fmt_time(a),
                          std::string("bare loop, ") + count + " objects", fmt_time(b), fmt("%.2fx", a / b),
-                         "<= 2x", status(a / b <= 2.0)});
+                         "<= 1.25x", status(a / b <= 1.25)});
     }
 
     // The bare loop's cost per object, at the measured count nearer to n.
@@ -222,7 +222,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             {"BM_SceneLoad_Menu/first:0", "menu scene load, content already read", menu, "", NAN},
             {"BM_SceneLoad_Menu/first:1", "menu scene first load, reading its files", menu, "", NAN},
             {"BM_SceneLoad_Mission/first:0", "largest mission (" + scene + ") load, content read", mission,
-             "< 200 us", 200e3},
+             "< 50 us", 50e3},
             {"BM_SceneLoad_Mission/first:1", "largest mission (" + scene + ") first load, reading its file",
              mission, "", NAN},
         };
@@ -257,16 +257,37 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const char* figure = "full campaign, 35 missions, game seconds per CPU second";
         if (!m) {
             rows_.push_back({figure, "not measured", "no autoplay run in this build or filter", "", "",
-                             ">= 3000x", "not measured"});
+                             ">= 30000x", "not measured"});
             return;
         }
         if (!usable(figure, m)) return;
         const double v = m->counter("game_s_per_cpu_s");
         rows_.push_back({figure, fmt("%.0f", v), "real time (1 game s per s)", "1", fmt("%.0fx", v),
-                         ">= 3000x", status(v >= 3000)});
+                         ">= 30000x", status(v >= 30000)});
         rows_.push_back({"full campaign, counting frozen screens (frames x dt)",
                          fmt("%.0f", m->counter("played_s_per_cpu_s")), "real time (1 s per s)", "1",
                          fmt("%.0fx", m->counter("played_s_per_cpu_s")), "", ""});
+    }
+
+    // The enemy phase in a world grown by extra solid boxes and extra enemies, against the phase with
+    // neither: how the cost grows with the world's size and with the fight.
+    void scaling() {
+        const Measured* plain = find("BM_EnemyPhaseScaling/boxes:0/enemies:28");
+        if (!plain || plain->error) return;
+        for (const char* enemies : {"28", "100", "300"})
+            for (const char* boxes : {"0", "100", "1000", "10000"}) {
+                const std::string bench =
+                    std::string("BM_EnemyPhaseScaling/boxes:") + boxes + "/enemies:" + enemies;
+                const std::string figure = std::string("enemy phase, ") + enemies + " enemies, " + boxes +
+                                           " extra boxes (per frame)";
+                const Measured* m = find(bench);
+                if (!usable(figure, m)) continue;
+                const bool growth = std::string(enemies) == "28" && std::string(boxes) == "10000";
+                rows_.push_back({figure, fmt_time(m->cpu_ns), "enemy phase, 28 enemies, no extra boxes",
+                                 fmt_time(plain->cpu_ns), fmt("%.2fx", m->cpu_ns / plain->cpu_ns),
+                                 growth ? "<= 1.5x" : "",
+                                 growth ? status(m->cpu_ns <= 1.5 * plain->cpu_ns) : ""});
+            }
     }
 
     void build_rows() {
@@ -275,6 +296,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         per_behaviour("20");
         per_behaviour("1000");
         scene_frames();
+        section(
+            "The enemy phase in a bigger world (mission 34, seeded extra boxes 100 to 140 m out, extra "
+            "enemies)");
+        scaling();
         section("Heap allocations per steady-state frame (10,000 frames after a warm-up)");
         allocations();
         section("Scene build and load (the load frame: build, awake, enable, start, first update)");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -171,18 +172,24 @@ void build_sniper_pickup(SceneBuilder& b, MissionScene& s, platform::Vec3 positi
     }
 }
 
+// STEM_NN, at least two digits: "Enemy_07", "Enemy_12". Made without printf: a mission's load names
+// hundreds of objects.
+std::string numbered(const char* stem, std::size_t i) {
+    std::string name(stem);
+    name += i < 10 ? "_0" : "_";
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+    name.append(digits, end);
+    return name;
+}
+
 void build_mission_arrays(SceneBuilder& b, MissionScene& s) {
     SceneObject& enemies = b.object("Enemies");
     SceneObject& objectives = b.object("Objectives");
-    char name[32];
-    for (int i = 0; i < mission::kMissionCount; ++i) {
-        std::snprintf(name, sizeof name, "EnemyGroup_%02d", i);
-        s.enemy_groups.push_back(b.object(name, &enemies).hidden());
-    }
-    for (int i = 0; i < mission::kMissionCount; ++i) {
-        std::snprintf(name, sizeof name, "Objective_%02d", i);
-        s.objectives.push_back(b.object(name, &objectives).hidden());
-    }
+    for (std::size_t i = 0; i < mission::kMissionCount; ++i)
+        s.enemy_groups.push_back(b.object(numbered("EnemyGroup", i), &enemies).hidden());
+    for (std::size_t i = 0; i < mission::kMissionCount; ++i)
+        s.objectives.push_back(b.object(numbered("Objective", i), &objectives).hidden());
 }
 
 void build_hud(SceneBuilder& b, MissionScene& s, const MissionTemplateOptions& o) {
@@ -366,12 +373,6 @@ kit::EnemySpec enemy_spec(const EnemyStats& st) {
     k.walk_speed = st.walk_speed;
     k.ragdoll_bodies = st.ragdoll_bodies;
     return k;
-}
-
-std::string numbered(const char* stem, std::size_t i) {
-    char name[48];
-    std::snprintf(name, sizeof name, "%s_%02zu", stem, i);
-    return name;
 }
 
 void build_walls(SceneBuilder& b, MissionScene& s, const MissionData& d) {
