@@ -167,40 +167,42 @@ ParseResult parse_number(const char* first, const char* last, double& value) {
 }
 }  // namespace portable
 
+namespace {
+
+// The library's own where it has them, else the portable forms.
+template <typename T>
+FormatResult format_any(char* first, char* last, T value) {
+#if defined(__cpp_lib_to_chars)
+    const auto r = std::to_chars(first, last, value);
+    return {r.ptr, r.ec};
+#else
+    return portable::format_number(first, last, value);
+#endif
+}
+
+template <typename T>
+ParseResult parse_any(const char* first, const char* last, T& value) {
+#if defined(__cpp_lib_to_chars)
+    const auto r = std::from_chars(first, last, value);
+    return {r.ptr, r.ec};
+#else
+    return portable::parse_number(first, last, value);
+#endif
+}
+
+}  // namespace
+
 FormatResult format_number(char* first, char* last, float value) {
-#if defined(__cpp_lib_to_chars)
-    const auto r = std::to_chars(first, last, value);
-    return {r.ptr, r.ec};
-#else
-    return portable::format_number(first, last, value);
-#endif
+    return format_any(first, last, value);
 }
-
 FormatResult format_number(char* first, char* last, double value) {
-#if defined(__cpp_lib_to_chars)
-    const auto r = std::to_chars(first, last, value);
-    return {r.ptr, r.ec};
-#else
-    return portable::format_number(first, last, value);
-#endif
+    return format_any(first, last, value);
 }
-
 ParseResult parse_number(const char* first, const char* last, float& value) {
-#if defined(__cpp_lib_to_chars)
-    const auto r = std::from_chars(first, last, value);
-    return {r.ptr, r.ec};
-#else
-    return portable::parse_number(first, last, value);
-#endif
+    return parse_any(first, last, value);
 }
-
 ParseResult parse_number(const char* first, const char* last, double& value) {
-#if defined(__cpp_lib_to_chars)
-    const auto r = std::from_chars(first, last, value);
-    return {r.ptr, r.ec};
-#else
-    return portable::parse_number(first, last, value);
-#endif
+    return parse_any(first, last, value);
 }
 
 }  // namespace commando::platform
