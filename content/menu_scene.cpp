@@ -136,17 +136,13 @@ monetisation::AdIdentifiers ad_identifiers(Engine& e) {
 }
 
 // The menu's own shorthands over the toolkit: the services every menu holds and the analytics event
-// that most buttons report.
+// of a level button.
 class MenuBuilder : public SceneBuilder {
   public:
     explicit MenuBuilder(Engine& e) : SceneBuilder(e, "Menu scene") {}
 
-    // The analytics event of a button, named as the analytics object knows it.
-    void report(SceneObject& button, std::string name) {
-        if (analytics_) bind(button, *analytics_, "Button_Click", std::move(name));
-    }
     void report_level(SceneObject& button, int32_t number) {
-        if (analytics_) bind(button, *analytics_, "levelsbuttons", number);
+        if (analytics()) bind(button, *analytics(), "levelsbuttons", number);
     }
 
     // The objects that every menu scene holds: the ad facade, the bootstrap and the analytics.
@@ -155,11 +151,8 @@ class MenuBuilder : public SceneBuilder {
         // The facade first: the bootstrap reaches it when it is created.
         e.add<monetisation::AllAdsFunctions>(object("AdsManager"));
         e.add<monetisation::AllAdsInitialize>(object("AdsInitialize"), ad_identifiers(e));
-        analytics_ = &e.add<monetisation::FireBaseAnalytics>(object("FireBaseAnalytics"));
+        set_analytics(&e.add<monetisation::FireBaseAnalytics>(object("FireBaseAnalytics")));
     }
-
-  private:
-    platform::Behaviour* analytics_ = nullptr;
 };
 
 MenuLinks links_of(Engine& e, const MenuOptions& o) {

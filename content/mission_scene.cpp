@@ -196,11 +196,7 @@ void build_hud(SceneBuilder& b, MissionScene& s, const MissionTemplateOptions& o
     platform::Engine& e = b.engine();
     mission::gamecontroler& g = *s.game;
     mission::Mission_control& mc = *s.mission;
-    monetisation::FireBaseAnalytics* analytics = s.analytics;
-    // The analytics event a button reports besides its own operation.
-    auto report = [&](SceneObject& button, const char* event) {
-        if (analytics) b.bind(button, *analytics, "Button_Click", std::string(event));
-    };
+    b.set_analytics(s.analytics);
 
     s.canvas = b.object("Canvas");
     SceneObject* c = s.canvas;
@@ -210,7 +206,7 @@ void build_hud(SceneBuilder& b, MissionScene& s, const MissionTemplateOptions& o
     b.bind(*s.fire_button, *s.shooter, "fire");
 
     s.pause_button = b.button("btnPause", c, g, "pausebutton");
-    report(*s.pause_button, "pausebtn");
+    b.report(*s.pause_button, "pausebtn");
 
     s.autofire_toggle = b.toggle("AutoFireToggle", c);
     s.autofire_toggle->animator.emplace();
@@ -262,22 +258,22 @@ void build_hud(SceneBuilder& b, MissionScene& s, const MissionTemplateOptions& o
     s.poor_text = b.object("PoorInternetText", s.health_panel).hidden();
     s.poor_text->label.emplace();
     s.poor_text->label->text = "No video available. Check your internet connection";
-    report(b.button("btnHealthVideo", s.health_panel, g, "RewardedHealth"), "rewardedhealth");
-    report(b.button("btnSkipHealth", s.health_panel, g, "SkipReward"), "skiphealth");
+    b.report(b.button("btnHealthVideo", s.health_panel, g, "RewardedHealth"), "rewardedhealth");
+    b.report(b.button("btnSkipHealth", s.health_panel, g, "SkipReward"), "skiphealth");
 
     s.pause_panel = b.object("PausePanel", c).hidden();
-    report(b.button("btnResume", s.pause_panel, g, "resumegame"), "resume");
-    report(b.button("btnRetry", s.pause_panel, g, "retrygame"), "replay");
-    report(b.button("btnMenu", s.pause_panel, g, "gotmenu"), "home");
+    b.report(b.button("btnResume", s.pause_panel, g, "resumegame"), "resume");
+    b.report(b.button("btnRetry", s.pause_panel, g, "retrygame"), "replay");
+    b.report(b.button("btnMenu", s.pause_panel, g, "gotmenu"), "home");
 
     s.gameover_panel = b.object("GameOverPanel", c).hidden();
-    report(b.button("btnRetry", s.gameover_panel, g, "retrygame"), "replay");
-    report(b.button("btnMenu", s.gameover_panel, g, "gotmenu"), "home");
+    b.report(b.button("btnRetry", s.gameover_panel, g, "retrygame"), "replay");
+    b.report(b.button("btnMenu", s.gameover_panel, g, "gotmenu"), "home");
 
     s.gameclear_panel = b.object("GameClearPanel", c).hidden();
-    report(b.button("btnNext", s.gameclear_panel, g, "gotnext"), "next");
-    report(b.button("btnRetry", s.gameclear_panel, g, "retrygame"), "replay");
-    report(b.button("btnMenu", s.gameclear_panel, g, "gotmenu"), "home");
+    b.report(b.button("btnNext", s.gameclear_panel, g, "gotnext"), "next");
+    b.report(b.button("btnRetry", s.gameclear_panel, g, "retrygame"), "replay");
+    b.report(b.button("btnMenu", s.gameclear_panel, g, "gotmenu"), "home");
 
     // The objective's own buttons, shown by their behaviours near the spot or the server.
     if (s.proximity) s.do_button = b.button("btnDo", c, *s.proximity, "DoButton").hidden();

@@ -85,4 +85,8 @@ bool SceneBuilder::add(SceneObject& widget, platform::Behaviour& target, std::st
     return true;
 }
 
+void SceneBuilder::report(platform::SceneObject& button, std::string event) {
+    if (analytics_) bind(button, *analytics_, "Button_Click", std::move(event));
+}
+
 }  // namespace commando::content

@@ -59,6 +59,13 @@ class SceneBuilder {
     bool bind(platform::SceneObject& widget, platform::Behaviour& target, std::string_view op,
               std::string arg);
 
+    // The analytics object the scene's buttons report to; none: they report nothing.
+    void set_analytics(platform::Behaviour* analytics) { analytics_ = analytics; }
+    platform::Behaviour* analytics() const { return analytics_; }
+    // The analytics event a button reports besides its own operation, named as the analytics object
+    // knows it ("pausebtn").
+    void report(platform::SceneObject& button, std::string event);
+
     // The error lines written so far by this builder.
     int faults() const { return faults_; }
 
@@ -68,6 +75,7 @@ class SceneBuilder {
 
     platform::Engine& e_;
     std::string scene_;
+    platform::Behaviour* analytics_ = nullptr;
     int faults_ = 0;
 };
 
