@@ -159,14 +159,10 @@ TEST(Soak, TenThousandLoadsAndAMillionFramesKeepTheHeapFlat) {
         EXPECT_LE(std::abs(ends[i].live_allocations - warm.live_allocations), kFlatAllocations);
     }
 
-    // Each start of the service bootstrap subscribes its two messaging handlers again and none is ever
-    // removed, so each of the two handler lists grows by one with every menu load: their count stays flat
-    // (the lists reallocate) but their bytes do not. Until that is mended the byte check cannot hold.
+    // A service bootstrap that subscribed its messaging handlers again at each menu load would grow the
+    // handler lists with every load: their count would stay flat (the lists reallocate), their bytes not.
     const std::size_t handlers = soak.engine().services().sim_messaging().token_handlers();
-    if (handlers > 1)
-        GTEST_SKIP() << "live bytes grow with the " << handlers
-                     << " messaging token handlers that the menu loads subscribed (one more in each of its "
-                        "two lists per load)";
+    EXPECT_LE(handlers, 1u) << "the menu loads subscribed a messaging token handler each";
     for (std::size_t i = 0; i < ends.size(); ++i) {
         SCOPED_TRACE("round " + std::to_string(kWarmupRounds + static_cast<int>(i) + 1));
         EXPECT_LE(std::abs(ends[i].live_bytes - warm.live_bytes), kFlatBytes);

@@ -240,8 +240,6 @@ TEST(StoredWeapon, MissionSceneStartsWithWeaponZero) {
                         "\nload 0\nframe 3\npref set Load_Things 4\nload 5\nframe 2\nget WeaponSet.current\n"
                         "expect pref Weapon " +
                         std::to_string(stored) + "\n");
-        if (r.err.find("no behaviour WeaponSet in the loaded scene") != std::string::npos)
-            GTEST_SKIP() << "the mission scenes hold no weapon set yet";
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(has_line(r.out, "WeaponSet.current = 0")) << r.out;
         auto errors =
@@ -333,8 +331,6 @@ TEST(StoredAutoFire, TwoIsNeitherOffNorOn) {
             "pref set Auto " + std::to_string(stored) +
             "\npref set Load_Things 0\nload 1\nframe\nwait 0.2\npress btnSkip\nget "
             "ShooterWeapon.bulletsLeft\nkit aim enemy\nframe 120\nget ShooterWeapon.bulletsLeft\n");
-        if (r.err.find("no living enemy in the loaded scene") != std::string::npos)
-            GTEST_SKIP() << "the mission scenes hold no enemies yet";
         ASSERT_EQ(r.status, 0) << r.err;
         auto counts = lines_starting(r.out, "ShooterWeapon.bulletsLeft = ");
         ASSERT_EQ(counts.size(), 2u);
