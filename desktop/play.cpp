@@ -143,6 +143,13 @@ class Window {
     void shutdown();
     void bind(content::Game& game);
     void after_step();
+    // The next step's input from the pointer and the devices (and the touches, in play), with the pause a
+    // lost focus left.
+    void take_input(bool touch = false);
+    // One game step, the same on every path (play, a window script, a click): `input_` applied, the
+    // frame run, the view read and heard; `recorder`, when there is one, notes the input and the step.
+    // A refused press is in `result_.refused`; with `refusal_stops` nothing more runs then.
+    void step(content::Game& game, replay::Recorder* recorder, bool refusal_stops = false);
     // After an input is applied: a press that went through is heard.
     void note_press() { cue_.pressed = result_.pressed || result_.ad_closed || result_.ad_skipped; }
     void take_view();
@@ -300,11 +307,15 @@ bool Window::open() {
         return false;
     }
     view_options_.layout = &*layout_;
+    // The looks are content like the missions: a looks file that cannot be read stops the window.
     looks_ = content::load_looks(content::looks_file(), error);
-    if (!looks_) err_ << "commando play: " << error << "; drawing the built-in shapes and plain colours\n";
+    if (!looks_) {
+        err_ << error << '\n';
+        return false;
+    }
     view_options_.alternate_frontend = o_.frontend == content::Frontend::Alternate;
     screens_.set_layout(&*layout_);
-    screens_.set_looks(looks_ ? &*looks_ : nullptr);
+    screens_.set_looks(&*looks_);
 
     // Draw once with every state the frames use, so the driver builds its shader variants now rather
     // than in the first frame of a mission (a software renderer compiles them on first use).
@@ -378,7 +389,7 @@ void Window::bind(content::Game& game) {
 void Window::take_view() {
     const auto t = Clock::now();
     if (view_.scene_changed) {
-        world_.set_theme(view_.theme, looks_ ? &*looks_ : nullptr);
+        world_.set_theme(view_.theme, &*looks_);
         const ThemeSound heard =
             view_.theme.mission ? theme_sound(view_.theme.sky, view_.theme.ground) : ThemeSound{};
         cue_.ambience = heard.ambience;
@@ -390,6 +401,30 @@ void Window::take_view() {
 }
 
 // After each game step: the view is read, and what the step started is heard and seen.
+void Window::take_input(bool touch) {
+    next_input(controls_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_), input_);
+    player_.next_input(view_, static_cast<float>(kStep), input_);
+    if (touch) touch_.next_input(view_, player_.settings(), input_);
+    if (focus_press_.slot != UINT32_MAX) {
+        // The window lost focus in play: the next step presses the pause button.
+        input_.press = focus_press_;
+        focus_press_ = {};
+    }
+}
+
+void Window::step(content::Game& game, replay::Recorder* recorder, bool refusal_stops) {
+    view::apply_input(game.engine(), game.state(), input_, result_);
+    note_press();
+    if (refusal_stops && !result_.refused.empty()) return;
+    if (recorder) {
+        recorder->input(input_);
+        recorder->before_step();
+    }
+    game.engine().run_frame(kStep);
+    if (recorder) recorder->after_step();
+    after_step();
+}
+
 void Window::after_step() {
     world_.before_read(view_);
     auto t = Clock::now();
@@ -541,17 +576,8 @@ void Window::device_frame(content::Game& game) {
     update_capture();
     pump(true);
     if (!held_) {
-        next_input(controls_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_),
-                   input_);
-        player_.next_input(view_, static_cast<float>(kStep), input_);
-        if (focus_press_.slot != UINT32_MAX) {
-            input_.press = focus_press_;
-            focus_press_ = {};
-        }
-        view::apply_input(game.engine(), game.state(), input_, result_);
-        note_press();
-        game.engine().run_frame(kStep);
-        after_step();
+        take_input();
+        step(game, nullptr);
     }
     draw(1.0f, view_.time);
     present();
@@ -724,28 +750,14 @@ bool Window::interactive_frame() {
         }
         for (int i = 0; i < steps; ++i) {
             if (i == 0) {
-                next_input(controls_, view_, screens_, static_cast<float>(width_),
-                           static_cast<float>(height_), input_);
-                player_.next_input(view_, static_cast<float>(kStep), input_);
-                touch_.next_input(view_, player_.settings(), input_);
-                if (focus_press_.slot != UINT32_MAX) {
-                    // The window lost focus in play: the next step presses the pause button.
-                    input_.press = focus_press_;
-                    focus_press_ = {};
-                }
+                take_input(true);
             } else {
                 // Later steps of one drawn frame keep what is held; one-shot presses went with the first.
                 input_.buttons &= view::buttons::Held;
                 input_.press = {};
                 input_.yaw_delta = input_.pitch_delta = 0;
             }
-            view::apply_input(game.engine(), game.state(), input_, result_);
-            note_press();
-            recorder.input(input_);
-            recorder.before_step();
-            game.engine().run_frame(kStep);
-            recorder.after_step();
-            after_step();
+            step(game, &recorder);
         }
         const double step_ms = ms_since(t) - view_ms_ - scene_ms_;
         const float alpha = o_.lockstep ? 1.0f : static_cast<float>(acc / kStep);
@@ -824,11 +836,8 @@ std::string Window::click(const std::string& name) {
                    "video with 'click ad:skip')";
         return "the click on '" + name + "' found no button that takes it";
     }
-    view::apply_input(game_->engine(), game_->state(), input_, result_);
-    note_press();
+    step(*game_, nullptr, true);
     if (!result_.refused.empty()) return result_.refused;
-    game_->engine().run_frame(kStep);
-    after_step();
     draw(1.0f, view_.time);
     present();
     return {};

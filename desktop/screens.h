@@ -112,7 +112,7 @@ class Screens {
     void shutdown();
     // The styles the widgets name.
     void set_layout(const content::Layout* layout);
-    // The looks table the store's gun is drawn from; null keeps the built-in shapes.
+    // The looks table the store's gun is drawn from; null draws no gun.
     void set_looks(const content::Looks* looks) { looks_ = looks; }
     // The sniper's scope is up: it has its own reticle, so the crosshair steps aside.
     void set_scoped(bool scoped) { scoped_ = scoped; }

@@ -48,12 +48,6 @@ void part(Cubes& c, const mat4& base, vec3 at, vec3 size, vec4 colour) {
     c.add(glm::scale(glm::translate(base, at), size), colour);
 }
 
-// A limb hanging from `joint`, turned about the body's side axis.
-void limb(Cubes& c, const mat4& base, vec3 joint, float angle, float length, float thick, vec4 colour) {
-    mat4 m = glm::rotate(glm::translate(base, joint), angle, vec3(1, 0, 0));
-    c.add(glm::scale(glm::translate(m, vec3(0, -length / 2, 0)), vec3(thick, length, thick)), colour);
-}
-
 // Draws a looks-table model: rigid parts at their offsets, jointed ones turned about their pivots by
 // the angle `angle_of` gives their joint (radians about the body's side axis).
 template <class AngleOf>
@@ -149,61 +143,8 @@ float turned(float degrees_per_second, double time) {
     return glm::radians(static_cast<float>(std::fmod(time * degrees_per_second, 360.0)));
 }
 
-// The names of the built-in gun kinds in the looks table, as gun_kind() numbers them.
-constexpr std::string_view kGunKeys[] = {"gun.Pistol", "gun.Mp4",     "gun.Mp5",
-                                         "gun.Ak47",   "gun.Shotgun", "gun.Sniper"};
-
-struct GunPart {
-    vec3 at, size;
-    vec4 colour;
-};
-constexpr vec4 kSteel{0.16f, 0.17f, 0.19f, 1};
-constexpr vec4 kDark{0.08f, 0.08f, 0.09f, 1};
-constexpr vec4 kWood{0.45f, 0.28f, 0.14f, 1};
-constexpr vec4 kScope{0.05f, 0.06f, 0.08f, 1};
-constexpr vec4 kGold{0.75f, 0.6f, 0.2f, 1};
-
-// Gun space: grip at the origin, barrel along +z, metres.
-const GunPart kPistol[] = {{{0, 0.05f, 0.06f}, {0.04f, 0.05f, 0.2f}, kSteel},
-                           {{0, -0.03f, 0}, {0.035f, 0.11f, 0.05f}, kDark}};
-const GunPart kMp4[] = {{{0, 0.05f, 0.12f}, {0.06f, 0.08f, 0.36f}, kSteel},
-                        {{0, 0.05f, 0.36f}, {0.025f, 0.025f, 0.16f}, kDark},
-                        {{0, -0.04f, 0.05f}, {0.04f, 0.11f, 0.05f}, kDark},
-                        {{0, -0.06f, 0.16f}, {0.035f, 0.14f, 0.05f}, kDark},
-                        {{0, 0.03f, -0.12f}, {0.04f, 0.07f, 0.16f}, kDark}};
-const GunPart kMp5[] = {{{0, 0.05f, 0.13f}, {0.06f, 0.09f, 0.4f}, kDark},
-                        {{0, 0.05f, 0.4f}, {0.03f, 0.03f, 0.14f}, kSteel},
-                        {{0, -0.04f, 0.05f}, {0.04f, 0.11f, 0.05f}, kDark},
-                        {{0, -0.07f, 0.2f}, {0.03f, 0.16f, 0.05f}, kSteel},
-                        {{0, 0.04f, -0.14f}, {0.03f, 0.06f, 0.2f}, kSteel}};
-const GunPart kAk47[] = {
-    {{0, 0.05f, 0.15f}, {0.06f, 0.08f, 0.46f}, kSteel},  {{0, 0.04f, 0.45f}, {0.025f, 0.025f, 0.22f}, kDark},
-    {{0, 0.02f, 0.3f}, {0.055f, 0.05f, 0.2f}, kWood},    {{0, -0.04f, 0.04f}, {0.04f, 0.11f, 0.05f}, kWood},
-    {{0, -0.09f, 0.18f}, {0.035f, 0.18f, 0.06f}, kDark}, {{0, 0.02f, -0.16f}, {0.05f, 0.09f, 0.24f}, kWood}};
-const GunPart kShotgun[] = {{{0, 0.05f, 0.2f}, {0.07f, 0.07f, 0.56f}, kDark},
-                            {{0, 0.0f, 0.25f}, {0.06f, 0.05f, 0.3f}, kWood},
-                            {{0, -0.04f, 0.03f}, {0.04f, 0.11f, 0.05f}, kWood},
-                            {{0, 0.02f, -0.16f}, {0.06f, 0.1f, 0.26f}, kWood}};
-const GunPart kSniper[] = {
-    {{0, 0.05f, 0.2f}, {0.06f, 0.07f, 0.6f}, kDark},    {{0, 0.05f, 0.62f}, {0.025f, 0.025f, 0.32f}, kSteel},
-    {{0, 0.13f, 0.18f}, {0.05f, 0.05f, 0.3f}, kScope},  {{0, 0.13f, 0.33f}, {0.07f, 0.07f, 0.03f}, kGold},
-    {{0, -0.04f, 0.03f}, {0.04f, 0.11f, 0.05f}, kDark}, {{0, 0.02f, -0.2f}, {0.05f, 0.1f, 0.3f}, kWood}};
-
-struct GunShape {
-    const GunPart* parts;
-    std::size_t count;
-};
-template <std::size_t N>
-constexpr GunShape shape(const GunPart (&p)[N]) {
-    return {p, N};
-}
-const GunShape kGuns[] = {shape(kPistol), shape(kMp4),     shape(kMp5),
-                          shape(kAk47),   shape(kShotgun), shape(kSniper)};
-constexpr int kSniperKind = 5;
-
-bool contains(std::string_view s, std::string_view what) {
-    return s.find(what) != std::string_view::npos;
-}
+// The looks of the store's guns by their index in the store.
+constexpr std::string_view kStoreGunKeys[] = {"gun.Pistol", "gun.Mp4", "gun.Mp5", "gun.Ak47", "gun.Shotgun"};
 
 vec4 colour(content::Colour c) {
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
@@ -228,22 +169,6 @@ vec4 wall_colour(const view::Box& b, vec4 wall, vec4 ground) {
 }
 
 }  // namespace
-
-int World::gun_kind(std::string_view w) {
-    if (contains(w, "niper")) return kSniperKind;
-    if (contains(w, "ist")) return 0;
-    if (contains(w, "Mp4") || contains(w, "mp4") || contains(w, "M16") || contains(w, "m16")) return 1;
-    if (contains(w, "Mp5") || contains(w, "mp5")) return 2;
-    if (contains(w, "Ak") || contains(w, "ak")) return 3;
-    if (contains(w, "hoot") || contains(w, "hot")) return 4;
-    return 1;
-}
-
-void World::build_gun_model(int kind, const mat4& base, Cubes& cubes) {
-    const GunShape& g = kGuns[std::clamp(kind, 0, kSniperKind)];
-    for (std::size_t i = 0; i < g.count; ++i)
-        part(cubes, base, g.parts[i].at, g.parts[i].size, g.parts[i].colour);
-}
 
 World::Track& World::track(std::vector<Track>& list, view::ObjHandle h) {
     if (h.slot >= list.size()) list.resize(h.slot + 1);
@@ -453,93 +378,55 @@ mat4 World::body_pose(const view::Actor& a, const Track* t, vec3 pos, double tim
 }
 
 void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double time, Cubes& c) const {
-    const vec4 cloth{0.32f, 0.37f, 0.22f, 1}, legs{0.24f, 0.26f, 0.19f, 1}, skin{0.82f, 0.64f, 0.5f, 1};
-    const vec4 helmet{0.22f, 0.26f, 0.16f, 1};
     mat4 root = body_pose(a, t, pos, time);
     // The sniper targets wear their own look; the enemy groups the soldier's.
     const bool target = a.look == view::ActorLook::Target;
     const content::Model* body = model("enemy", target ? "target" : "soldier");
     if (!body && target) body = model("enemy", "soldier");
-    if (body) {
-        if (!a.alive && a.replaced) {
-            if (const content::Model* down = looks_->model(body->replacement))
-                draw_model(c, *down, root, vec4(1), [](content::Joint) { return 0.0f; });
-            return;
-        }
-        vec4 shade{1, 1, 1, 1};
-        float swing = 0;
-        bool aiming = false;
-        if (!a.alive) {
-            shade = vec4(0.75f, 0.75f, 0.75f, 1);
-        } else if (t) {
-            float run = std::min(1.0f, t->speed * 60.0f / 3.0f);
-            swing = std::sin(t->stride * 2.8f) * glm::radians(body->walk_swing) * run;
-            aiming = a.sees_player;
-        }
-        const float aim = -glm::radians(body->aim_raise);
-        draw_model(c, *body, root, shade, [&](content::Joint j) {
-            switch (j) {
-                case content::Joint::LegLeft:
-                    return swing;
-                case content::Joint::LegRight:
-                    return -swing;
-                case content::Joint::ArmLeft:
-                    return aiming ? aim * 0.9f : -swing * 0.8f;
-                case content::Joint::ArmRight:
-                    return aiming ? aim : swing * 0.8f;
-                default:
-                    return 0.0f;
-            }
-        });
-        if (a.alive && aiming && t && time - t->shot_time < 0.06) {
-            // The flash at the end of what the right arm holds: its part reaching farthest down the
-            // hanging arm, which the aim turns forward.
-            const content::ModelPart* gun = nullptr;
-            for (const content::ModelPart& p : body->parts)
-                if (p.joint == content::Joint::ArmRight &&
-                    (!gun || p.offset.y - p.size.y / 2 < gun->offset.y - gun->size.y / 2))
-                    gun = &p;
-            if (gun) {
-                const vec3 pivot = v3(gun->pivot);
-                const mat4 arm = glm::rotate(glm::translate(root, pivot), aim, vec3(1, 0, 0));
-                const bool dim = settings_.reduce_flashes;
-                part(c, arm, v3(gun->offset) - pivot - vec3(0, gun->size.y / 2 + 0.06f, 0),
-                     {0.12f, 0.12f, 0.12f}, dim ? vec4{0.6f, 0.45f, 0.2f, 0.6f} : vec4{1.0f, 0.85f, 0.3f, 1});
-            }
-        }
-        return;
-    }
+    if (!body) return;
     if (!a.alive && a.replaced) {
-        // The replacement model: a body lying on its side.
-        mat4 m = glm::rotate(root, glm::half_pi<float>(), vec3(0, 0, 1));
-        part(c, m, {-0.15f, 0, 0}, {0.3f, 0.5f, 1.6f}, cloth * vec4(0.7f, 0.7f, 0.7f, 1));
-        part(c, m, {-0.15f, 0, 0.95f}, {0.26f, 0.26f, 0.26f}, skin * vec4(0.8f, 0.8f, 0.8f, 1));
+        if (const content::Model* down = looks_->model(body->replacement))
+            draw_model(c, *down, root, vec4(1), [](content::Joint) { return 0.0f; });
         return;
     }
-    float swing = 0, aim = 0;
     vec4 shade{1, 1, 1, 1};
+    float swing = 0;
+    bool aiming = false;
     if (!a.alive) {
         shade = vec4(0.75f, 0.75f, 0.75f, 1);
     } else if (t) {
         float run = std::min(1.0f, t->speed * 60.0f / 3.0f);
-        swing = std::sin(t->stride * 2.8f) * 0.6f * run;
-        if (a.sees_player) aim = 1;
+        swing = std::sin(t->stride * 2.8f) * glm::radians(body->walk_swing) * run;
+        aiming = a.sees_player;
     }
-    limb(c, root, {-0.12f, 0.86f, 0}, swing, 0.86f, 0.17f, legs * shade);
-    limb(c, root, {0.12f, 0.86f, 0}, -swing, 0.86f, 0.17f, legs * shade);
-    part(c, root, {0, 1.2f, 0}, {0.5f, 0.66f, 0.28f}, cloth * shade);
-    part(c, root, {0, 1.67f, 0}, {0.26f, 0.27f, 0.26f}, skin * shade);
-    part(c, root, {0, 1.82f, 0}, {0.3f, 0.08f, 0.3f}, helmet * shade);
-    const float arm = aim > 0 ? -1.45f : -swing * 0.8f;
-    limb(c, root, {-0.33f, 1.5f, 0}, aim > 0 ? -1.3f : swing * 0.8f, 0.64f, 0.14f, cloth * shade);
-    limb(c, root, {0.33f, 1.5f, 0}, arm, 0.64f, 0.14f, cloth * shade);
-    if (a.alive) {
-        mat4 g = glm::translate(root, aim > 0 ? vec3(0.2f, 1.42f, 0.5f) : vec3(0.33f, 0.9f, 0.12f));
-        if (aim == 0) g = glm::rotate(g, 1.2f, vec3(1, 0, 0));
-        build_gun_model(3, g, c);
-        if (t && time - t->shot_time < 0.06 && aim > 0) {
+    const float aim = -glm::radians(body->aim_raise);
+    draw_model(c, *body, root, shade, [&](content::Joint j) {
+        switch (j) {
+            case content::Joint::LegLeft:
+                return swing;
+            case content::Joint::LegRight:
+                return -swing;
+            case content::Joint::ArmLeft:
+                return aiming ? aim * 0.9f : -swing * 0.8f;
+            case content::Joint::ArmRight:
+                return aiming ? aim : swing * 0.8f;
+            default:
+                return 0.0f;
+        }
+    });
+    if (a.alive && aiming && t && time - t->shot_time < 0.06) {
+        // The flash at the end of what the right arm holds: its part reaching farthest down the
+        // hanging arm, which the aim turns forward.
+        const content::ModelPart* gun = nullptr;
+        for (const content::ModelPart& p : body->parts)
+            if (p.joint == content::Joint::ArmRight &&
+                (!gun || p.offset.y - p.size.y / 2 < gun->offset.y - gun->size.y / 2))
+                gun = &p;
+        if (gun) {
+            const vec3 pivot = v3(gun->pivot);
+            const mat4 arm = glm::rotate(glm::translate(root, pivot), aim, vec3(1, 0, 0));
             const bool dim = settings_.reduce_flashes;
-            part(c, root, {0.2f, 1.47f, 1.2f}, {0.12f, 0.12f, 0.16f},
+            part(c, arm, v3(gun->offset) - pivot - vec3(0, gun->size.y / 2 + 0.06f, 0), {0.12f, 0.12f, 0.12f},
                  dim ? vec4{0.6f, 0.45f, 0.2f, 0.6f} : vec4{1.0f, 0.85f, 0.3f, 1});
         }
     }
@@ -608,93 +495,25 @@ void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double tim
     const double since = t ? time - t->death_time : 1e9;
     if (p.kind == view::Kind::Server && p.animating)
         rack_lights(c, glm::translate(mat4(1.0f), pos) * level(v3(p.forward)), time);
-    if (const content::Model* look = prop_look(p)) {
-        const mat4 placed = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
-        if (p.broken && (p.kind == view::Kind::Explosive || p.kind == view::Kind::Mine)) {
-            // Gone off: its remains, if it leaves any.
-            if (const content::Model* rest =
-                    look->replacement.empty() ? nullptr : looks_->model(look->replacement))
-                draw_rigid(c, *rest, placed);
-            return;
-        }
-        mat4 m = placed;
-        if (look->bob > 0)
-            m = glm::translate(m, vec3(0, look->bob * static_cast<float>(std::sin(time * 2.5)), 0));
-        if (look->spin != 0) m = glm::rotate(m, turned(look->spin, time), vec3(0, 1, 0));
-        // Once set going (a dummy hit, the door opening) it plays its animation and stays at the end.
-        const bool started = p.broken || p.animating || (t && t->death_time > -1e8);
-        if (started && look->animation.kind != content::Motion::None)
-            m = animated(m, look->animation, ease(static_cast<float>(since / look->animation.seconds)));
-        draw_rigid_at(c, *look, m, time);
+    const content::Model* look = prop_look(p);
+    if (!look) return;
+    const mat4 placed = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
+    if (p.broken && (p.kind == view::Kind::Explosive || p.kind == view::Kind::Mine)) {
+        // Gone off: its remains, if it leaves any.
+        if (const content::Model* rest =
+                look->replacement.empty() ? nullptr : looks_->model(look->replacement))
+            draw_rigid(c, *rest, placed);
         return;
     }
-    // Without a looks table: the built-in shapes.
-    const float spin = static_cast<float>(std::fmod(time * 1.5, 6.283185307));
-    const float bob = 0.08f * static_cast<float>(std::sin(time * 2.5));
-    switch (p.kind) {
-        case view::Kind::Pickup: {
-            mat4 m =
-                glm::rotate(glm::translate(mat4(1.0f), pos + vec3(0, 0.55f + bob, 0)), spin, vec3(0, 1, 0));
-            if (p.weapon_index >= 0 || p.sniper) {
-                build_gun_model(p.sniper ? kSniperKind : gun_kind(p.name), glm::scale(m, vec3(1.6f)), c);
-                if (p.sniper) part(c, m, {0, -0.35f, 0}, {0.9f, 0.04f, 0.9f}, {0.95f, 0.8f, 0.2f, 1});
-            } else {
-                part(c, m, {0, 0, 0}, {0.4f, 0.3f, 0.4f}, {0.9f, 0.75f, 0.15f, 1});
-                part(c, m, {0, 0, 0}, {0.42f, 0.06f, 0.42f}, {0.4f, 0.25f, 0.1f, 1});
-            }
-            break;
-        }
-        case view::Kind::Dummy: {
-            mat4 m = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
-            float k = p.broken || p.animating ? ease(static_cast<float>(since / 0.5)) : 0;
-            m = glm::rotate(m, -1.5f * k, vec3(1, 0, 0));
-            part(c, m, {0, 0.5f, 0}, {0.08f, 1.0f, 0.08f}, {0.35f, 0.25f, 0.15f, 1});
-            part(c, m, {0, 1.35f, 0}, {0.55f, 0.75f, 0.06f}, {0.92f, 0.92f, 0.88f, 1});
-            part(c, m, {0, 1.4f, 0.035f}, {0.32f, 0.32f, 0.02f}, {0.85f, 0.15f, 0.12f, 1});
-            part(c, m, {0, 1.4f, 0.05f}, {0.12f, 0.12f, 0.02f}, {0.95f, 0.95f, 0.9f, 1});
-            break;
-        }
-        case view::Kind::Explosive:
-            if (p.broken) {
-                part(c, mat4(1.0f), pos + vec3(0, 0.03f, 0), {0.9f, 0.06f, 0.9f}, {0.08f, 0.07f, 0.06f, 1});
-            } else {
-                part(c, mat4(1.0f), pos + vec3(0, 0.45f, 0), {0.6f, 0.9f, 0.6f}, {0.75f, 0.12f, 0.08f, 1});
-                part(c, mat4(1.0f), pos + vec3(0, 0.92f, 0), {0.5f, 0.06f, 0.5f}, {0.9f, 0.8f, 0.1f, 1});
-            }
-            break;
-        case view::Kind::Mine:
-            if (!p.broken) {
-                part(c, mat4(1.0f), pos + vec3(0, 0.04f, 0), {0.5f, 0.08f, 0.5f}, {0.2f, 0.25f, 0.15f, 1});
-                bool blink = std::fmod(time, 1.0) < 0.5;
-                part(c, mat4(1.0f), pos + vec3(0, 0.1f, 0), {0.08f, 0.05f, 0.08f},
-                     blink ? vec4(1, 0.15f, 0.1f, 1) : vec4(0.35f, 0.05f, 0.05f, 1));
-            } else {
-                part(c, mat4(1.0f), pos + vec3(0, 0.02f, 0), {0.8f, 0.03f, 0.8f}, {0.08f, 0.07f, 0.06f, 1});
-            }
-            break;
-        case view::Kind::Marked: {
-            // The direction arrow over an objective: it bobs and turns so it reads from every side.
-            mat4 m = glm::rotate(glm::translate(mat4(1.0f), pos + vec3(0, 2.6f + bob * 3, 0)), spin,
-                                 vec3(0, 1, 0));
-            part(c, m, {0, 0.35f, 0}, {0.16f, 0.5f, 0.16f}, {1.0f, 0.85f, 0.1f, 1});
-            mat4 head = glm::rotate(m, glm::quarter_pi<float>(), vec3(0, 0, 1));
-            part(c, head, {0, 0, 0}, {0.32f, 0.32f, 0.16f}, {1.0f, 0.85f, 0.1f, 1});
-            part(c, mat4(1.0f), pos + vec3(0, 0.02f, 0), {1.2f, 0.03f, 1.2f}, {0.9f, 0.8f, 0.2f, 0.5f});
-            break;
-        }
-        case view::Kind::Door: {
-            mat4 m = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
-            float k = p.animating || p.broken ? ease(static_cast<float>(since / 1.0)) : 0;
-            m = glm::translate(m, vec3(-0.6f, 0, 0));
-            m = glm::rotate(m, 1.6f * k, vec3(0, 1, 0));
-            part(c, m, {0.6f, 1.1f, 0}, {1.2f, 2.2f, 0.12f}, {0.45f, 0.3f, 0.17f, 1});
-            part(c, m, {1.05f, 1.05f, 0.08f}, {0.08f, 0.08f, 0.06f}, {0.8f, 0.7f, 0.3f, 1});
-            break;
-        }
-        default:
-            part(c, mat4(1.0f), pos + vec3(0, 0.5f, 0), {0.6f, 1.0f, 0.6f}, {0.5f, 0.5f, 0.6f, 1});
-            break;
-    }
+    mat4 m = placed;
+    if (look->bob > 0)
+        m = glm::translate(m, vec3(0, look->bob * static_cast<float>(std::sin(time * 2.5)), 0));
+    if (look->spin != 0) m = glm::rotate(m, turned(look->spin, time), vec3(0, 1, 0));
+    // Once set going (a dummy hit, the door opening) it plays its animation and stays at the end.
+    const bool started = p.broken || p.animating || (t && t->death_time > -1e8);
+    if (started && look->animation.kind != content::Motion::None)
+        m = animated(m, look->animation, ease(static_cast<float>(since / look->animation.seconds)));
+    draw_rigid_at(c, *look, m, time);
 }
 
 void World::build_arrow(const view::SceneView& view, const view::Prop& p, vec3 eye, vec3 fwd, double time,
@@ -713,23 +532,16 @@ void World::build_arrow(const view::SceneView& view, const view::Prop& p, vec3 e
     if (glm::length(to) < 0.5f) return;
     // Level, so it reads as a heading on the ground, not a tilt.
     const mat4 m = glm::scale(glm::translate(mat4(1.0f), at) * level(to), vec3(kSize));
-    if (const content::Model* look = prop_look(p)) {
-        // Turned about its middle, so it keeps its place on screen whichever way it points.
-        float lo = 0, hi = 0;
-        for (const content::ModelPart& q : look->parts) {
-            lo = std::min(lo, q.offset.z - q.size.z / 2);
-            hi = std::max(hi, q.offset.z + q.size.z / 2);
-        }
-        const float bob = look->bob > 0 ? look->bob * static_cast<float>(std::sin(time * 2.5)) : 0.0f;
-        draw_rigid_at(c, *look, glm::translate(m, vec3(0, bob, -(lo + hi) / 2)), time);
-        return;
+    const content::Model* look = prop_look(p);
+    if (!look) return;
+    // Turned about its middle, so it keeps its place on screen whichever way it points.
+    float lo = 0, hi = 0;
+    for (const content::ModelPart& q : look->parts) {
+        lo = std::min(lo, q.offset.z - q.size.z / 2);
+        hi = std::max(hi, q.offset.z + q.size.z / 2);
     }
-    // Without a looks table: the built-in shape.
-    const mat4 b = glm::translate(m, vec3(0, 0.03f * static_cast<float>(std::sin(time * 2.5)), 0));
-    const vec4 yellow{1.0f, 0.82f, 0.1f, 1};
-    part(c, b, {0, 0, -0.15f}, {0.12f, 0.06f, 0.5f}, yellow);
-    mat4 head = glm::rotate(glm::translate(b, vec3(0, 0, 0.15f)), glm::quarter_pi<float>(), vec3(0, 1, 0));
-    part(c, head, {0, 0, 0}, {0.3f, 0.06f, 0.3f}, yellow);
+    const float bob = look->bob > 0 ? look->bob * static_cast<float>(std::sin(time * 2.5)) : 0.0f;
+    draw_rigid_at(c, *look, glm::translate(m, vec3(0, bob, -(lo + hi) / 2)), time);
 }
 
 void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double time, Cubes& gun) const {
@@ -741,29 +553,20 @@ void World::build_gun(const view::SceneView& view, vec3 eye, vec3 fwd, double ti
     float lower = (pl.reloading ? 0.12f : 0) + (pl.switching ? 0.2f : 0);
     float sway = pl.sprinting && !steady ? 0.02f * static_cast<float>(std::sin(time * 12)) : 0;
     mat4 m = glm::translate(mat4(1.0f), eye) * basis(fwd);
-    if (const content::Model* g = gun_look(pl.weapon)) {
-        const vec3 o(g->view_offset.x, g->view_offset.y, g->view_offset.z);
-        m = glm::translate(m, o + vec3(sway, -lower, -g->recoil_distance * kick));
-        m = glm::rotate(m, -glm::radians(g->view_yaw), vec3(0, 1, 0));
-        m = glm::rotate(m, -glm::radians(g->recoil_degrees) * kick - (pl.reloading ? 0.5f : 0),
-                        vec3(1, 0, 0));
-        draw_rigid(gun, *g, m);
-        if (const content::Model* hand = g->has_hand ? looks_->model("model.hand") : nullptr)
-            draw_rigid(gun, *hand, glm::translate(m, v3(g->hand)));
-        // The flash at the muzzle is the particles' (desktop/feedback.*).
-        return;
-    }
-    m = glm::translate(m, vec3(0.17f + sway, -0.15f - lower, 0.62f - 0.06f * kick));
-    m = glm::rotate(m, -0.18f * kick - (pl.reloading ? 0.5f : 0), vec3(1, 0, 0));
-    build_gun_model(gun_kind(pl.weapon), m, gun);
-    // The hand on the grip.
-    part(gun, m, {0, -0.04f, 0.0f}, {0.05f, 0.06f, 0.07f}, {0.78f, 0.6f, 0.47f, 1});
+    const content::Model* g = gun_look(pl.weapon);
+    if (!g) return;
+    const vec3 o(g->view_offset.x, g->view_offset.y, g->view_offset.z);
+    m = glm::translate(m, o + vec3(sway, -lower, -g->recoil_distance * kick));
+    m = glm::rotate(m, -glm::radians(g->view_yaw), vec3(0, 1, 0));
+    m = glm::rotate(m, -glm::radians(g->recoil_degrees) * kick - (pl.reloading ? 0.5f : 0), vec3(1, 0, 0));
+    draw_rigid(gun, *g, m);
+    if (const content::Model* hand = g->has_hand ? looks_->model("model.hand") : nullptr)
+        draw_rigid(gun, *hand, glm::translate(m, v3(g->hand)));
+    // The flash at the muzzle is the particles' (desktop/feedback.*).
 }
 
 const content::Model* World::gun_look(std::string_view weapon) const {
-    if (!looks_) return nullptr;
-    if (const content::Model* g = model("gun", weapon)) return g;
-    return looks_->model(kGunKeys[gun_kind(weapon)]);
+    return model("gun", weapon);
 }
 
 void World::build(const view::SceneView& view, float alpha, double time, Cubes& c, Cubes& gun) const {
@@ -922,41 +725,32 @@ void World::build_store_gun(const content::Looks* looks, int index, double time,
     mat4 proj = glm::perspective(glm::radians(40.0f), aspect, 0.1f, 20.0f);
     view_proj = proj * glm::scale(mat4(1.0f), vec3(-1, 1, 1)) *
                 glm::lookAt(vec3(0, 0.5f, -2.3f), vec3(0, 0.05f, 0), vec3(0, 1, 0));
-    const int kind = std::clamp(index, 0, kSniperKind);
-    const content::Model* gun = looks ? looks->model(kGunKeys[kind]) : nullptr;
-    const content::Model* stand = looks ? looks->model("prop.gun stand") : nullptr;
-    if (gun) {
-        // The gun's box, centred over the stand and turning with it.
-        vec3 lo(1e9f), hi(-1e9f);
-        for (const content::ModelPart& p : gun->parts) {
-            lo = glm::min(lo, v3(p.offset) - v3(p.size) * 0.5f);
-            hi = glm::max(hi, v3(p.offset) + v3(p.size) * 0.5f);
-        }
-        // Turning on its stand the gun sweeps a circle as wide as its length: a long gun is shown
-        // smaller, so it stays in frame.
-        constexpr float kCentre = 0.12f, kWidest = 2.3f;
-        const float length = std::hypot(hi.x - lo.x, hi.z - lo.z);
-        const float kScale = std::min(3.2f, length > 0 ? kWidest / length : 3.2f);
-        const mat4 turn = glm::rotate(mat4(1.0f), turned(stand ? stand->spin : 40.0f, time), vec3(0, 1, 0));
-        mat4 m = glm::translate(turn, vec3(0, kCentre, 0));
-        m = glm::translate(glm::scale(m, vec3(kScale)), -(lo + hi) * 0.5f);
-        draw_rigid(cubes, *gun, m);
-        if (stand) {
-            float top = 0;
-            for (const content::ModelPart& p : stand->parts)
-                top = std::max(top, p.offset.y + p.size.y / 2);
-            const float under = kCentre - (hi.y - lo.y) * 0.5f * kScale - 0.03f;
-            draw_rigid(cubes, *stand, glm::translate(turn, vec3(0, under - top, 0)));
-        }
-        return;
+    if (!looks || index < 0 || static_cast<std::size_t>(index) >= std::size(kStoreGunKeys)) return;
+    const content::Model* gun = looks->model(kStoreGunKeys[index]);
+    const content::Model* stand = looks->model("prop.gun stand");
+    if (!gun) return;
+    // The gun's box, centred over the stand and turning with it.
+    vec3 lo(1e9f), hi(-1e9f);
+    for (const content::ModelPart& p : gun->parts) {
+        lo = glm::min(lo, v3(p.offset) - v3(p.size) * 0.5f);
+        hi = glm::max(hi, v3(p.offset) + v3(p.size) * 0.5f);
     }
-    float turn = static_cast<float>(std::fmod(time * 0.9, 6.283185307));
-    mat4 m = glm::rotate(mat4(1.0f), turn, vec3(0, 1, 0));
-    m = glm::scale(m, vec3(3.2f));
-    m = glm::translate(m, vec3(0, 0.02f, -0.2f));
-    build_gun_model(index, m, cubes);
-    // The stand.
-    cubes.add_box({0, -0.35f, 0}, {0.5f, 0.03f, 0.5f}, {0.35f, 0.36f, 0.4f, 1});
+    // Turning on its stand the gun sweeps a circle as wide as its length: a long gun is shown
+    // smaller, so it stays in frame.
+    constexpr float kCentre = 0.12f, kWidest = 2.3f;
+    const float length = std::hypot(hi.x - lo.x, hi.z - lo.z);
+    const float kScale = std::min(3.2f, length > 0 ? kWidest / length : 3.2f);
+    const mat4 turn = glm::rotate(mat4(1.0f), turned(stand ? stand->spin : 40.0f, time), vec3(0, 1, 0));
+    mat4 m = glm::translate(turn, vec3(0, kCentre, 0));
+    m = glm::translate(glm::scale(m, vec3(kScale)), -(lo + hi) * 0.5f);
+    draw_rigid(cubes, *gun, m);
+    if (stand) {
+        float top = 0;
+        for (const content::ModelPart& p : stand->parts)
+            top = std::max(top, p.offset.y + p.size.y / 2);
+        const float under = kCentre - (hi.y - lo.y) * 0.5f * kScale - 0.03f;
+        draw_rigid(cubes, *stand, glm::translate(turn, vec3(0, under - top, 0)));
+    }
 }
 
 }  // namespace commando::desktop

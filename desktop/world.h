@@ -40,11 +40,6 @@ class World {
     // `settings`: the player's field of view and comfort options, read as they change.
     explicit World(const Settings& settings) : settings_(settings) {}
 
-    // Gun shapes by weapon name: the kit's guns and the mission's sniper gun.
-    static int gun_kind(std::string_view weapon);
-    // Queues gun `kind` with `base` mapping gun space (barrel along +z, grip at the origin).
-    static void build_gun_model(int kind, const glm::mat4& base, Cubes& cubes);
-
     // Before the next read into `view`: keeps its poses as the previous step's.
     void before_read(const view::SceneView& view);
     // After a read: notes deaths, breakages, shots and the kit's effects of that step.
@@ -59,8 +54,8 @@ class World {
     // Queues the world into `cubes`; `gun` gets what is drawn in view over the world: the player's gun
     // and the direction arrow, pointing toward the nearest target or objective.
     void build(const view::SceneView& view, float alpha, double time, Cubes& cubes, Cubes& gun) const;
-    // The store's gun of kind `index` (gun_kind()) turning on its stand, for a rectangle of this aspect
-    // ratio; from the looks table where it has the gun, else the built-in shape.
+    // The store's gun `index` (its place in the store) turning on its stand, for a rectangle of this
+    // aspect ratio, from the looks table; nothing without one.
     static void build_store_gun(const content::Looks* looks, int index, double time, Cubes& cubes,
                                 glm::mat4& view_proj, float aspect);
 
@@ -102,7 +97,7 @@ class World {
     struct Shards {
         glm::vec3 centre{0}, half{0};
         bool glass = false;
-        glm::vec4 colour{0};  // the look's burst; alpha 0 for the built-in colours
+        glm::vec4 colour{0};  // the look's burst; alpha 0 for the plain colours
         double time = -1e9;
     };
 
@@ -153,7 +148,7 @@ class World {
     };
     std::vector<Piece> scenery_;  // by the piece's index in the mission file
     const content::Looks* looks_ = nullptr;
-    // A model from the looks table ("enemy.soldier", "gun.Pistol"), or null to use the built-in shape.
+    // A model from the looks table ("enemy.soldier", "gun.Pistol"), or null (before a scene's looks).
     const content::Model* model(std::string_view section, std::string_view name) const;
     mutable std::string key_;     // scratch for model lookups, keeps its capacity
     std::string item_look_;       // "pickup.ITEM" of the mission's item, empty for none

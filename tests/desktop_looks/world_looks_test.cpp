@@ -316,16 +316,12 @@ TEST_F(WorldLooks, TheMinesFuseBlinks) {
 
 TEST_F(WorldLooks, TheStoresGunAndStandComeFromTheTableWithoutTheHand) {
     glm::mat4 store_vp;
-    World::build_store_gun(&looks, World::gun_kind("Pistol"), 0, cubes, store_vp, 600.0f / 340.0f);
+    World::build_store_gun(&looks, 0, 0, cubes, store_vp, 600.0f / 340.0f);
     const auto colours = drawn(cubes, store_vp, glm::vec3(0, 0.5f, -2.3f));
     EXPECT_TRUE(wears(colours, look("gun.Pistol")));
     EXPECT_TRUE(wears(colours, look("prop.gun stand")));
     for (const content::ModelPart& part : look("model.hand").parts)
         EXPECT_FALSE(colours.count(hex(part.colour))) << part.name << " shows in the store";
-    // Without a table the built-in shape still draws.
-    World::build_store_gun(nullptr, 0, 0, cubes, store_vp, 1.0f);
-    EXPECT_GT(cubes.queued(), 0u);
-    cubes.clear();
 }
 
 TEST_F(WorldLooks, TheGunInViewSitsInTheBottomRightQuarterWithItsHand) {
