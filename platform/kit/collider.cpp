@@ -8,26 +8,25 @@
 
 namespace commando::platform::kit {
 
+namespace {
+// A flag the world files colliders by (solid, trigger): set through its binding, it files the collider
+// anew, so the world's lists follow.
+template <bool Collider::*Flag>
+constexpr FieldInfo filed_flag(std::string_view name) {
+    return computed_field(
+        name, ValueKind::Bool, [](Behaviour* b, Engine&) { return Value{static_cast<Collider*>(b)->*Flag}; },
+        [](Behaviour* b, Engine& e, const Value& v) {
+            auto* c = static_cast<Collider*>(b);
+            c->*Flag = detail::as_bool(v);
+            world_of(e).refile(*c);
+        });
+}
+}  // namespace
+
 const ClassInfo& Collider::info() {
-    // Triggers and solid colliders have lists of their own in the world: it files one anew when it turns.
-    static const FieldInfo fields[] = {
-        field<&Collider::radius>("radius"),
-        computed_field(
-            "solid", ValueKind::Bool,
-            [](Behaviour* b, Engine&) { return Value{static_cast<Collider*>(b)->solid}; },
-            [](Behaviour* b, Engine& e, const Value& v) {
-                auto* c = static_cast<Collider*>(b);
-                c->solid = detail::as_bool(v);
-                world_of(e).refile(*c);
-            }),
-        computed_field(
-            "trigger", ValueKind::Bool,
-            [](Behaviour* b, Engine&) { return Value{static_cast<Collider*>(b)->trigger}; },
-            [](Behaviour* b, Engine& e, const Value& v) {
-                auto* c = static_cast<Collider*>(b);
-                c->trigger = detail::as_bool(v);
-                world_of(e).refile(*c);
-            })};
+    static const FieldInfo fields[] = {field<&Collider::radius>("radius"),
+                                       filed_flag<&Collider::solid>("solid"),
+                                       filed_flag<&Collider::trigger>("trigger")};
     static const ClassInfo ci{"Collider", {}, fields};
     return ci;
 }
