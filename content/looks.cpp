@@ -74,6 +74,7 @@ ModelPart read_part(const std::string& path, const toml::table& t, const std::st
         throw DataFault{f.where(t) + "'" + scope + "' needs a joint (" + one_of(words(kJoints)) + ")"};
     p.pivot = f.vec3("pivot", body, p.offset, -kReach, kReach);
     p.material = read_material(f);
+    p.role = f.string("role", false);
     f.finish();
     return p;
 }
@@ -155,6 +156,30 @@ Model read_model(const std::string& path, const std::string& section, const std:
         m.blink_colour = bf.colour("colour", true);
         m.blink_seconds = static_cast<float>(bf.number("seconds", false, 1, 0.05, 60));
         bf.finish();
+    }
+    if (const toml::array* vs = f.array("variants", false)) {
+        if (section == "gun")
+            throw DataFault{f.where(*vs) + "'" + key + ".variants': a gun in view has one look"};
+        for (std::size_t i = 0; i < vs->size(); ++i) {
+            const toml::node& n = *vs->get(i);
+            const std::string scope = key + ".variants[" + std::to_string(i) + "]";
+            const toml::table* vt = n.as_table();
+            if (!vt) throw DataFault{f.where(n) + "'" + scope + "' must be a table { ROLE = colour, build }"};
+            Fields vf(path, *vt, scope);
+            Variant v;
+            v.build = static_cast<float>(vf.number("build", false, 1, 0.8, 1.25));
+            for (const auto& [rk, rv] : *vt) {
+                const std::string role(rk.str());
+                if (role == "build") continue;
+                if (std::none_of(m.parts.begin(), m.parts.end(),
+                                 [&](const ModelPart& p) { return p.role == role; }))
+                    throw DataFault{vf.where(rv) + "'" + scope + "." + role + "': no part of '" + key +
+                                    "' has the role '" + role + "'"};
+                v.colours.emplace_back(role, vf.colour(role.c_str(), true));
+            }
+            vf.finish();
+            m.variants.push_back(std::move(v));
+        }
     }
     m.spin = static_cast<float>(f.number("spin", false, 0, -720, 720));
     m.bob = static_cast<float>(f.number("bob", false, 0, 0, 2));

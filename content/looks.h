@@ -49,6 +49,13 @@ struct ModelPart {
     platform::Vec3 pivot;   // the joint the box swings about (bodies), from the model's origin
     Colour colour;
     Material material = Material::None;  // the surface it wears, tinted by `colour`
+    std::string role;                    // what the variants call its colour ("uniform", "helmet"), or empty
+};
+
+// One way a model may be dressed: a colour for the parts of each role, and how broad it stands.
+struct Variant {
+    std::vector<std::pair<std::string, Colour>> colours;  // by role
+    float build = 1;                                      // across and front to back; the height stays
 };
 
 struct Model {
@@ -79,6 +86,8 @@ struct Model {
     int blink_part = -1;
     Colour blink_colour;
     float blink_seconds = 1;
+    // The ways it may be dressed (enemies, civilians), each figure one of them; empty for one look.
+    std::vector<Variant> variants;
     // The flash of a blast or of breaking (explosives, mines, door, glass); alpha 0 for none.
     Colour burst{0, 0, 0, 0};
     std::string file;

@@ -314,6 +314,7 @@ bool Window::open() {
         return false;
     }
     view_options_.alternate_frontend = o_.frontend == content::Frontend::Alternate;
+    world_.set_seed(o_.seed);
     screens_.set_layout(&*layout_);
     screens_.set_looks(&*looks_);
 

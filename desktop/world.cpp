@@ -50,11 +50,20 @@ void part(Cubes& c, const mat4& base, vec3 at, vec3 size, vec4 colour) {
 
 // Draws a looks-table model: rigid parts at their offsets, jointed ones turned about their pivots by
 // the angle `angle_of` gives their joint (radians about the body's side axis).
+// The colour of part `p` as variant `v` dresses it (null: the part's own).
+content::Colour dressed(const content::ModelPart& p, const content::Variant* v) {
+    if (v && !p.role.empty())
+        for (const auto& [role, colour] : v->colours)
+            if (role == p.role) return colour;
+    return p.colour;
+}
+
 template <class AngleOf>
-void draw_model(Cubes& c, const content::Model& m, const mat4& base, vec4 shade, AngleOf angle_of) {
+void draw_model(Cubes& c, const content::Model& m, const mat4& base, vec4 shade, AngleOf angle_of,
+                const content::Variant* variant = nullptr) {
     for (const content::ModelPart& p : m.parts) {
-        const vec4 col =
-            vec4(p.colour.r / 255.0f, p.colour.g / 255.0f, p.colour.b / 255.0f, p.colour.a / 255.0f);
+        const content::Colour k = dressed(p, variant);
+        const vec4 col = vec4(k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, k.a / 255.0f);
         const float a = p.joint == content::Joint::None ? 0.0f : angle_of(p.joint);
         const vec3 off(p.offset.x, p.offset.y, p.offset.z), size(p.size.x, p.size.y, p.size.z);
         if (a == 0.0f) {
@@ -377,6 +386,14 @@ mat4 World::body_pose(const view::Actor& a, const Track* t, vec3 pos, double tim
     }
 }
 
+const content::Variant* World::variant_of(const content::Model& m, uint32_t n) const {
+    if (m.variants.empty()) return nullptr;
+    // The same seed dresses the same squad the same way; each figure by its own number.
+    uint64_t h = (seed_ ^ (static_cast<uint64_t>(n) + 1) * 0x9e3779b97f4a7c15ull) * 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 31;
+    return &m.variants[static_cast<std::size_t>(h % m.variants.size())];
+}
+
 void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double time, Cubes& c) const {
     mat4 root = body_pose(a, t, pos, time);
     // The sniper targets wear their own look; the enemy groups the soldier's.
@@ -384,6 +401,8 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
     const content::Model* body = model("enemy", target ? "target" : "soldier");
     if (!body && target) body = model("enemy", "soldier");
     if (!body) return;
+    const content::Variant* dress = variant_of(*body, a.handle.slot);
+    if (dress) root = glm::scale(root, vec3(dress->build, 1, dress->build));
     if (!a.alive && a.replaced) {
         if (const content::Model* down = looks_->model(body->replacement))
             draw_model(c, *down, root, vec4(1), [](content::Joint) { return 0.0f; });
@@ -400,20 +419,23 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
         aiming = a.sees_player;
     }
     const float aim = -glm::radians(body->aim_raise);
-    draw_model(c, *body, root, shade, [&](content::Joint j) {
-        switch (j) {
-            case content::Joint::LegLeft:
-                return swing;
-            case content::Joint::LegRight:
-                return -swing;
-            case content::Joint::ArmLeft:
-                return aiming ? aim * 0.9f : -swing * 0.8f;
-            case content::Joint::ArmRight:
-                return aiming ? aim : swing * 0.8f;
-            default:
-                return 0.0f;
-        }
-    });
+    draw_model(
+        c, *body, root, shade,
+        [&](content::Joint j) {
+            switch (j) {
+                case content::Joint::LegLeft:
+                    return swing;
+                case content::Joint::LegRight:
+                    return -swing;
+                case content::Joint::ArmLeft:
+                    return aiming ? aim * 0.9f : -swing * 0.8f;
+                case content::Joint::ArmRight:
+                    return aiming ? aim : swing * 0.8f;
+                default:
+                    return 0.0f;
+            }
+        },
+        dress);
     if (a.alive && aiming && t && time - t->shot_time < 0.06) {
         // The flash at the end of what the right arm holds: its part reaching farthest down the
         // hanging arm, which the aim turns forward.
@@ -476,6 +498,25 @@ const content::Model* World::prop_look(const view::Prop& p) const {
     }
 }
 
+void World::build_civilians(const view::Prop& p, const mat4& placed, double time, Cubes& c) const {
+    const content::Model* civilian = model("model", "civilian");
+    if (!civilian) return;
+    // A few people waiting on the spot, turned this way and that, shifting their weight now and then.
+    struct Stand {
+        float x, z, turn;
+    };
+    constexpr Stand kStands[] = {{-0.55f, 0.2f, 0.4f}, {0.5f, -0.25f, -0.7f}, {0.05f, 0.6f, 2.8f}};
+    uint32_t n = p.handle.slot * 8;
+    for (const Stand& s : kStands) {
+        const content::Variant* dress = variant_of(*civilian, n++);
+        const float sway = 0.05f * static_cast<float>(std::sin(time * 0.8 + s.turn * 3));
+        mat4 m = glm::rotate(glm::translate(placed, vec3(s.x, 0, s.z)), s.turn + sway, vec3(0, 1, 0));
+        if (dress) m = glm::scale(m, vec3(dress->build, 1, dress->build));
+        draw_model(
+            c, *civilian, m, vec4(1), [](content::Joint) { return 0.0f; }, dress);
+    }
+}
+
 // The server rack at work: rows of lights blinking on both faces while the hack runs.
 static void rack_lights(Cubes& c, const mat4& placed, double time) {
     const int tick = static_cast<int>(time * 8);
@@ -514,6 +555,7 @@ void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double tim
     if (started && look->animation.kind != content::Motion::None)
         m = animated(m, look->animation, ease(static_cast<float>(since / look->animation.seconds)));
     draw_rigid_at(c, *look, m, time);
+    if (p.kind == view::Kind::Spot) build_civilians(p, placed, time, c);
 }
 
 void World::build_arrow(const view::SceneView& view, const view::Prop& p, vec3 eye, vec3 fwd, double time,

@@ -17,6 +17,7 @@
 namespace commando::content {
 class Looks;
 struct Model;
+struct Variant;
 }  // namespace commando::content
 
 namespace commando::desktop {
@@ -61,6 +62,8 @@ class World {
 
     // The theme's light, its fog reaching as far as the settings' draw distance.
     Lighting lighting() const;
+    // The game's seed, which picks how each enemy and civilian is dressed.
+    void set_seed(uint64_t seed) { seed_ = seed; }
     // What the renderer does per pixel, by the graphics settings.
     static Quality quality(const Settings& s);
 
@@ -73,6 +76,7 @@ class World {
     void set_lighting(const view::SceneTheme& theme);
 
     const Settings& settings_;
+    uint64_t seed_ = 1;
     struct Track {
         uint32_t gen = UINT32_MAX;
         glm::vec3 pos{0};
@@ -110,6 +114,10 @@ class World {
     void camera_at(const view::SceneView& view, float alpha, glm::vec3& eye, glm::vec3& fwd) const;
     void build_arrow(const view::SceneView& view, const view::Prop& p, glm::vec3 eye, glm::vec3 fwd,
                      double time, Cubes& cubes) const;
+    // The variant of model `m` that figure `n` wears, by the seed; null for a model of one look.
+    const content::Variant* variant_of(const content::Model& m, uint32_t n) const;
+    // The civilians waiting at a spot.
+    void build_civilians(const view::Prop& p, const glm::mat4& placed, double time, Cubes& c) const;
     void build_enemy(const view::Actor& a, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
     // An enemy's body at `pos` facing `fwd`: flinching from a hit, or falling away from the shot that
     // killed it in one of a few ways, chosen per enemy.

@@ -150,11 +150,8 @@ TEST_F(ContentCopy, TheCheckerRefusesAnUnknownSurfaceOrAMalformedTheme) {
          "pattern = \"bricks\"\ntrim = \"#6e6858\"\nmaterial = \"bricks\"", "unknown material 'bricks'"},
         {"looks.toml", "material = \"plaster\"", "material = 7",
          "'scenery.building.material' must be a string"},
-        {"looks.toml",
-         "{ name = \"body\", offset = [0, 0, 0], size = [0.05, 0.09, 0.18], colour = \"#454850\" }",
-         "{ name = \"body\", offset = [0, 0, 0], size = [0.05, 0.09, 0.18], colour = \"#454850\", material = "
-         "\"chrome\" }",
-         "unknown material 'chrome'"},
+        {"looks.toml", "colour = \"#454850\", material = \"metal\" }",
+         "colour = \"#454850\", material = \"chrome\" }", "unknown material 'chrome'"},
         {"missions/mission_00.toml", "ground_material = \"grass\"", "ground_material = \"lawn\"",
          "'theme.ground_material': unknown material 'lawn'"},
         {"missions/mission_05.toml", "wall_material = \"plaster\"", "wall_material = \"none\"",

@@ -99,7 +99,19 @@ TEST(Looks, BadFilesAreRefusedWithPathAndLine) {
          "unknown pattern 'dots' (plain, bricks,"},
         {"replacement = \"model.soldier down\"", "replacement = \"model.nobody\"",
          "'enemy.soldier.replacement' names 'model.nobody', which is not a look of this file"},
-        {"joint = \"leg_left\"", "joint = \"leg_right\"", "'enemy.soldier' needs a part on joint 'leg_left'"},
+        {"joint = \"leg_left\", pivot = [-0.13, 0.82, 0], material = \"camouflage\", role = \"trousers\" },\n"
+         "    { name = \"boot_left\", offset = [-0.13, 0.06, 0.03], size = [0.2, 0.12, 0.26], colour = "
+         "\"#1e1a14\", "
+         "joint = \"leg_left\"",
+         "joint = \"leg_right\", pivot = [-0.13, 0.82, 0], material = \"camouflage\", role = \"trousers\" "
+         "},\n"
+         "    { name = \"boot_left\", offset = [-0.13, 0.06, 0.03], size = [0.2, 0.12, 0.26], colour = "
+         "\"#1e1a14\", "
+         "joint = \"leg_right\"",
+         "'enemy.soldier' needs a part on joint 'leg_left'"},
+        {"{ uniform = \"#4d5a2e\",", "{ sleeves = \"#4d5a2e\",",
+         "'enemy.soldier.variants[0].sleeves': no part of 'enemy.soldier' has the role 'sleeves'"},
+        {"build = 1.07", "build = 2", "'enemy.soldier.variants[1].build' must be between 0.8 and 1.25"},
         {"[prop.mine]", "[prop.landmine]", "looks.toml: missing look 'prop.mine'"},
         {"[prop.marker]", "[prop.beacon]", "looks.toml: missing look 'prop.marker'"},
         // What the animations, remains and hands add.

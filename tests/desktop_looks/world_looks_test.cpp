@@ -51,9 +51,16 @@ const Cubes::Instance* box_of(const Cubes& cubes, const std::string& colour) {
     return nullptr;
 }
 
+// Every part shows, in its own colour or, for a part of a role, in that role's colour of one of the
+// model's variants.
 bool wears(const std::set<std::string>& colours, const Model& m) {
-    for (const content::ModelPart& p : m.parts)
-        if (!colours.count(hex(p.colour))) return false;
+    for (const content::ModelPart& p : m.parts) {
+        bool shown = colours.count(hex(p.colour)) > 0;
+        for (const content::Variant& v : m.variants)
+            for (const auto& [role, colour] : v.colours)
+                shown = shown || (role == p.role && colours.count(hex(colour)));
+        if (!shown) return false;
+    }
     return true;
 }
 
