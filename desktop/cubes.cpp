@@ -414,7 +414,7 @@ void Cubes::clear() {
 }
 
 void Cubes::sort_in_view(const std::vector<Instance>& list, const Frustum& view, const glm::vec3& eye,
-                         bool nearest_first, float plain_within, float drop_beyond) {
+                         bool nearest_first, float plain_within, float drop_beyond, float smallest) {
     order_.clear();
     far_order_.clear();
     // Either may take every box as the eye moves: sized for that, a steady scene never grows them.
@@ -429,6 +429,7 @@ void Cubes::sort_in_view(const std::vector<Instance>& list, const Frustum& view,
         if (!(key >= 0)) key = 3.0e38f;  // not a number: last, and the order stays strict
         const float d = std::sqrt(key);
         if (d - r > drop_beyond) continue;  // wholly in the fog: the sky's colour either way
+        if (r < d * smallest) continue;     // too small to see from here
         (d + r < plain_within ? order_ : far_order_)
             .push_back({nearest_first ? key : -key, static_cast<uint32_t>(n)});
     }
@@ -450,7 +451,8 @@ void Cubes::stage_floor(const glm::vec3& lo, const glm::vec3& hi, const Floor& f
     set(far_floor_.emplace_back(), box_model(centre, half), f.colour, f.material, true);
 }
 
-void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start, float fog_end) {
+void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start, float fog_end,
+                 float smallest) {
     const Frustum view(view_proj);
     staging_.clear();
     near_floor_.clear();
@@ -484,7 +486,7 @@ void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_sta
                 stage_floor(plo, phi, f, view);
             }
     }
-    sort_in_view(opaque_, view, eye, true, fog_start, fog_end);
+    sort_in_view(opaque_, view, eye, true, fog_start, fog_end, smallest);
     stage(opaque_, order_);
     staging_.insert(staging_.end(), near_floor_.begin(), near_floor_.end());
     plain_ = staging_.size();
@@ -666,7 +668,9 @@ void Cubes::draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lightin
     glBindVertexArray(vao_);
     if (quality_.shadow_size > 0) draw_shadows(eye, light);
     lap(timings_.shadow);
-    plan(view_proj, eye, light.fog_start, light.fog_end);
+    // A software renderer pays for each small box as for a triangle's worth of setup: the details of
+    // far figures (faces, hands, sights) that would cover under five pixels across are left out.
+    plan(view_proj, eye, light.fog_start, light.fog_end, 2.5f * light.pixel);
     upload();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);

@@ -110,8 +110,10 @@ class Cubes {
 
     // What the next draw sends, in order (no OpenGL needed): the boxes without fog, then the opaque
     // ones with fog, then the transparent ones. `draw` plans the same way.
-    // Boxes wholly beyond `fog_end` (the draw distance) are dropped.
-    void plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start, float fog_end = 1e30f);
+    // Boxes wholly beyond `fog_end` (the draw distance) are dropped, and opaque ones that would span
+    // less than `smallest` radians from the eye (a face's eye far off: a pixel or two at most).
+    void plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start, float fog_end = 1e30f,
+              float smallest = 0);
     const std::vector<Instance>& planned() const { return staging_; }
     std::size_t planned_plain() const { return plain_; }  // of them, drawn without fog
     std::size_t planned_solid() const { return solid_; }  // drawn opaque (the plain ones included)
@@ -139,7 +141,7 @@ class Cubes {
     // Sorts the boxes of `list` in view, nearest first (or farthest first), in one pass: into
     // `order_` those wholly nearer than `plain_within`, the rest into `far_order_`.
     void sort_in_view(const std::vector<Instance>& list, const Frustum& view, const glm::vec3& eye,
-                      bool nearest_first, float plain_within, float drop_beyond = 1e30f);
+                      bool nearest_first, float plain_within, float drop_beyond = 1e30f, float smallest = 0);
     void stage(const std::vector<Instance>& list, const std::vector<Order>& order);
     void stage_floor(const glm::vec3& lo, const glm::vec3& hi, const Floor& f, const Frustum& view);
     void upload();

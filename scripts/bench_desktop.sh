@@ -4,6 +4,7 @@
 # every frame carries a full step. Prints the frame figures and where the frame goes, and leaves the
 # per-frame times in build/desktop_frames.txt.
 #   BENCH_CPUS=A,B   the cores to pin to (default 2,3)
+#   BENCH_PRESET=P   the graphics preset to draw at (low, medium, high; default: as lockstep runs, medium)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,9 +14,17 @@ frames=build/desktop_frames.txt
 pin=()
 if command -v taskset >/dev/null 2>&1; then pin=(taskset -c "${BENCH_CPUS:-2,3}"); fi
 export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy
+if [ -n "${BENCH_PRESET:-}" ]; then
+  cfg=$(mktemp -d)
+  trap 'rm -rf "$cfg"' EXIT
+  mkdir -p "$cfg/commando"
+  printf '[graphics]\npreset = "%s"\n' "$BENCH_PRESET" >"$cfg/commando/settings.toml"
+  export XDG_CONFIG_HOME=$cfg
+fi
 "${pin[@]}" xvfb-run -a -s "-screen 0 1280x720x24" ./build/release/commando play --window 1280x720 --no-vsync \
   --lockstep --script bench/mission34_fight.scn --timing "$frames" >/dev/null
-# Columns: frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms scene_ms (draw = world + 2D;
+# Columns: frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms scene_ms shadow_ms opaque_ms
+# sky_ms clear_ms (the world's passes: the clear and the shadow map, the opaque boxes, the sky, the transparent; draw = world + 2D;
 # scene_ms the renderer's part of taking the view: a new scene's look, the step's bookkeeping); the fight is
 # the last 1200.
 data=$(grep -v '^#' "$frames" | tail -n +2)
@@ -30,7 +39,7 @@ load=$(printf '%s\n' "$data" | awk '$7 == 1 {v=$1} END {print v}')
 own=$(printf '%s\n' "$data" | awk '$7 == 1 {v=sprintf("%.2f ms (step %.2f, view %.3f, renderer %.3f)", $2 + $3 + $9, $2, $3, $9)} END {print v}')
 rss=$(awk '$2 == "VmRSS:" {print $3}' "$frames"); hwm=$(awk '$2 == "VmHWM:" {print $3}' "$frames")
 printf '%s\n' "$fight" | awk -v med="$med" -v p95="$p95" -v s99="$s99" -v load="$load" -v own="$own" -v rss="$rss" -v hwm="$hwm" -v avg="$(cut -d' ' -f1-3 /proc/loadavg)" '
-  { n++; tf += $1; ts += $2; tv += $3; td += $4; tp += $5; tw += $8 }
+  { n++; tf += $1; ts += $2; tv += $3; td += $4; tp += $5; tw += $8; tsh += $10; top += $11; tsk += $12; tcl += $13 }
   END {
     printf "frames in the fight          %d\n", n
     printf "median frame                 %.2f ms (%.0f frames per second)\n", med, 1000 / med
@@ -40,4 +49,5 @@ printf '%s\n' "$fight" | awk -v med="$med" -v p95="$p95" -v s99="$s99" -v load="
     printf "resident memory              %.0f MB now, %.0f MB at peak\n", rss / 1024, hwm / 1024
     printf "machine load average         %s (1, 5, 15 minutes, at the end)\n", avg
     printf "where the frame goes         step %.1f %%, view %.1f %%, draw %.1f %% (world %.1f %%, 2D %.1f %%), present %.1f %%\n", 100 * ts / tf, 100 * tv / tf, 100 * td / tf, 100 * tw / tf, 100 * (td - tw) / tf, 100 * tp / tf
+    printf "the world's passes (mean)    clear and shadow map %.2f ms, opaque %.2f ms, sky %.2f ms, transparent %.2f ms\n", tsh / n, top / n, tsk / n, tcl / n
   }'
