@@ -1128,8 +1128,10 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
     // The minimap under the pause button: the player at the centre, forward up, markers around. It
     // grows with the interface like a widget anchored top right.
     const float mscale = scale * factor(nullptr, width, height);
-    const float size = 170 * mscale, range = 45.0f;
-    const Area m{width - size - 20 * mscale, 164 * mscale, size, size};
+    const content::Rect& place = minimap_layout().rect;
+    const float size = place.w * mscale, range = 45.0f;
+    const float margin = content::kCanvasWidth - place.x - place.w;
+    const Area m{width - size - margin * mscale, place.y * mscale, size, size};
     const ImVec2 mc = at(m, 0.5f, 0.5f);
     static const char kMinimapTag = 0;
     auto frame = [&](ImDrawList* d) {
