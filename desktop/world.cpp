@@ -235,7 +235,6 @@ void World::after_read(const view::SceneView& view) {
             t.gen = a.handle.gen;
             t.pos = v3(a.position);
             t.alive = a.alive;
-            t.shots = a.shots_fired;
         }
         vec3 p = v3(a.position);
         t.speed = glm::length(glm::vec2(p.x - t.pos.x, p.z - t.pos.z));
@@ -243,8 +242,6 @@ void World::after_read(const view::SceneView& view) {
         t.pos = p;
         if (t.alive && !a.alive) t.death_time = now;
         t.alive = a.alive;
-        if (a.shots_fired != t.shots) t.shot_time = now;
-        t.shots = a.shots_fired;
     }
     for (const view::Prop& p : view.props) {
         Track& t = track(props_, p.handle);
@@ -436,22 +433,7 @@ void World::build_enemy(const view::Actor& a, const Track* t, vec3 pos, double t
             }
         },
         dress);
-    if (a.alive && aiming && t && time - t->shot_time < 0.06) {
-        // The flash at the end of what the right arm holds: its part reaching farthest down the
-        // hanging arm, which the aim turns forward.
-        const content::ModelPart* gun = nullptr;
-        for (const content::ModelPart& p : body->parts)
-            if (p.joint == content::Joint::ArmRight &&
-                (!gun || p.offset.y - p.size.y / 2 < gun->offset.y - gun->size.y / 2))
-                gun = &p;
-        if (gun) {
-            const vec3 pivot = v3(gun->pivot);
-            const mat4 arm = glm::rotate(glm::translate(root, pivot), aim, vec3(1, 0, 0));
-            const bool dim = settings_.reduce_flashes;
-            part(c, arm, v3(gun->offset) - pivot - vec3(0, gun->size.y / 2 + 0.06f, 0), {0.12f, 0.12f, 0.12f},
-                 dim ? vec4{0.6f, 0.45f, 0.2f, 0.6f} : vec4{1.0f, 0.85f, 0.3f, 1});
-        }
-    }
+    // The flash at its gun is the particles' (desktop/feedback.*).
 }
 
 const content::Model* World::barrier_look(const view::Box& b) const {

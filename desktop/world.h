@@ -86,9 +86,7 @@ class World {
         double death_time = -1e9;  // game time it died (or broke, or went off)
         float stride = 0;          // metres walked, for the legs' swing
         float speed = 0;           // metres per step last step
-        int32_t shots = 0;
-        double shot_time = -1e9;  // its last muzzle flash
-        double hit_time = -1e9;   // the last shot that struck it, and which way that shot went
+        double hit_time = -1e9;    // the last shot that struck it, and which way that shot went
         glm::vec3 hit_dir{0};
     };
     struct Burst {
