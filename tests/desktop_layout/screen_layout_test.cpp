@@ -10,9 +10,9 @@
 
 #include "content/layout.h"
 #include "desktop/player_controls.h"
-#include "desktop/scenario_views.h"
 #include "desktop/screens.h"
 #include "desktop/settings.h"
+#include "desktop_layout/scenario_views.h"
 #include "view/scene_view.h"
 
 namespace commando::desktop {

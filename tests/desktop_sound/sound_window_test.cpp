@@ -8,7 +8,7 @@
 #include <cstring>
 #include <map>
 
-#include "desktop/window_rig.h"
+#include "support/window_rig.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and sound checked for what they must show.
 #include <gtest/gtest.h>
 
-#include "desktop/window_rig.h"
+#include "support/window_rig.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class Window : public ::testing::Test {
 };
 
 TEST_F(Window, TourDrawsEveryScreenTheSameTwice) {
-    const std::string tour = slurp(kData + "/desktop/tour.scn");
+    const std::string tour = slurp(kData + "/desktop_window/tour.scn");
     const fs::path a = dir("tour_a"), b = dir("tour_b");
     Started sa = start(tour, a), sb = start(tour, b);
     PlayRun ra = finish(std::move(sa)), rb = finish(std::move(sb));
@@ -124,7 +124,7 @@ TEST_F(Window, ClickOnAHiddenOrLockedButtonIsRefused) {
 
 // The disk audio driver writes what the mixer plays: with the music off and the enemies down, one shot
 // of the player's gun is heard over what the mission's ambience and the kills make without it (each
-// run plays out in the silent menu). More of what is heard in tests/desktop/sound_window_test.cpp.
+// run plays out in the silent menu). More of what is heard in tests/desktop_sound/sound_window_test.cpp.
 TEST_F(Window, AShotIsHeard) {
     const std::string lead = "load 0\nframe\npref set Load_Things 0\nload 1\nframe 3\nkit kill 4\nframe 30\n";
     const std::string out = "frame 10\nload 0\nframe 150\n";

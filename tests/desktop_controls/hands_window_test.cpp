@@ -3,8 +3,8 @@
 // save on disk records the clear afterwards.
 #include <gtest/gtest.h>
 
-#include "desktop/window_rig.h"
 #include "support/shell.h"
+#include "support/window_rig.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ const Device kKeyboard{"keyboard",
                         {"use", "key:E"}}};
 
 TEST(HandsWindow, MissionZeroFromTheMenuToItsClearWithOneDeviceAlone) {
-    const std::string script = slurp(kData + "/desktop/mission0_by_hand.scn");
+    const std::string script = slurp(kData + "/desktop_controls/mission0_by_hand.scn");
     ASSERT_FALSE(script.empty());
     // Nothing but device input after the start: no presses, sets, kit or ads shortcuts, no console steps.
     std::size_t lines = 0;

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "content/layout.h"
-#include "desktop/scenario_views.h"
 #include "desktop/screens.h"
+#include "desktop_layout/scenario_views.h"
 #include "view/scene_view.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <regex>
 
-#include "desktop/window_rig.h"
+#include "support/window_rig.h"
 
 namespace {
 

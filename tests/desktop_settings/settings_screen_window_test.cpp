@@ -8,7 +8,7 @@
 
 #include "desktop/settings.h"
 
-#include "desktop/window_rig.h"
+#include "support/window_rig.h"
 
 namespace {
 

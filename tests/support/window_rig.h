@@ -78,7 +78,7 @@ inline Started start(const std::string& script, const fs::path& dir, const std::
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         // The window's settings file of this run's own, never the user's.
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        const std::string supp = "suppressions=" + kData + "/desktop/lsan.supp:print_suppressions=0";
+        const std::string supp = "suppressions=" + kData + "/support/lsan.supp:print_suppressions=0";
         ::setenv("LSAN_OPTIONS", supp.c_str(), 1);
         if (const char* asan = std::getenv("ASAN_OPTIONS")) {
             // Mesa unloads its driver at exit, before the leak check, and then its leaks have no module

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <regex>
 
-#include "desktop/window_rig.h"
+#include "support/window_rig.h"
 
 namespace {
 

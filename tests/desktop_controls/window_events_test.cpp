@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "desktop/window_rig.h"
+#include "support/window_rig.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "content/mission_data.h"
-#include "desktop/window_rig.h"
+#include "support/window_rig.h"
 
 namespace {
 
