@@ -74,6 +74,7 @@ void Feedback::after_read(const view::SceneView& v, const Settings& settings, co
     const double now = v.time;
     const bool dim = settings.reduce_flashes;
     dim_ = dim;
+    particles_.set_amount(settings.particles);
     const auto seen = [this](view::ObjHandle h) -> Seen& {
         if (h.slot >= seen_.size()) seen_.resize(h.slot + 1);
         Seen& s = seen_[h.slot];

@@ -40,6 +40,18 @@ float Particles::random() {
     return static_cast<float>(seed_ >> 8) / 16777216.0f;
 }
 
+int Particles::scaled(int full) const {
+    switch (amount_) {
+        case ParticleAmount::few:
+            return (full + 2) / 3;
+        case ParticleAmount::some:
+            return (full * 3 + 3) / 4;
+        case ParticleAmount::many:
+            break;
+    }
+    return full;
+}
+
 void Particles::add(const Particle& p) {
     pool_[next_] = p;
     next_ = (next_ + 1) % kCapacity;
@@ -51,7 +63,7 @@ void Particles::impact(vec3 at, vec3 back, ImpactLook look, double now) {
     const vec3 off = at + back * 0.04f;
     if (look == ImpactLook::Body) {
         // A red puff and a few drops that fall.
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < scaled(6); ++i) {
             Particle p;
             p.from = off;
             p.speed = around(back, random(), random(), 0.9f) * (0.6f + 1.2f * random());
@@ -65,7 +77,7 @@ void Particles::impact(vec3 at, vec3 back, ImpactLook look, double now) {
             p.life = 0.35f + 0.2f * random();
             add(p);
         }
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < scaled(5); ++i) {
             Particle p;
             p.from = off;
             p.speed = around(back, random(), random(), 1.2f) * (1.5f + 2.0f * random());
@@ -84,7 +96,7 @@ void Particles::impact(vec3 at, vec3 back, ImpactLook look, double now) {
     // Dust off a wall or the ground, greyer off a prop, with a few sparks.
     const vec4 dust =
         look == ImpactLook::Dust ? vec4(0.62f, 0.55f, 0.44f, 0.8f) : vec4(0.55f, 0.55f, 0.55f, 0.75f);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < scaled(7); ++i) {
         Particle p;
         p.from = off;
         p.speed = around(back, random(), random(), 0.8f) * (0.8f + 1.6f * random());
@@ -98,7 +110,7 @@ void Particles::impact(vec3 at, vec3 back, ImpactLook look, double now) {
         p.life = 0.7f + 0.5f * random();
         add(p);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < scaled(4); ++i) {
         Particle p;
         p.from = off;
         p.speed = around(back, random(), random(), 1.0f) * (4.0f + 4.0f * random());
@@ -136,7 +148,7 @@ void Particles::muzzle(vec3 at, vec3 dir, double now, bool dim) {
     flame.size = 0.05f;
     flame.size_end = 0.035f;
     add(flame);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < scaled(3); ++i) {
         Particle s;
         s.from = at;
         s.speed = around(dir, random(), random(), 0.35f) * (5.0f + 5.0f * random());
@@ -199,7 +211,7 @@ void Particles::blast(vec3 centre, float radius, vec4 tint, double now, bool dim
     flash.blend = Blend::Glow;
     add(flash);
     // The fireball: puffs of fire thrown out to about the radius, cooling as they slow.
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < scaled(16); ++i) {
         Particle p;
         p.from = centre + vec3(0, r * 0.15f, 0);
         p.speed = around(up, random(), random(), 1.4f) * r * (4.0f + 2.5f * random());
@@ -215,7 +227,7 @@ void Particles::blast(vec3 centre, float radius, vec4 tint, double now, bool dim
         add(p);
     }
     // Smoke that rises and spreads after the fire.
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < scaled(12); ++i) {
         Particle p;
         p.from = centre + vec3(0, r * 0.2f, 0);
         p.speed = around(up, random(), random(), 1.1f) * r * (0.8f + 0.8f * random()) + vec3(0, r * 0.3f, 0);
@@ -231,7 +243,7 @@ void Particles::blast(vec3 centre, float radius, vec4 tint, double now, bool dim
         add(p);
     }
     // Debris flung out and falling back, and sparks.
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < scaled(14); ++i) {
         Particle p;
         p.from = centre + vec3(0, 0.2f, 0);
         p.speed = around(up, random(), random(), 1.3f) * r * (2.0f + 2.5f * random());
@@ -245,7 +257,7 @@ void Particles::blast(vec3 centre, float radius, vec4 tint, double now, bool dim
         p.settles = true;
         add(p);
     }
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < scaled(10); ++i) {
         Particle p;
         p.from = centre + vec3(0, 0.3f, 0);
         p.speed = around(up, random(), random(), 1.4f) * r * (3.0f + 3.0f * random());

@@ -12,6 +12,8 @@
 
 #include <glm/glm.hpp>
 
+#include "desktop/settings.h"
+
 namespace commando::desktop {
 
 // How a particle adds to the picture: glowing ones add light (fire, sparks, flashes, tracers), soft
@@ -57,6 +59,11 @@ class Particles {
     void clear();
     // A particle; the oldest one gives way when the pool is full.
     void add(const Particle& p);
+    // How many of each look's scattered particles (dust, drops, sparks, smoke, fire, debris) the looks
+    // below make from now on: all of them on many, fewer on some and fewer still on few, but at least
+    // one of each kind, so every look keeps its parts. A look's single particles (a flash, a flame, a
+    // tracer) are always made.
+    void set_amount(ParticleAmount amount) { amount_ = amount; }
 
     // The looks, at game time `now`. `dim` (reduce flashes): flashes and fire are toned down.
     void impact(glm::vec3 at, glm::vec3 back, ImpactLook look, double now);
@@ -75,11 +82,14 @@ class Particles {
   private:
     // A repeatable random number in 0 .. 1: the same effects in the same order give the same pictures.
     float random();
+    // Of `full` scattered particles, how many the amount makes.
+    int scaled(int full) const;
 
     std::array<Particle, kCapacity> pool_{};
     std::size_t next_ = 0;
     std::size_t used_ = 0;  // slots ever filled, up to the capacity
     std::uint32_t seed_ = 1;
+    ParticleAmount amount_ = ParticleAmount::many;
 };
 
 }  // namespace commando::desktop

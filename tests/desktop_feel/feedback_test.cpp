@@ -65,6 +65,57 @@ TEST(Particles, AFullPoolGivesTheOldestWay) {
     EXPECT_GE(per_impact, 8u);
 }
 
+TEST(Particles, ALowerAmountMakesFewerOfEachLookButKeepsItsParts) {
+    // Each look at each amount, counted while all of its parts are alive.
+    struct Look {
+        const char* name;
+        void (*make)(Particles&);
+        double at;
+    };
+    static const Look kLooks[] = {
+        {"dust",
+         [](Particles& p) {
+             p.impact({0, 1, 5}, {0, 0, -1}, ImpactLook::Dust, 1.0);
+         },
+         1.1},
+        {"body",
+         [](Particles& p) {
+             p.impact({0, 1, 5}, {0, 0, -1}, ImpactLook::Body, 1.0);
+         },
+         1.1},
+        {"muzzle",
+         [](Particles& p) {
+             p.muzzle({0, 1, 5}, {0, 0, 1}, 1.0, false);
+         },
+         1.01},
+        {"blast",
+         [](Particles& p) {
+             p.blast({0, 0, 5}, 3, glm::vec4(0), 1.0, false);
+         },
+         1.1},
+    };
+    for (const Look& look : kLooks) {
+        std::size_t n[3];
+        for (int a = 0; a < 3; ++a) {
+            Particles p;
+            p.set_amount(static_cast<ParticleAmount>(a));
+            look.make(p);
+            n[a] = p.alive(look.at);
+        }
+        const std::size_t few = n[0], some = n[1], many = n[2];
+        EXPECT_LT(few, many) << look.name;
+        EXPECT_LE(few, some) << look.name;
+        EXPECT_LE(some, many) << look.name;
+        EXPECT_GE(few, 2u) << look.name << ": a part of the look went missing";
+    }
+    // A blast on some is between the two.
+    Particles some, many;
+    some.set_amount(ParticleAmount::some);
+    some.blast({0, 0, 5}, 3, glm::vec4(0), 1.0, false);
+    many.blast({0, 0, 5}, 3, glm::vec4(0), 1.0, false);
+    EXPECT_LT(some.alive(1.1), many.alive(1.1));
+}
+
 // A view with the player at the origin looking along +z and enemies ahead.
 view::SceneView scene(int enemies) {
     view::SceneView v;
@@ -90,6 +141,14 @@ view::Effect& impact(view::SceneView& v, int enemy, bool killed) {
     e.actor = v.actors[enemy].handle;
     e.killed = killed;
     return e;
+}
+
+// A shot into a wall to the player's right.
+void wall_hit(view::SceneView& v) {
+    view::Effect& e = v.effects.push();
+    e.kind = view::EffectKind::Impact;
+    e.point = {3, 1, 12};
+    e.surface = view::Surface::Wall;
 }
 
 TEST(Feedback, AHitMarksAKillOnceAndAShotAtTheFallenIsNoKill) {
@@ -121,13 +180,28 @@ TEST(Feedback, AHitMarksAKillOnceAndAShotAtTheFallenIsNoKill) {
     // A wall: dust, no marker.
     v.effects.clear();
     v.time = 4;
-    view::Effect& wall = v.effects.push();
-    wall.kind = view::EffectKind::Impact;
-    wall.point = {3, 1, 12};
-    wall.surface = view::Surface::Wall;
+    wall_hit(v);
     f.after_read(v, settings, world);
     EXPECT_FALSE(f.hit_marker(4.05));
     EXPECT_GT(f.particles().alive(4.05), 0u);
+}
+
+TEST(Feedback, TheParticlesFollowTheSettings) {
+    // The same wall hit with the particles setting on few and on many.
+    std::size_t made[2];
+    for (int i = 0; i < 2; ++i) {
+        Settings settings;
+        settings.particles = i == 0 ? ParticleAmount::few : ParticleAmount::many;
+        const World world{settings};
+        Feedback f;
+        view::SceneView v = scene(0);
+        v.time = 1;
+        wall_hit(v);
+        f.after_read(v, settings, world);
+        made[i] = f.particles().alive(1.05);
+    }
+    EXPECT_GT(made[0], 0u);
+    EXPECT_LT(made[0], made[1]);
 }
 
 TEST(Feedback, AHitTakenKicksTheViewUnlessSteadyAndADeathFallsToTheGround) {
