@@ -111,7 +111,8 @@ constexpr auto kLevelButtonEvents = std::to_array<std::string_view>({
 static_assert(kLevelButtonEvents.size() == state::kMissionCount);
 
 void FireBaseAnalytics::level_button(Engine& engine, int level) {
-    if (!state::in_catalogue(level - 1)) return;
+    // Levels count from 1; checked before the subtraction, which the lowest int would overflow.
+    if (level < 1 || !state::in_catalogue(level - 1)) return;
     const std::string_view prefix = kLevelButtonEvents[static_cast<std::size_t>(level - 1)];
     if (!prefix.empty()) send(engine, EventName(prefix, level).view());
 }
