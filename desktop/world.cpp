@@ -753,26 +753,34 @@ void World::build_store_gun(const content::Looks* looks, int index, double time,
     const content::Model* gun = looks->model(kStoreGunKeys[index]);
     const content::Model* stand = looks->model("prop.gun stand");
     if (!gun) return;
-    // The gun's box, centred over the stand and turning with it.
+    // The gun's box, and the part that hangs lowest (its grip or magazine): the gun rests on the stand
+    // by that part, so the stand and the turn are centred under it.
     vec3 lo(1e9f), hi(-1e9f);
+    const content::ModelPart* lowest = nullptr;
     for (const content::ModelPart& p : gun->parts) {
         lo = glm::min(lo, v3(p.offset) - v3(p.size) * 0.5f);
         hi = glm::max(hi, v3(p.offset) + v3(p.size) * 0.5f);
+        if (!lowest || p.offset.y - p.size.y / 2 < lowest->offset.y - lowest->size.y / 2) lowest = &p;
     }
-    // Turning on its stand the gun sweeps a circle as wide as its length: a long gun is shown
-    // smaller, so it stays in frame.
+    const vec3 rest = lowest ? vec3(lowest->offset.x, 0, lowest->offset.z) : vec3(0);
+    // Turning on its stand the gun sweeps a circle as wide as twice its farthest end from the stand: a
+    // long gun is shown smaller, so it stays in frame.
     constexpr float kCentre = 0.12f, kWidest = 2.3f;
-    const float length = std::hypot(hi.x - lo.x, hi.z - lo.z);
-    const float kScale = std::min(3.2f, length > 0 ? kWidest / length : 3.2f);
+    float reach = 0;
+    for (const float x : {lo.x, hi.x})
+        for (const float z : {lo.z, hi.z})
+            reach = std::max(reach, std::hypot(x - rest.x, z - rest.z));
+    const float kScale = std::min(3.2f, reach > 0 ? kWidest / (2 * reach) : 3.2f);
     const mat4 turn = glm::rotate(mat4(1.0f), turned(stand ? stand->spin : 40.0f, time), vec3(0, 1, 0));
     mat4 m = glm::translate(turn, vec3(0, kCentre, 0));
-    m = glm::translate(glm::scale(m, vec3(kScale)), -(lo + hi) * 0.5f);
+    m = glm::translate(glm::scale(m, vec3(kScale)), -vec3(rest.x, (lo.y + hi.y) * 0.5f, rest.z));
     draw_rigid(cubes, *gun, m);
     if (stand) {
         float top = 0;
         for (const content::ModelPart& p : stand->parts)
             top = std::max(top, p.offset.y + p.size.y / 2);
-        const float under = kCentre - (hi.y - lo.y) * 0.5f * kScale - 0.03f;
+        // just under the gun, as on a display peg
+        const float under = kCentre - (hi.y - lo.y) * 0.5f * kScale - 0.005f;
         draw_rigid(cubes, *stand, glm::translate(turn, vec3(0, under - top, 0)));
     }
 }

@@ -331,6 +331,54 @@ TEST_F(WorldLooks, TheStoresGunAndStandComeFromTheTableWithoutTheHand) {
         EXPECT_FALSE(colours.count(hex(part.colour))) << part.name << " shows in the store";
 }
 
+// Each of the store's guns, at any point of its turn, rests by its lowest part on the stand's top (just
+// above it, over the top's footprint) and stays wholly in frame.
+TEST_F(WorldLooks, TheStoresGunsRestOnTheStandAndStayInFrame) {
+    std::set<std::string> stand_colours;
+    for (const content::ModelPart& p : look("prop.gun stand").parts)
+        stand_colours.insert(hex(p.colour));
+    const char* guns[] = {"Pistol", "Mp4", "Mp5", "Ak47", "Shotgun"};
+    for (int index = 0; index < 5; ++index) {
+        const Model& gun = look((std::string("gun.") + guns[index]).c_str());
+        for (const content::ModelPart& p : gun.parts)
+            ASSERT_FALSE(stand_colours.count(hex(p.colour)))
+                << guns[index] << " shares a colour with the stand";
+        for (double time : {0.0, 1.1, 2.3, 4.5, 6.7}) {
+            const std::string at = std::string(guns[index]) + " at " + std::to_string(time);
+            glm::mat4 vp;
+            World::build_store_gun(&looks, index, time, cubes, vp, 600.0f / 340.0f);
+            cubes.plan(vp, glm::vec3(0, 0.5f, -2.3f), 1000);
+            float gun_bottom = 1e9f, top_y = -1e9f;
+            glm::vec3 resting{};
+            glm::mat4 top{};
+            std::size_t gun_boxes = 0;
+            for (const Cubes::Instance& box : cubes.planned()) {
+                const glm::mat4 m = glm::make_mat4(box.model);
+                if (stand_colours.count(hex(box.colour))) {
+                    if (const float y = (m * glm::vec4(0, 0.5f, 0, 1)).y; y > top_y) top_y = y, top = m;
+                    continue;
+                }
+                ++gun_boxes;
+                for (int c = 0; c < 8; ++c) {
+                    const glm::vec4 corner =
+                        m * glm::vec4(c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f, 1);
+                    const glm::vec4 clip = vp * corner;
+                    EXPECT_LE(std::abs(clip.x), clip.w) << at << ": out of frame";
+                    EXPECT_LE(std::abs(clip.y), clip.w) << at << ": out of frame";
+                    if (corner.y < gun_bottom) gun_bottom = corner.y, resting = glm::vec3(m[3]);
+                }
+            }
+            EXPECT_EQ(gun_boxes, gun.parts.size()) << at << ": a part is out of view";
+            EXPECT_GE(gun_bottom, top_y) << at << ": sinks into the stand";
+            EXPECT_LE(gun_bottom, top_y + 0.02f) << at << ": floats over the stand";
+            const glm::vec4 under = glm::inverse(top) * glm::vec4(resting, 1);
+            EXPECT_LE(std::abs(under.x), 0.5f) << at << ": beside the stand";
+            EXPECT_LE(std::abs(under.z), 0.5f) << at << ": beside the stand";
+            cubes.clear();
+        }
+    }
+}
+
 TEST_F(WorldLooks, TheGunInViewSitsInTheBottomRightQuarterWithItsHand) {
     view.player.present = true;
     view.player.weapon_index = 0;
