@@ -13,6 +13,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "desktop/cubes.h"
 #include "desktop/feedback.h"
 #include "desktop/gl.h"
+#include "desktop/icon_art.h"
 #include "desktop/particle_pass.h"
 #include "desktop/player_controls.h"
 #include "desktop/screens.h"
@@ -262,6 +264,17 @@ bool Window::open() {
         err_ << "commando play: cannot open a window with OpenGL (" << SDL_GetError() << ").\n"
              << kNoWindowAdvice << '\n';
         return false;
+    }
+    // The window's own icon, the package's picture drawn at a size window managers scale down well;
+    // SDL keeps a copy of the pixels.
+    {
+        constexpr int kIcon = 64;
+        std::vector<std::uint8_t> icon = draw_icon(kIcon);
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIcon, kIcon, 32, kIcon * 4,
+                                                                SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(window_, s);
+            SDL_FreeSurface(s);
+        }
     }
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) {
