@@ -56,10 +56,7 @@ TEST(Captions, FitTheirButtonsAtTheStylesSize) {
     });
     ImGui::DestroyContext();
     EXPECT_GT(checked, 0);
-    std::string all;
-    for (const std::string& f : faults)
-        all += f + "\n";
-    EXPECT_TRUE(faults.empty()) << all;
+    EXPECT_TRUE(faults.empty()) << commando::testing::fault_lines(faults);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,14 @@
 #include "view/scene_view.h"
 
 namespace commando::testing {
+
+// The faults a walk found, one a line, for the message of a failed check.
+inline std::string fault_lines(const std::set<std::string>& faults) {
+    std::string all;
+    for (const std::string& f : faults)
+        all += f + "\n";
+    return all;
+}
 
 // Calls `on_view(view, script_file_name)` after every frame of every such script.
 template <class OnView>

@@ -129,10 +129,7 @@ TEST(ScreenLayout, NoPressableWidgetOverlapsAnotherABannerOrTheSettingsButtonAtA
     });
     ImGui::DestroyContext();
     EXPECT_GT(checked, 0);
-    std::string all;
-    for (const std::string& f : faults)
-        all += f + "\n";
-    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << all;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << commando::testing::fault_lines(faults);
 }
 
 }  // namespace
