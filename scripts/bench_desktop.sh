@@ -49,5 +49,5 @@ printf '%s\n' "$fight" | awk -v med="$med" -v p95="$p95" -v s99="$s99" -v load="
     printf "resident memory              %.0f MB now, %.0f MB at peak\n", rss / 1024, hwm / 1024
     printf "machine load average         %s (1, 5, 15 minutes, at the end)\n", avg
     printf "where the frame goes         step %.1f %%, view %.1f %%, draw %.1f %% (world %.1f %%, 2D %.1f %%), present %.1f %%\n", 100 * ts / tf, 100 * tv / tf, 100 * td / tf, 100 * tw / tf, 100 * (td - tw) / tf, 100 * tp / tf
-    printf "the world's passes (mean)    clear and shadow map %.2f ms, opaque %.2f ms, sky %.2f ms, transparent %.2f ms\n", tsh / n, top / n, tsk / n, tcl / n
+    printf "the world passes (mean)     clear and shadow map %.2f ms, opaque %.2f ms, sky %.2f ms, transparent %.2f ms\n", tsh / n, top / n, tsk / n, tcl / n
   }'
