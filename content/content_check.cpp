@@ -8,6 +8,7 @@
 #include "content/content_dir.h"
 #include "content/mission_checks.h"
 #include "content/mission_data.h"
+#include "content/mission_files.h"
 #include "mission/catalogue.h"
 
 namespace commando::content {
@@ -27,7 +28,9 @@ std::string file_name(int index) {
 bool check_mission_files(const std::string& missions_dir, std::string& error) {
     for (int i = 0; i < mission::kMissionCount; ++i) {
         const std::string path = (fs::path(missions_dir) / file_name(i)).string();
-        if (!load_mission_data(path, i, expected_enemy_count(i), error)) return false;
+        // Through the process's table of parsed files: the run that follows reads the same texts and
+        // takes the data checked here instead of parsing every file a second time.
+        if (!read_mission_once(path, i, expected_enemy_count(i), error)) return false;
     }
     return true;
 }
