@@ -512,6 +512,7 @@ void Engine::start_routine(SceneObject& owner, Routine routine, const char* debu
     RoutineSlot& s = routines_[slot];
     s.handle = h;
     s.owner = owner.handle_;
+    owner.routines_++;
     s.running = true;
     s.kill = false;
     s.name = debug_name;
@@ -532,6 +533,7 @@ void Engine::kill_routine(uint32_t slot) {
         return;
     }
     Routine::Handle h = s.handle;
+    if (SceneObject* owner = resolve(s.owner)) owner->routines_--;
     s.handle = {};
     s.gen++;
     s.kill = false;
@@ -541,6 +543,7 @@ void Engine::kill_routine(uint32_t slot) {
 }
 
 void Engine::end_routines(const SceneObject& owner) {
+    if (owner.routines_ == 0) return;
     for (uint32_t i = 0; i < routines_.size(); ++i)
         if (routines_[i].handle && routines_[i].owner == owner.handle_) kill_routine(i);
 }

@@ -11,6 +11,7 @@
 //     the object is gone) or a BehaviourRef (the state's `instance` slots), never the pointer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,9 @@ class SceneObject {
     bool alive_ = true;
     bool destroy_pending_ = false;
     bool persistent_ = false;
+    // Routine slots this object owns: ending an object's routines need not look at every slot when
+    // it owns none, which is most objects.
+    uint32_t routines_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
