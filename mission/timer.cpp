@@ -1,7 +1,7 @@
 #include "mission/timer.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "mission/catalogue.h"
 #include "platform/engine.h"
@@ -16,9 +16,12 @@ void show_two_digits(platform::TextLabel* label, float whole) {
     if (!label) return;
     // A value set from outside may be huge; keep the conversion defined.
     const int value = whole < 1e9f ? static_cast<int>(whole) : 999999999;
+    // Written by hand rather than by printf: the timer shows it on every frame.
     char buf[16];
-    int n = std::snprintf(buf, sizeof buf, "%02d", value);
-    if (n > 0) label->text.assign(buf, static_cast<std::size_t>(n));
+    char* p = buf;
+    if (value >= 0 && value < 10) *p++ = '0';
+    p = std::to_chars(p, buf + sizeof buf, value).ptr;
+    label->text.assign(buf, static_cast<std::size_t>(p - buf));
 }
 
 }  // namespace
