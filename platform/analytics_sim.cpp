@@ -45,8 +45,7 @@ void SimAnalytics::check_and_fix_dependencies(Completion then) {
     pending_.push_back(std::move(then));
 }
 
-void SimAnalytics::pump() {
-    if (pending_.empty()) return;
+void SimAnalytics::complete_pending() {
     // A completion may start another check; that one completes in a later pump.
     running_.swap(pending_);
     const DependencyStatus status = status_;

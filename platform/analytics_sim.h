@@ -27,12 +27,16 @@ class SimAnalytics final : public AnalyticsService {
     DependencyStatus status() const { return status_; }
 
     // Completes the checks started so far. Once per frame, on the game's thread.
-    void pump();
+    void pump() {
+        if (!pending_.empty()) complete_pending();
+    }
     std::size_t pending_checks() const { return pending_.size(); }
     // The thread the completions run on (default id until the first one).
     std::thread::id completion_thread() const { return worker_.id(); }
 
   private:
+    void complete_pending();
+
     Trace& trace_;
     DependencyStatus status_ = DependencyStatus::Available;
     std::vector<Completion> pending_;

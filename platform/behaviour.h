@@ -121,13 +121,14 @@ class Behaviour {
     friend class Engine;
     SceneObject* object_ = nullptr;
     Engine* engine_ = nullptr;
+    // Its class's own update(), called without the virtual dispatch; null when it keeps the empty one.
+    void (*step_)(Behaviour&) = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool start_queued_ = false;
     bool runnable_ = false;
-    bool on_ = false;    // between on_enable() and on_disable()
-    bool steps_ = true;  // its class has an update() of its own: the per-frame walk calls it
+    bool on_ = false;  // between on_enable() and on_disable()
 };
 
 // A reference to `b`, remembering the class it is taken as.

@@ -40,13 +40,32 @@ Engine::~Engine() {
 // ---------------------------------------------------------------- frame
 
 void Engine::run_frame(double dt) {
+    // Each step is skipped, without a call, when it has nothing to do: with a few behaviours the
+    // frame's own work would otherwise cost as much as their updates.
     clock_.begin_frame(dt);
     app_.begin_frame();
     // 1. a scene load asked for during the previous frame
     if (pending_load_ >= 0 || pending_invalid_) do_scene_load();
-    tick_audio(dt);
+    if (audio_stale_ || (!audio_paused_ && !audio_.empty())) tick_audio(dt);
     services_->pump();
     // 2. start, for the behaviours queued before this step began
+    if (!start_queue_.empty()) run_starts();
+    // 3. per-frame step; objects added during the walk wait for the next frame
+    // (the list stays as it is until the walk is over, see rebuild_lists)
+    walking_ = true;
+    for (const Step *s = behaviours_.data(), *end = s + behaviours_.size(); s != end; ++s)
+        if (s->behaviour->runnable_) s->update(*s->behaviour);
+    walking_ = false;
+    if (lists_dirty_) rebuild_lists();
+    // 4. due delayed calls and routine waits
+    if (!timers_.empty()) run_timers();
+    // 5. end of frame
+    if (!destroy_queue_.empty()) remove_destroyed();
+    if (lists_dirty_) rebuild_lists();
+    prefs_.commit();
+}
+
+void Engine::run_starts() {
     std::size_t n = start_queue_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = start_queue_[i];
@@ -58,17 +77,6 @@ void Engine::run_frame(double dt) {
         update_runnable(*b);
     }
     start_queue_.erase(start_queue_.begin(), start_queue_.begin() + static_cast<std::ptrdiff_t>(n));
-    // 3. per-frame step; objects added during the walk wait for the next frame
-    // (the list stays as it is until the walk is over, see rebuild_lists)
-    walking_ = true;
-    for (Behaviour *const *b = behaviours_.data(), *const *end = b + behaviours_.size(); b != end; ++b)
-        if ((*b)->runnable_) (*b)->update();
-    walking_ = false;
-    if (lists_dirty_) rebuild_lists();
-    // 4. due delayed calls and routine waits
-    run_timers();
-    // 5. end of frame
-    end_of_frame();
 }
 
 void Engine::run_timers() {
@@ -98,7 +106,7 @@ void Engine::run_timers() {
     }
 }
 
-void Engine::end_of_frame() {
+void Engine::remove_destroyed() {
     // Destruction may queue more (a destroyed object's handlers destroying others): drain.
     for (std::size_t i = 0; i < destroy_queue_.size(); ++i) {
         SceneObject* o = destroy_queue_[i];
@@ -113,8 +121,6 @@ void Engine::end_of_frame() {
         lists_dirty_ = true;
     }
     destroy_queue_.clear();
-    if (lists_dirty_) rebuild_lists();
-    prefs_.commit();
 }
 
 void Engine::rebuild_lists() {
@@ -133,7 +139,7 @@ void Engine::rebuild_lists() {
         order_.push_back(o);
         if (o->audio) audio_.push_back(o);
         for (auto& b : o->behaviours_)
-            if (b->steps_) behaviours_.push_back(b.get());
+            if (b->step_) behaviours_.push_back(Step{b.get(), b->step_});
     };
     for (auto& o : persistent_)
         add(o.get());

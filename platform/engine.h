@@ -72,8 +72,10 @@ class Engine {
     T& add(SceneObject& o, A&&... args) {
         auto b = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *b;
-        // A class that keeps Behaviour's empty update() is left out of the per-frame walk.
-        static_cast<Behaviour&>(ref).steps_ = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
+        // The per-frame walk calls T's update() directly through this, one indirect call a behaviour
+        // with nothing to look up on the way; a class that keeps Behaviour's empty update() is left out.
+        if constexpr (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>)
+            static_cast<Behaviour&>(ref).step_ = [](Behaviour& x) { static_cast<T&>(x).T::update(); };
         attach(o, std::move(b));
         return ref;
     }
@@ -213,8 +215,9 @@ class Engine {
     void do_scene_load();
     void unload_scene_objects();
     void release_object(SceneObject& o);
+    void run_starts();
     void run_timers();
-    void end_of_frame();
+    void remove_destroyed();
     void rebuild_lists();
     void kill_routine(uint32_t slot);
     void tick_audio(double dt);
@@ -239,8 +242,12 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> persistent_;
     std::vector<std::unique_ptr<SceneObject>> scene_objects_;
     std::vector<SceneObject*> order_;
-    std::vector<Behaviour*> behaviours_;  // those with an update() of their own, in scene order
-    std::vector<SceneObject*> audio_;     // the objects with an audio source, in scene order
+    struct Step {
+        Behaviour* behaviour;
+        void (*update)(Behaviour&);
+    };
+    std::vector<Step> behaviours_;     // those with an update() of their own, in scene order
+    std::vector<SceneObject*> audio_;  // the objects with an audio source, in scene order
     std::vector<Behaviour*> start_queue_;
     std::vector<SceneObject*> destroy_queue_;
     std::vector<std::vector<SceneObject*>> change_buffers_;

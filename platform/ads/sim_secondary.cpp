@@ -55,7 +55,7 @@ void SimSecondaryNetwork::show(std::string_view placement, ShowOptions options) 
                                std::move(options.result_callback)});
 }
 
-void SimSecondaryNetwork::pump() {
+void SimSecondaryNetwork::deliver_due() {
     const double now = clock_.unscaled_time();
     const long long frame = clock_.frame_count();
     for (;;) {

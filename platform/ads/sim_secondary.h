@@ -43,7 +43,9 @@ class SimSecondaryNetwork final : public SecondaryAdNetwork {
     void set_default_ready(bool ready) { default_ready_ = ready; }
 
     // Delivers the results that are due, in the order they fell due. Once per frame.
-    void pump();
+    void pump() {
+        if (!pending_.empty()) deliver_due();
+    }
     std::size_t pending_results() const { return pending_.size(); }
 
     // A rewarded video is on screen: shown and playing, its result not delivered yet.
@@ -62,6 +64,8 @@ class SimSecondaryNetwork final : public SecondaryAdNetwork {
         ShowResult result;
         std::function<void(ShowResult)> callback;
     };
+
+    void deliver_due();
 
     Trace& trace_;
     const GameClock& clock_;
