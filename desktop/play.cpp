@@ -59,6 +59,9 @@ double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// When the program's own code began (its libraries loaded), for the time to the first frame.
+const Clock::time_point kProgramStart = Clock::now();
+
 // A script line's words after its command, split at blanks.
 std::vector<std::string_view> split_words(const std::string& text) {
     std::vector<std::string_view> words;
@@ -169,6 +172,10 @@ class Window {
     // The graphics settings kept agreeing and applied to the renderer; an automatic preset picked
     // from the first frames of a mission.
     void apply_graphics();
+    // The start's work left for after the first frame: the world's textures given to the renderers once
+    // made, then the driver's shader variants built by drawing once. `now`: all of what is left (the
+    // frame draws the world), else the next piece.
+    void settle(bool now);
     void update_capture();
     LockstepHooks::Outcome screenshot(const std::string& name);
     std::string click(const std::string& name);
@@ -216,12 +223,16 @@ class Window {
     std::size_t picks_ = 0;
     GraphicsPreset picked_ = GraphicsPreset::automatic;
     long long drawn_ = 0;
+    // Milliseconds from the program's start to open(), to its window's OpenGL, to its end.
+    std::array<double, 3> start_ms_{};
+    int warmed_ = 0;        // parts of the warm-up drawn: the world, the gun, the store, particles
     bool devices_ = false;  // a script feeds device input: its events are the player's
     // The interface's clock (key repeat, a binding's wait): real time in play, a step a frame in lockstep.
     float ui_dt_ = static_cast<float>(kStep);
 };
 
 bool Window::open() {
+    start_ms_[0] = ms_since(kProgramStart);
     g_stop_signal = 0;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction stop {};
@@ -284,12 +295,14 @@ bool Window::open() {
             << kNoWindowAdvice << '\n';
         return false;
     }
+    start_ms_[1] = ms_since(kProgramStart);
     SDL_GL_SetSwapInterval((as_set ? st.vsync : o_.vsync) && !o_.lockstep ? 1 : 0);
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
 
     std::string error;
-    if (!surfaces_.init(128))
-        err_ << "commando play: the world's textures do not load; drawing plain colours\n";
+    // Made on a worker meanwhile; the renderers draw plain colours until `settle` gives them the
+    // textures.
+    surfaces_.prepare(texture_texels(player_.settings()));
     Quality in_hand;
     in_hand.shadow_size = 0;
     in_hand.sky = false;
@@ -331,26 +344,6 @@ bool Window::open() {
     screens_.set_layout(&*layout_);
     screens_.set_looks(&*looks_);
 
-    // Draw once with every state the frames use, so the driver builds its shader variants now rather
-    // than in the first frame of a mission (a software renderer compiles them on first use).
-    glViewport(0, 0, width_, height_);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const glm::mat4 warm = glm::mat4(1.0f);
-    for (Cubes* c : {&cubes_, &gun_, &store_}) {
-        c->add_box(glm::vec3(0), glm::vec3(0.1f), glm::vec4(1));
-        c->add_box(glm::vec3(0), glm::vec3(0.1f), glm::vec4(1, 1, 1, 0.5f));
-        c->draw(warm, glm::vec3(0), world_.lighting(), true);
-    }
-    {
-        auto one = std::make_unique<Particles>();
-        one->muzzle(glm::vec3(0), glm::vec3(0, 0, 1), 0, false);
-        particles_.draw(*one, 0.01, warm, glm::vec3(0, 0, -1), world_.lighting());
-    }
-    glFinish();
-
-    std::string why;
-    if (!sound_.open(why)) err_ << "commando play: no sound device (" << why << "); playing silent.\n";
-
     if (!o_.timing_file.empty()) {
         timing_ = std::make_unique<std::ofstream>(o_.timing_file);
         *timing_
@@ -358,6 +351,7 @@ bool Window::open() {
                "opaque_ms sky_ms clear_ms\n";
         cubes_.set_timed(true);
     }
+    start_ms_[2] = ms_since(kProgramStart);
     return true;
 }
 
@@ -603,10 +597,10 @@ void Window::apply_graphics() {
     const Settings& s = player_.settings();
     const int texels = texture_texels(s);
     if (texels != surfaces_.size()) {
-        surfaces_.shutdown();
-        if (!surfaces_.init(texels)) err_ << "commando play: the world's textures do not load\n";
+        // Made again at the new size; plain colours until they are there.
         for (Cubes* c : {&cubes_, &gun_, &store_})
-            c->set_textures(surfaces_.texture(), texels);
+            c->set_textures(0, texels);
+        surfaces_.prepare(texels);
     }
     Quality q = World::quality(s);
     if (q == cubes_.quality()) return;
@@ -619,8 +613,40 @@ void Window::apply_graphics() {
     }
 }
 
+void Window::settle(bool now) {
+    if (!surfaces_.done()) {
+        if (!now && !surfaces_.step()) return;
+        if (!surfaces_.finish())
+            err_ << "commando play: the world's textures do not load; drawing plain colours\n";
+        for (Cubes* c : {&cubes_, &gun_, &store_})
+            c->set_textures(surfaces_.texture(), surfaces_.size());
+        if (!now) return;
+    }
+    // Draw once with every state the frames use, so the driver builds its shader variants before the
+    // first frame of a mission (a software renderer compiles them on first use), with the textures
+    // they will read; a part a frame while there is time.
+    for (const int until = now ? 4 : warmed_ + 1; warmed_ < until; ++warmed_) {
+        glViewport(0, 0, width_, height_);
+        const glm::mat4 warm = glm::mat4(1.0f);
+        if (warmed_ < 3) {
+            Cubes& c = warmed_ == 0 ? cubes_ : warmed_ == 1 ? gun_ : store_;
+            c.add_box(glm::vec3(0), glm::vec3(0.1f), glm::vec4(1));
+            c.add_box(glm::vec3(0), glm::vec3(0.1f), glm::vec4(1, 1, 1, 0.5f));
+            c.draw(warm, glm::vec3(0), world_.lighting(), true);
+        } else {
+            auto one = std::make_unique<Particles>();
+            one->muzzle(glm::vec3(0), glm::vec3(0, 0, 1), 0, false);
+            particles_.draw(*one, 0.01, warm, glm::vec3(0, 0, -1), world_.lighting());
+        }
+    }
+}
+
 void Window::draw(float alpha, double world_time) {
     apply_graphics();
+    // What the start left for later: all of it now when the frame shows the world (or the store's
+    // gun), else a piece after the first frame is shown.
+    const bool world_now = view_.camera.present || view_.store.shown;
+    if ((!surfaces_.done() || warmed_ < 4) && (world_now || drawn_ > 0)) settle(world_now);
     glViewport(0, 0, width_, height_);
     Lighting light = world_.lighting();
     light.time = static_cast<float>(world_time);
@@ -696,7 +722,28 @@ void Window::draw(float alpha, double world_time) {
 
 void Window::present() {
     SDL_GL_SwapWindow(window_);
-    ++drawn_;
+    if (drawn_ == 0) {
+        // The sound device opens once the first frame is up: the player sees the game a little sooner,
+        // and hears it from the next step on.
+        std::string why;
+        if (!sound_.open(why)) err_ << "commando play: no sound device (" << why << "); playing silent.\n";
+    }
+    if (drawn_++ == 0 && timing_) {
+        // The time to the first frame shown, and where it went; and the moment, for a script to add
+        // the loading of the libraries before the program's code began.
+        const double shown = ms_since(kProgramStart);
+        const auto epoch = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        char line[320];
+        std::snprintf(
+            line, sizeof line,
+            "# first frame shown %.1f ms after the program began: before the window %.1f, the window "
+            "and its OpenGL %.1f, the renderers, interface and content %.1f, the first frame %.1f\n"
+            "# first frame shown at %lld us since the epoch\n",
+            shown, start_ms_[0], start_ms_[1] - start_ms_[0], start_ms_[2] - start_ms_[1],
+            shown - start_ms_[2], static_cast<long long>(epoch.count()));
+        *timing_ << line;
+    }
 }
 
 void Window::log_frame(double frame_ms, double step_ms, double view_ms, double draw_ms, double present_ms,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "desktop/gl.h"
 #include "desktop/shaders.h"
@@ -210,18 +211,54 @@ void make_surface(int layer, int size, std::vector<uint8_t>& out) {
         }
 }
 
-bool Surfaces::init(int size) {
+void Surfaces::prepare(int size) {
+    shutdown();
     size_ = size;
+    const std::size_t layer_bytes = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
+    pixels_.assign(layer_bytes * kSurfaceLayers, 0);
+    made_ = 0;
+    cancel_ = false;
+    const auto make_all = [this, size, layer_bytes] {
+        std::vector<uint8_t> one;
+        for (int layer = 0; layer < kSurfaceLayers && !cancel_; ++layer) {
+            make_surface(layer, size, one);
+            std::copy(one.begin(), one.end(),
+                      pixels_.begin() + static_cast<std::ptrdiff_t>(layer_bytes) * layer);
+            made_.store(layer + 1, std::memory_order_release);
+        }
+    };
+#if defined(__EMSCRIPTEN__)
+    (void)make_all;  // no threads in a page without cross-origin isolation: `step` makes them
+#else
+    try {
+        worker_ = std::thread(make_all);
+    } catch (const std::system_error&) {
+        // No thread to be had: `step` and `finish` make the layers here.
+    }
+#endif
+}
+
+bool Surfaces::step() {
+    if (size_ == 0 || done()) return true;
+    const int made = made_.load(std::memory_order_acquire);
+    if (made >= kSurfaceLayers) return true;
+    if (worker_.joinable()) return false;
+    std::vector<uint8_t> one;
+    make_surface(made, size_, one);
+    std::copy(one.begin(), one.end(), pixels_.begin() + static_cast<std::ptrdiff_t>(one.size()) * made);
+    made_.store(made + 1, std::memory_order_release);
+    return made + 1 >= kSurfaceLayers;
+}
+
+bool Surfaces::finish() {
+    if (done() || size_ == 0) return texture_ != 0;
+    if (worker_.joinable()) worker_.join();
+    while (!step()) {
+    }
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture_);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, kSurfaceLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    std::vector<uint8_t> pixels;
-    for (int layer = 0; layer < kSurfaceLayers; ++layer) {
-        make_surface(layer, size, pixels);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                        pixels.data());
-    }
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size_, size_, kSurfaceLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels_.data());
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     // The nearest mip level, blended within it: the cheaper of the mipmapped filters for a software
     // renderer, and far from the eye it still keeps the tiles from shimmering.
@@ -230,12 +267,22 @@ bool Surfaces::init(int size) {
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    return glGetError() == GL_NO_ERROR;
+    std::vector<uint8_t>().swap(pixels_);
+    if (glGetError() == GL_NO_ERROR) return true;
+    glDeleteTextures(1, &texture_);
+    texture_ = 0;
+    failed_ = true;
+    return false;
 }
 
 void Surfaces::shutdown() {
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
     if (texture_) glDeleteTextures(1, &texture_);
     texture_ = 0;
+    size_ = 0;
+    failed_ = false;
+    std::vector<uint8_t>().swap(pixels_);
 }
 
 }  // namespace commando::desktop

@@ -1,10 +1,12 @@
-// The world's textures, made in code when the window opens: one seamless tile per surface of
+// The world's textures, made in code after the window opens: one seamless tile per surface of
 // content::Material (brick courses, wood grain, camouflage blotches...) and one of clouds for the sky,
 // all in one texture array with mipmaps. Each tile is a pattern of brightness about 1 with a little
 // hue, so the colour a box is given from content still says what it is; the texture only adds grain.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "content/material.h"
@@ -23,18 +25,40 @@ float surface_tile_metres(content::Material m);
 // the same bytes on every machine: the noise is integer hashing, no library random numbers.
 void make_surface(int layer, int size, std::vector<uint8_t>& out);
 
+// Making the layers takes a tenth of a second at 128 texels, too long to hold up the first frame: they
+// are made on a worker thread where there are threads (else a layer at a time, by `step`, between
+// frames), and uploaded when the world first needs them.
 class Surfaces {
   public:
-    // Makes and uploads every layer at `size` pixels a side, with mipmaps. False when the driver
-    // refuses the texture.
-    bool init(int size);
-    void shutdown();
+    Surfaces() = default;
+    ~Surfaces() { shutdown(); }
+    Surfaces(const Surfaces&) = delete;
+    Surfaces& operator=(const Surfaces&) = delete;
+
+    // Starts making every layer at `size` texels a side (a power of two), dropping any texture made
+    // before. No OpenGL until `finish`.
+    void prepare(int size);
+    // Without a worker, makes the next layer. True once every layer is made (and then `finish` only
+    // uploads).
+    bool step();
+    // Makes what is left (waiting for the worker) and uploads the layers with their mipmaps. True
+    // when the texture is there; false when the driver refuses it.
+    bool finish();
+    // Made and uploaded, or refused by the driver.
+    bool done() const { return texture_ != 0 || failed_; }
+    // The texture array once `finish` made it, else 0.
     unsigned texture() const { return texture_; }
     int size() const { return size_; }
+    void shutdown();
 
   private:
     unsigned texture_ = 0;
     int size_ = 0;
+    std::vector<uint8_t> pixels_;  // every layer, one after the other, while they are being made
+    std::atomic<int> made_{0};     // layers made so far
+    std::atomic<bool> cancel_{false};
+    bool failed_ = false;
+    std::thread worker_;
 };
 
 }  // namespace commando::desktop

@@ -83,6 +83,27 @@ TEST(WorldLook, TheGroundAndTheWallsShowTheirSurfacesWhereFlatColoursShowNone) {
     }
 }
 
+// The textures are made after the first frame: a mission entered at once waits for them, one entered
+// after a while in the menu finds them given and the driver's shaders built piece by piece. Either
+// way the world looks the same, to the byte.
+TEST(WorldLook, TheWorldLooksTheSameWhetherItsTexturesWereWaitedForOrMadeMeanwhile) {
+    const std::string tail = kMission0.substr(std::string("load 0\nframe 3\n").size()) +
+                             "set ShooterPlayer.yaw 180\nframe 3\nscreenshot wall\n";
+    Picture shot[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path d = fresh(std::string("world_look_start_") + (i ? "later" : "at_once"));
+        const PlayRun r = play(std::string("load 0\nframe ") + (i ? "60" : "1") + "\n" + tail, d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(shot[i].load(d / "shots" / "wall.png"));
+    }
+    for (const Box& b : {kWall, kGround}) {
+        EXPECT_GT(spread_in(shot[1], b), 2.0) << "no surface after a while in the menu";
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x)
+                ASSERT_EQ(luma(shot[0], x, y), luma(shot[1], x, y)) << "at " << x << ", " << y;
+    }
+}
+
 TEST(WorldLook, APersonInTheSunCastsAShadowAwayFromIt) {
     const fs::path d = fresh("world_look_shadow");
     const PlayRun r = play(kMission0 + "frame 20\ninput scene\nscreenshot shadow\n", d);
