@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "content/mission_cache.h"
 #include "content/mission_checks.h"
 #include "platform/engine.h"
 #include "platform/text_file.h"
@@ -44,8 +45,16 @@ std::shared_ptr<const MissionData> read_mission_once(const std::string& path, in
             it->second.enemies == expected_enemies && it->second.text == *text)
             return it->second.data;
     }
-    auto m = parse_mission_data(*text, path, expected_index, expected_enemies, error);
-    if (!m) return nullptr;
+    // A new process takes the binary form an earlier one kept, made from this very text; else it
+    // parses the file and keeps that form for the next.
+    const std::string cache = mission_cache_dir();
+    std::optional<MissionData> m;
+    if (!cache.empty()) m = read_cached_mission(cache, *text, expected_index, expected_enemies, path);
+    if (!m) {
+        m = parse_mission_data(*text, path, expected_index, expected_enemies, error);
+        if (!m) return nullptr;
+        if (!cache.empty()) write_cached_mission(cache, *m, *text, expected_index, expected_enemies);
+    }
     auto data = std::make_shared<const MissionData>(std::move(*m));
     std::lock_guard<std::mutex> hold(table.lock);
     table.by_path[path] = Parsed{std::move(*text), expected_index, expected_enemies, data};
