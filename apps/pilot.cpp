@@ -83,6 +83,7 @@ struct Pilot::Impl {
 
     // the way-finder's view of the walls still standing, and its working lists, kept between frames
     std::vector<WallBox> standing;
+    uint64_t standing_version = 0;
     WayScratch way;
 
     // the last shot, to tell a hit from a miss on the next frame
@@ -152,7 +153,13 @@ struct Pilot::Impl {
         Vec3 eye = player->camera();
         Vec3 dir = (point - eye).normalized();
         kit::RayHit hit;
-        if (!w.raycast(eye, dir, range, kit::kShotMask, hit, &player->object())) return false;
+        // The nearest hit within the range is the nearest within any shorter length that holds one: a
+        // ray a little past the aim point answers nearly always, at a fraction of the cells; only when
+        // it meets nothing does the whole range need looking at.
+        const float near = (point - eye).length() * 1.01f + 0.5f;
+        const uint32_t mask = kit::kShotMask;
+        const bool any = near < range && w.raycast(eye, dir, near, mask, hit, &player->object());
+        if (!any && !w.raycast(eye, dir, range, mask, hit, &player->object())) return false;
         for (SceneObject* o = hit.object; o; o = o->parent())
             if (o == &target) return true;
         return false;
@@ -210,11 +217,28 @@ struct Pilot::Impl {
         walk_to(target.position, 2.0f);  // faces the way it walks
     }
 
-    // The walls still standing (a barrier may have been shot away since the survey).
+    // The walls still standing (a barrier may have been shot away since the survey), numbered anew
+    // whenever they differ from the last frame's in any way, so the way-finder need not compare them.
     std::span<const WallBox> standing_walls() {
-        standing.clear();
-        for (const kit::Collider* c : walls)
-            if (c->live()) standing.push_back(WallBox{c->centre(), c->halfExtents});
+        std::size_t k = 0;
+        bool same = true;
+        for (const kit::Collider* c : walls) {
+            if (!c->live()) continue;
+            const WallBox box{c->centre(), c->halfExtents};
+            if (same && k < standing.size() && same_wall(standing[k], box)) {
+                standing[k++] = box;
+                continue;
+            }
+            if (same) standing.resize(k);
+            same = false;
+            standing.push_back(box);
+            ++k;
+        }
+        if (same && k != standing.size()) {
+            standing.resize(k);
+            same = false;
+        }
+        if (!same) ++standing_version;
         return standing;
     }
 
@@ -222,7 +246,8 @@ struct Pilot::Impl {
     bool walk_to(Vec3 goal, float near) {
         Vec3 pos = player->object().position;
         if (flat_distance(pos, goal) <= near) return true;
-        goal = way_point(standing_walls(), pos, goal, player->radius, way);
+        const std::span<const WallBox> standing_now = standing_walls();
+        goal = way_point(standing_now, standing_version, pos, goal, player->radius, way);
         Vec3 look = goal;
         look.y = player->camera().y;
         player->face(look);

@@ -51,11 +51,7 @@ bool in_sure_range(float v) {
 }
 
 bool same_walls(std::span<const WallBox> a, const std::vector<WallBox>& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const WallBox& x, const WallBox& y) {
-               return x.centre.x == y.centre.x && x.centre.y == y.centre.y && x.centre.z == y.centre.z &&
-                      x.half.x == y.half.x && x.half.y == y.half.y && x.half.z == y.half.z;
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_wall);
 }
 
 // The bounds `crosses` computes for the wall, ordered; both infinite when too large to be sure of.
@@ -93,8 +89,15 @@ bool blocked_kept(const WayScratch& sc, std::span<const WallBox> walls, Vec3 a, 
 }  // namespace
 
 Vec3 way_point(std::span<const WallBox> walls, Vec3 pos, Vec3 goal, float radius, WayScratch& sc) {
+    return way_point(walls, 0, pos, goal, radius, sc);
+}
+
+Vec3 way_point(std::span<const WallBox> walls, uint64_t version, Vec3 pos, Vec3 goal, float radius,
+               WayScratch& sc) {
     const float skin = radius * 0.5f;  // a body touching a wall is still outside this
-    if (sc.radius != radius || !same_walls(walls, sc.walls)) {
+    const bool known = version != 0 && version == sc.walls_version;
+    sc.walls_version = version;
+    if (sc.radius != radius || (!known && !same_walls(walls, sc.walls))) {
         sc.walls.assign(walls.begin(), walls.end());
         sc.radius = radius;
         const std::size_t w = walls.size();

@@ -2,6 +2,7 @@
 // plane (x, z), with no engine in sight, so they can be tested on a hand-made floor plan.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -15,6 +16,12 @@ struct WallBox {
     platform::Vec3 centre;
     platform::Vec3 half;
 };
+
+// The same numbers (as the way-finder tells kept walls from new ones).
+inline bool same_wall(const WallBox& a, const WallBox& b) {
+    return a.centre.x == b.centre.x && a.centre.y == b.centre.y && a.centre.z == b.centre.z &&
+           a.half.x == b.half.x && a.half.y == b.half.y && a.half.z == b.half.z;
+}
 
 // Distance on the ground plane, height ignored.
 float flat_distance(platform::Vec3 a, platform::Vec3 b);
@@ -32,6 +39,7 @@ bool blocked(std::span<const WallBox> walls, platform::Vec3 a, platform::Vec3 b,
 // That is most of the work, and the walls rarely change in a mission.
 struct WayScratch {
     std::vector<WallBox> walls;  // the walls the kept answers are for
+    uint64_t walls_version = 0;  // and the caller's number for them (0: none)
     float radius = -1;
     // Every wall's grown box on each ground axis, widened to +-infinity where the numbers are too
     // large for the quick rejection to be sure: a segment wholly to one side of it cannot cross.
@@ -59,5 +67,9 @@ struct WayScratch {
 // wall, at the walker's height). With no way round: the goal, so the walker tries it head on.
 platform::Vec3 way_point(std::span<const WallBox> walls, platform::Vec3 pos, platform::Vec3 goal,
                          float radius, WayScratch& scratch);
+// The same for a caller that numbers its lists of walls: a `version` other than 0 that equals the last
+// call's promises the very same walls, and spares comparing them with the kept ones.
+platform::Vec3 way_point(std::span<const WallBox> walls, uint64_t version, platform::Vec3 pos,
+                         platform::Vec3 goal, float radius, WayScratch& scratch);
 
 }  // namespace commando::apps

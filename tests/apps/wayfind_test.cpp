@@ -78,10 +78,11 @@ TEST(WayFind, KeptAnswersGiveTheSamePointAsAskingAfresh) {
     auto fine = [&](float lo, float hi) {
         return lo + (hi - lo) * static_cast<float>(rng() % 10000) / 10000.0f;
     };
-    WayScratch sc;
+    WayScratch sc, numbered;
     int detours = 0;
     for (int plan = 0; plan < 60; ++plan) {
         sc.kept_distances = plan % 4 == 3 ? 0 : 1024;  // some plans measure the corners as they go
+        numbered.kept_distances = sc.kept_distances;
         const bool grid = plan % 2 == 0;
         std::vector<WallBox> walls;
         const int count = 1 + static_cast<int>(rng() % 14);
@@ -106,6 +107,11 @@ TEST(WayFind, KeptAnswersGiveTheSamePointAsAskingAfresh) {
                 ASSERT_TRUE(same_bits(want, got))
                     << "plan " << plan << " walk " << walk << " step " << step << ": want " << want.x << ","
                     << want.z << " got " << got.x << "," << got.z;
+                // A caller that numbers its plans (two numbers a plan: the walls compared once more)
+                // is answered the same.
+                const uint64_t version = static_cast<uint64_t>(plan) * 2 + 1 + (walk == 20 ? 1 : 0);
+                ASSERT_TRUE(same_bits(want, way_point(walls, version, pos, goal, radius, numbered)))
+                    << "numbered: plan " << plan << " walk " << walk << " step " << step;
                 if (!same_bits(got, goal)) ++detours;
                 pos = pos + (got - pos) * 0.25f;  // a few steps along the way, the goal kept
             }
