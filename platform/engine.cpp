@@ -53,8 +53,7 @@ void Engine::run_frame(double dt) {
     // 3. per-frame step; objects added during the walk wait for the next frame
     // (the list stays as it is until the walk is over, see rebuild_lists)
     walking_ = true;
-    for (const Step *s = behaviours_.data(), *end = s + behaviours_.size(); s != end; ++s)
-        if (s->behaviour->runnable_) s->update(*s->behaviour);
+    step_behaviours(behaviours_.data(), behaviours_.data() + behaviours_.size());
     walking_ = false;
     if (lists_dirty_) rebuild_lists();
     // 4. due delayed calls and routine waits
@@ -63,6 +62,14 @@ void Engine::run_frame(double dt) {
     if (!destroy_queue_.empty()) remove_destroyed();
     if (lists_dirty_) rebuild_lists();
     prefs_.commit();
+}
+
+// A function of its own, starting a 64-byte line, so that its loop never straddles two lines as the
+// code around it changes: the processor fetches and predicts by line, and with 20 behaviours the
+// frame took 107 ns with the loop across a line's end against 90 ns with it inside one.
+[[gnu::noinline, gnu::aligned(64)]] void Engine::step_behaviours(const Step* s, const Step* end) {
+    for (; s != end; ++s)
+        if (s->behaviour->runnable_) s->update(*s->behaviour);
 }
 
 void Engine::run_starts() {

@@ -215,6 +215,8 @@ class Engine {
     void do_scene_load();
     void unload_scene_objects();
     void release_object(SceneObject& o);
+    struct Step;
+    static void step_behaviours(const Step* s, const Step* end);
     void run_starts();
     void run_timers();
     void remove_destroyed();
