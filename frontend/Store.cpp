@@ -73,7 +73,7 @@ void Store::start() {
 
 void Store::update() {
     set_number(TotalCash, cash);
-    set_active(btnBuy, engine().prefs().get(keys::Load_Things) == GetGunIndex && flag);
+    set_active(btnBuy, mission_.get(engine().prefs()) == GetGunIndex && flag);
     if (effectively_active(ArrowMission)) set_active(btnBuy, false);
 }
 

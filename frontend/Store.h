@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/lookup.h"
 #include "platform/scene_object.h"
+#include "state/game_state.h"
 
 namespace commando::frontend {
 
@@ -39,6 +41,7 @@ class Store : public platform::Behaviour {
 
   private:
     bool flag = false;  // a gun was selected since the start or the last buy
+    platform::PrefLookup mission_{state::keys::Load_Things};
 
   public:
     void start() override;

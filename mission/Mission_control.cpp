@@ -101,7 +101,7 @@ void Mission_control::update() {
     // The auto-fire button beckons only while auto fire is off and the button can be seen.
     if (btnAutoFire && btnAutoFire->alive() && btnAutoFire->animator)
         btnAutoFire->animator->enabled =
-            engine().prefs().get(state::keys::Auto) == 0 && btnAutoFire->active_in_hierarchy();
+            auto_fire_.get(engine().prefs()) == 0 && btnAutoFire->active_in_hierarchy();
 }
 
 void Mission_control::skip() {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/lookup.h"
 #include "platform/scene_object.h"
+#include "state/game_state.h"
 
 namespace commando::mission {
 
@@ -41,6 +43,7 @@ class Mission_control : public platform::Behaviour {
 
   private:
     void SetTotalEnemies();
+    platform::PrefLookup auto_fire_{state::keys::Auto};
 };
 
 }  // namespace commando::mission

@@ -22,9 +22,9 @@ void WeaponManager::update() {
     static const char* const keys[] = {state::keys::Mp4, state::keys::Mp5, state::keys::Ak47,
                                        state::keys::Shootgun};
     for (std::size_t i = 0; i < 4; ++i) {
-        if (engine().prefs().get(keys[i]) != 1) continue;
+        if (bought_[i].get(engine().prefs()) != 1) continue;
         auto* w = (i < weapons.size() && weapons[i] && weapons[i]->alive())
-                      ? weapons[i]->get<platform::kit::ShooterWeapon>()
+                      ? guns_[i].get(engine(), weapons[i])
                       : nullptr;
         if (w) {
             w->owned = true;

@@ -2,10 +2,14 @@
 // is marked owned. It never takes a gun away.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/kit/shooter_weapon.h"
+#include "platform/lookup.h"
 #include "platform/scene_object.h"
+#include "state/game_state.h"
 
 namespace commando::mission {
 
@@ -21,6 +25,10 @@ class WeaponManager : public platform::Behaviour {
 
   private:
     bool warned_ = false;
+    std::array<platform::PrefLookup, 4> bought_{
+        platform::PrefLookup(state::keys::Mp4), platform::PrefLookup(state::keys::Mp5),
+        platform::PrefLookup(state::keys::Ak47), platform::PrefLookup(state::keys::Shootgun)};
+    std::array<platform::BehaviourLookup<platform::kit::ShooterWeapon>, 4> guns_;
 };
 
 }  // namespace commando::mission

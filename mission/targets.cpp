@@ -63,7 +63,7 @@ void targets::update() {
         st.gamecontroler.item_picked = true;
     }
     // A gun object without a weapon cannot run dry; nothing is decided on it.
-    auto* weapon = (gun && gun->alive()) ? gun->get<platform::kit::ShooterWeapon>() : nullptr;
+    auto* weapon = (gun && gun->alive()) ? weapon_.get(engine(), gun) : nullptr;
     if (weapon && weapon->bulletsLeft <= 0 && !st.gamecontroler.item_picked) {
         engine().log().info("zorun loose");
         st.gamecontroler.looselvl = true;

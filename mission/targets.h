@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/kit/shooter_weapon.h"
+#include "platform/lookup.h"
 #include "platform/scene_object.h"
 
 namespace commando::mission {
@@ -28,6 +30,9 @@ class targets : public platform::Behaviour {
     void awake() override;
     void start() override;
     void update() override;
+
+  private:
+    platform::BehaviourLookup<platform::kit::ShooterWeapon> weapon_;
 };
 
 }  // namespace commando::mission

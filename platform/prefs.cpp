@@ -39,6 +39,7 @@ void MemoryPrefStore::set(std::string_view key, int32_t value) {
     } else {
         values_.emplace(std::string(key), value);
     }
+    changed();
     if (on_change_) on_change_(key, value, false);
 }
 
@@ -46,6 +47,7 @@ void MemoryPrefStore::remove(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
+    changed();
     if (on_change_) on_change_(key, 0, true);
 }
 

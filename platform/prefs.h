@@ -28,6 +28,16 @@ class PrefStore {
     virtual void commit() {}
     // Every key and value, in key order.
     virtual std::vector<std::pair<std::string, int32_t>> entries() const = 0;
+
+    // Grows with every write that changes what get() or has() answers. A value read with the
+    // revision it was read at holds while the revision stays (platform/lookup.h).
+    uint64_t revision() const { return revision_; }
+
+  protected:
+    void changed() { ++revision_; }
+
+  private:
+    uint64_t revision_ = 0;
 };
 
 // Keeps everything in memory; also the cache behind the durable store.
@@ -45,7 +55,10 @@ class MemoryPrefStore : public PrefStore {
     // Called for each effective change (not for skipped writes): key, value, and whether it was removed.
     void on_change(std::function<void(std::string_view, int32_t, bool)> fn) { on_change_ = std::move(fn); }
     // Loads a value without reporting it as a change.
-    void load(std::string key, int32_t value) { values_[std::move(key)] = value; }
+    void load(std::string key, int32_t value) {
+        values_[std::move(key)] = value;
+        changed();
+    }
 
   private:
     std::map<std::string, int32_t, std::less<>> values_;

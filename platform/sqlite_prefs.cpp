@@ -668,6 +668,7 @@ SaveFault SqlitePrefStore::load(Opening&, std::string& error) {
         }
         cache_.load(std::string(reinterpret_cast<const char*>(k), sqlite3_column_bytes(rows, 0)),
                     static_cast<int32_t>(v));
+        changed();
     }
     sqlite3_finalize(rows);
     if (rc != SQLITE_DONE) {
@@ -688,6 +689,7 @@ SaveFault SqlitePrefStore::prepare(Opening&, std::string& error) {
         return SaveFault::Failed;
     }
     cache_.on_change([this](std::string_view key, int32_t value, bool removed) {
+        changed();
         auto it = pending_.find(key);
         if (it == pending_.end())
             pending_.emplace(std::string(key), Pending{value, removed});

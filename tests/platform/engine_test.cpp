@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/lookup.h"
 #include "tests/support/rig.h"
 
 using namespace commando::platform;
@@ -294,6 +297,101 @@ TEST_F(EngineTest, TagLookupsFollowEveryChange) {
     frames(1);
     EXPECT_EQ(e.find_with_tag(long_tag), nullptr) << "its scene unloaded";
     EXPECT_EQ(e.find_with_tag("Usable"), a);
+}
+
+// A behaviour that, on its first update, changes the others through `act`.
+struct Changer : Behaviour {
+    std::function<void()> act;
+    void update() override {
+        if (g_calls) g_calls->push_back("changer.update");
+        if (act) std::exchange(act, nullptr)();
+    }
+    static const ClassInfo& info() {
+        static const ClassInfo ci{"Changer", {}, {}};
+        return ci;
+    }
+    const ClassInfo& class_info() const override { return info(); }
+};
+
+// What the per-frame walk does when a behaviour changes the others during it: a later one disabled
+// or deactivated is skipped at once, one enabled again runs in the same frame, one destroyed still
+// runs (it leaves at the end of the frame), and one made during the walk starts and runs from the
+// next frame.
+TEST_F(EngineTest, WalkFollowsChangesMadeDuringIt) {
+    Changer* changer = nullptr;
+    Probe *off = nullptr, *back = nullptr, *gone = nullptr;
+    SceneObject* hidden = nullptr;
+    engine().register_scene(0, "Walk", [&](Engine& e) {
+        changer = &e.add<Changer>(e.create("Changer"));
+        off = &e.add<Probe>(e.create("Off"), "off");
+        hidden = &e.create("Hidden");
+        e.add<Probe>(*hidden, "hidden");
+        back = &e.add<Probe>(e.create("Back"), "back");
+        gone = &e.add<Probe>(e.create("Gone"), "gone");
+    });
+    engine().load_scene(0);
+    frames(1);
+    back->set_enabled(false);
+    calls.clear();
+    changer->act = [&] {
+        off->set_enabled(false);
+        hidden->set_active(false);
+        back->set_enabled(true);
+        engine().destroy(gone->object());
+        engine().build([&] { engine().add<Probe>(engine().create("New"), "new"); });
+    };
+    frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"changer.update", "off.disable", "hidden.disable",
+                                               "back.enable", "new.awake", "new.enable", "back.update",
+                                               "gone.update", "gone.disable", "gone.destroy"}));
+    calls.clear();
+    frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"new.start", "changer.update", "back.update", "new.update"}));
+}
+
+// The lookups a behaviour keeps between frames answer as the plain ones after every change.
+TEST_F(EngineTest, KeptLookupsAnswerAsThePlainOnes) {
+    Engine& e = engine();
+    SceneObject* a = nullptr;
+    SceneObject* b = nullptr;
+    e.register_scene(0, "Kept", [&](Engine& en) {
+        a = &en.create("A");
+        b = &en.create("B");
+        b->set_tag("Usable");
+    });
+    e.load_scene(0);
+    frames(1);
+    TagLookup usable("Usable");
+    BehaviourLookup<Probe> probe;
+    PrefLookup cash("Cash");
+    auto same = [&](const char* after) {
+        EXPECT_EQ(usable.get(e), e.find_with_tag("Usable")) << after;
+        EXPECT_EQ(probe.get(e, a), a->get<Probe>()) << after;
+        EXPECT_EQ(cash.get(e.prefs()), e.prefs().get("Cash")) << after;
+    };
+    same("at first");
+    a->set_tag("Usable");
+    same("retagged");
+    Probe* p = nullptr;
+    e.build([&] { p = &e.add<Probe>(*a, "p"); });
+    same("a behaviour added");
+    EXPECT_EQ(probe.get(e, a), p);
+    EXPECT_EQ(probe.get(e, b), nullptr) << "another object";
+    a->set_active(false);
+    same("deactivated");
+    prefs().set("Cash", 5);
+    same("a preference set");
+    prefs().set("Cash", 5);
+    prefs().load("Cash", 7);
+    same("a preference loaded");
+    prefs().remove("Cash");
+    same("a preference removed");
+    e.destroy(*b);
+    frames(1);
+    same("destroyed");
+    e.load_scene(0);
+    frames(1);
+    same("the scene loaded again");
 }
 
 TEST(ValueFormat, FloatsShortestAndStringsEscaped) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lookup.h"
 #include "platform/sqlite_prefs.h"
 #include "support/full_disk_vfs.h"
 #include "support/temp_dir.h"
@@ -56,16 +57,23 @@ TEST_F(SqlitePrefs, CommittedChangesSurviveReopening) {
     {
         auto s = SqlitePrefStore::open(path, error);
         ASSERT_TRUE(s) << error;
+        PrefLookup cash("Cash"), weapon("Weapon");  // kept readers see every change at once
+        EXPECT_EQ(cash.get(*s), 0);
         s->set("Cash", 500);
         s->set("Weapon", 3);
+        EXPECT_EQ(cash.get(*s), 500);
+        EXPECT_EQ(weapon.get(*s), 3);
         s->commit();
         s->set("Cash", 700);
         s->remove("Weapon");
+        EXPECT_EQ(cash.get(*s), 700);
+        EXPECT_EQ(weapon.get(*s), 0);
         s->commit();
         s->set("Unlocked_level", -5);  // committed by the destructor
     }
     auto s = SqlitePrefStore::open(path, error);
     ASSERT_TRUE(s) << error;
+    EXPECT_EQ(PrefLookup("Cash").get(*s), 700) << "read from the file";
     EXPECT_EQ(s->get("Cash"), 700);
     EXPECT_FALSE(s->has("Weapon"));
     EXPECT_EQ(s->get("Unlocked_level"), -5);
