@@ -139,15 +139,18 @@ bool Cubes::build_programs(std::string& error) {
     unsigned plain = fogged ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps) : 0;
     unsigned dvs = plain ? compile(GL_VERTEX_SHADER, shaders::kDepthVertex, error) : 0;
     unsigned dfs = dvs ? compile(GL_FRAGMENT_SHADER, shaders::kDepthFragment, error) : 0;
-    if (!dfs) {
-        for (unsigned sh : {vs, fogged, plain, dvs})
+    unsigned rfs = dfs ? compile(GL_FRAGMENT_SHADER, shaders::kRestoreFragment, error) : 0;
+    if (!rfs) {
+        for (unsigned sh : {vs, fogged, plain, dvs, dfs})
             if (sh) glDeleteShader(sh);
         return false;
     }
     fogged_.id = link(vs, fogged);
     plain_program_.id = link(vs, plain);
+    // The same vertex shader for both, so the restore covers exactly the texels the boxes wrote.
     depth_program_ = link(dvs, dfs);
-    for (unsigned sh : {vs, fogged, plain, dvs, dfs})
+    restore_program_ = link(dvs, rfs);
+    for (unsigned sh : {vs, fogged, plain, dvs, dfs, rfs})
         glDeleteShader(sh);
     // The sky by day and at night, and the sun's disc.
     struct Source {
@@ -177,7 +180,8 @@ bool Cubes::build_programs(std::string& error) {
             glUniform1i(k.textures, 0);
         }
     }
-    if (!fogged_.id || !plain_program_.id || !depth_program_ || !sky_[0].id || !sky_[1].id || !sun_.id) {
+    if (!fogged_.id || !plain_program_.id || !depth_program_ || !restore_program_ || !sky_[0].id ||
+        !sky_[1].id || !sun_.id) {
         error = "the world shader does not link";
         return false;
     }
@@ -201,24 +205,28 @@ bool Cubes::build_programs(std::string& error) {
         glUniform1i(p->shadow_map, 1);
     }
     depth_view_proj_ = glGetUniformLocation(depth_program_, "u_view_proj");
+    restore_view_proj_ = glGetUniformLocation(restore_program_, "u_view_proj");
+    glUseProgram(restore_program_);
+    glUniform1i(glGetUniformLocation(restore_program_, "u_still"), 2);
     glUseProgram(0);
     return true;
 }
 
 void Cubes::drop_programs() {
-    for (unsigned* id :
-         {&fogged_.id, &plain_program_.id, &depth_program_, &sky_[0].id, &sky_[1].id, &sun_.id})
+    for (unsigned* id : {&fogged_.id, &plain_program_.id, &depth_program_, &restore_program_, &sky_[0].id,
+                         &sky_[1].id, &sun_.id})
         if (*id) glDeleteProgram(*id);
     fogged_ = plain_program_ = Program{};
     sky_[0] = sky_[1] = sun_ = SkyProgram{};
-    depth_program_ = 0;
+    depth_program_ = restore_program_ = 0;
 }
 
 void Cubes::make_shadow_map() {
     // Sixteen bits of depth are enough over the map's 200 m (3 mm a step), and half the memory a
     // software renderer clears and reads each frame. Filtered (four texels compared and blended) for
     // soft edges, unless the quality asks for the one texel.
-    const auto depth_texture = [](unsigned& id, int size, const void* pixels, bool filtered) {
+    // The still scenery's map is only read back texel by texel, so neither filtered nor compared.
+    const auto depth_texture = [](unsigned& id, int size, const void* pixels, bool filtered, bool compared) {
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
@@ -228,37 +236,51 @@ void Cubes::make_shadow_map() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (!compared) return;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     };
-    // Nothing in shadow, for a draw without a map of its own.
-    const uint16_t far = 0xffff;
-    depth_texture(no_shadow_, 1, &far, false);
-    if (quality_.shadow_size > 0) {
-        depth_texture(shadow_map_, quality_.shadow_size, nullptr, quality_.shadow_taps > 0);
-        glGenFramebuffers(1, &shadow_fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_, 0);
+    const auto depth_target = [](unsigned& fbo, unsigned& texture) {
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
         const GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            glDeleteFramebuffers(1, &shadow_fbo_);
-            glDeleteTextures(1, &shadow_map_);
-            shadow_fbo_ = shadow_map_ = 0;
-        }
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (ok) return true;
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &texture);
+        fbo = texture = 0;
+        return false;
+    };
+    // Nothing in shadow, for a draw without a map of its own.
+    const uint16_t far = 0xffff;
+    depth_texture(no_shadow_, 1, &far, false, true);
+    if (quality_.shadow_size > 0) {
+        depth_texture(shadow_map_, quality_.shadow_size, nullptr, quality_.shadow_taps > 0, true);
+        depth_texture(still_map_, quality_.shadow_size, nullptr, false, false);
+        if (!depth_target(shadow_fbo_, shadow_map_) || !depth_target(still_fbo_, still_map_)) {
+            if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+            for (unsigned* t : {&shadow_map_, &still_map_})
+                if (*t) glDeleteTextures(1, t);
+            shadow_fbo_ = shadow_map_ = still_map_ = 0;
+        }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     shadow_drawn_ = false;
+    still_valid_ = false;
 }
 
 void Cubes::drop_shadow_map() {
-    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
-    for (unsigned* t : {&shadow_map_, &no_shadow_})
+    for (unsigned* f : {&shadow_fbo_, &still_fbo_})
+        if (*f) glDeleteFramebuffers(1, f);
+    for (unsigned* t : {&shadow_map_, &no_shadow_, &still_map_})
         if (*t) glDeleteTextures(1, t);
-    shadow_fbo_ = shadow_map_ = no_shadow_ = 0;
+    shadow_fbo_ = still_fbo_ = shadow_map_ = no_shadow_ = still_map_ = 0;
     shadow_drawn_ = false;
+    still_valid_ = false;
 }
 
 void Cubes::make_sky_dome() {
@@ -354,6 +376,8 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
     floors_.reserve(4);
     near_floor_.reserve(8);
     far_floor_.reserve(32);
+    for (auto* list : {&still_drawn_, &still_now_, &moving_drawn_, &moving_now_})
+        list->reserve(capacity_);
     return true;
 }
 
@@ -559,14 +583,24 @@ glm::mat4 Cubes::sun_view_proj(const glm::vec3& eye, const glm::vec3& light_dir,
     const glm::vec3 up = std::abs(l.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::mat4 view = glm::lookAt(glm::vec3(0), -l, up);
     glm::vec3 c(view * glm::vec4(eye.x, 0, eye.z, 1));
-    const float texel = 2 * reach / static_cast<float>(std::max(size, 1));
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
+    const float step =
+        2 * reach / static_cast<float>(std::max(size, 1)) * static_cast<float>(std::max(size / 32, 1));
+    c.x = std::floor(c.x / step) * step;
+    c.y = std::floor(c.y / step) * step;
     // Deep enough for the tallest scenery between the sun and the ground round the eye.
     const glm::mat4 proj =
         glm::ortho(c.x - reach, c.x + reach, c.y - reach, c.y + reach, -c.z - 100, -c.z + 100);
     return proj * view;
 }
+
+namespace {
+
+bool same(const std::vector<Cubes::Instance>& a, const std::vector<Cubes::Instance>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+}  // namespace
 
 void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     shadow_drawn_ = false;
@@ -574,9 +608,19 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     const int size = quality_.shadow_size;
     const glm::mat4 sun = sun_view_proj(eye, light.light_dir, quality_.shadow_reach, size);
     const Frustum view(sun);
-    staging_.clear();
+    still_now_.clear();
+    moving_now_.clear();
     for (const Instance& i : opaque_)
-        if (view.sees(centre_of(i), radius_of(i))) staging_.push_back(i);
+        if (view.sees(centre_of(i), radius_of(i)))
+            (i.surface[2] > 0.5f ? still_now_ : moving_now_).push_back(i);
+    const bool still_kept = still_valid_ && sun == still_sun_ && same(still_now_, still_drawn_);
+    staging_.clear();
+    if (!still_kept)
+        staging_.insert(staging_.end(), still_now_.begin(), still_now_.end());
+    else
+        staging_.insert(staging_.end(), moving_drawn_.begin(), moving_drawn_.end());
+    const std::size_t first_moving = staging_.size();
+    staging_.insert(staging_.end(), moving_now_.begin(), moving_now_.end());
     upload();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -584,13 +628,8 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     glGetFloatv(GL_DEPTH_RANGE, range);
     // The map's depths as the lookups compare them: the whole range, whatever the camera's slice.
     depth_range(0.0, 1.0);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // A border of a texel stays clear, so what lies beyond the map's reach is in the sun.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(1, 1, size - 2, size - 2);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     // The far sides only: a face toward the sun never shades itself.
@@ -598,9 +637,40 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
+    if (!still_kept) {
+        glBindFramebuffer(GL_FRAMEBUFFER, still_fbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        // A border of a texel stays clear, so what lies beyond the map's reach is in the sun.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, size - 2, size - 2);
+        glUseProgram(depth_program_);
+        glUniformMatrix4fv(depth_view_proj_, 1, GL_FALSE, glm::value_ptr(sun));
+        draw_range(0, first_moving);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
+        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        still_drawn_.swap(still_now_);
+        still_sun_ = sun;
+        still_valid_ = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, size - 2, size - 2);
+    if (still_kept && first_moving > 0) {
+        glUseProgram(restore_program_);
+        glUniformMatrix4fv(restore_view_proj_, 1, GL_FALSE, glm::value_ptr(sun));
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, still_map_);
+        glActiveTexture(GL_TEXTURE0);
+        glDepthFunc(GL_ALWAYS);
+        draw_range(0, first_moving);
+        glDepthFunc(GL_LESS);
+    }
     glUseProgram(depth_program_);
     glUniformMatrix4fv(depth_view_proj_, 1, GL_FALSE, glm::value_ptr(sun));
-    draw_range(0, staging_.size());
+    draw_range(first_moving, staging_.size() - first_moving);
+    moving_drawn_.swap(moving_now_);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
     glDisable(GL_SCISSOR_TEST);

@@ -102,8 +102,9 @@ class Cubes {
     void set_timed(bool timed) { timed_ = timed; }
     const Timings& timings() const { return timings_; }
 
-    // The sun's view over the square of `reach` metres round `eye`, moved in whole texels of a map
-    // `size` texels a side so the shadows' edges do not crawl as the eye moves.
+    // The sun's view over the square of `reach` metres round `eye`, moved in steps of whole texels of a
+    // map `size` texels a side so the shadows' edges do not crawl as the eye moves, and coarse ones
+    // (a sixteenth of the reach), so the still scenery's map is kept while the eye walks a few metres.
     static glm::mat4 sun_view_proj(const glm::vec3& eye, const glm::vec3& light_dir, float reach, int size);
 
     std::size_t queued() const { return opaque_.size() + floors_.size() + clear_.size(); }
@@ -151,7 +152,10 @@ class Cubes {
     void drop_programs();
     void make_shadow_map();
     void drop_shadow_map();
-    // The sun's shadow map from the opaque boxes within its reach.
+    // The sun's shadow map from the opaque boxes within its reach. The still ones (queued with tiles
+    // fixed to the world: walls, scenery) are drawn into a map of their own only when they or the sun's
+    // view change; each frame that map's depths are put back where the moving boxes were, and the
+    // moving boxes drawn over them, which gives the same map as drawing everything afresh.
     void draw_shadows(const glm::vec3& eye, const Lighting& light);
     void make_sky_dome();
     void draw_sky(const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light);
@@ -162,13 +166,19 @@ class Cubes {
     Program fogged_, plain_program_;
     SkyProgram sky_[2];  // by day, and at night with stars
     SkyProgram sun_;
-    unsigned depth_program_ = 0;
-    int depth_view_proj_ = -1;
+    unsigned depth_program_ = 0, restore_program_ = 0;
+    int depth_view_proj_ = -1, restore_view_proj_ = -1;
     unsigned textures_ = 0, own_textures_ = 0;
     int texture_size_ = 128;
     unsigned shadow_map_ = 0, shadow_fbo_ = 0, no_shadow_ = 0;
     glm::mat4 shadow_matrix_{1.0f};  // world to the shadow map's texture space
     bool shadow_drawn_ = false;
+    unsigned still_map_ = 0, still_fbo_ = 0;  // the still scenery's depths alone
+    bool still_valid_ = false;
+    glm::mat4 still_sun_{0.0f};  // the sun's view they were drawn with
+    // The still boxes that map holds and those of this frame; the moving boxes the shadow map holds
+    // and those of this frame.
+    std::vector<Instance> still_drawn_, still_now_, moving_drawn_, moving_now_;
     unsigned sky_vao_ = 0, sky_mesh_ = 0, sky_index_ = 0;
     int sky_indices_ = 0;
     unsigned vao_ = 0, mesh_ = 0, indices_ = 0, instances_ = 0;

@@ -128,6 +128,17 @@ void main() {
 }
 )";
 
+// Puts back the still scenery's depths (a map of the same size) where a moving box was drawn: drawn
+// with the moving boxes of the frame before, which cover exactly the texels they wrote.
+inline constexpr const char* kRestoreFragment = R"(
+precision highp float;
+precision highp sampler2D;
+uniform sampler2D u_still;
+void main() {
+    gl_FragDepth = texelFetch(u_still, ivec2(gl_FragCoord.xy), 0).r;
+}
+)";
+
 // The sky behind everything: a dome of directions about the eye at the far plane, fine enough that its
 // colour can be worked out per corner: the gradient from the horizon (the fog's colour, so the ground
 // fades into it) to the zenith, the sun's glow, and soft clouds on a plane overhead thinning toward the
