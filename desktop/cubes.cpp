@@ -284,13 +284,17 @@ void Cubes::drop_shadow_map() {
 }
 
 void Cubes::make_sky_dome() {
-    // Rings of directions from a little below the horizon (the ground's far edge is fogged into it) to
-    // the zenith; fine enough that the gradient and the glow worked out per corner read as smooth.
-    constexpr int kAround = 64, kRings = 18;
+    // Rings of directions from just below the horizon to the zenith, a ring every 5.7 degrees; fine
+    // enough that the gradient and the glow worked out per corner read as smooth. The ground hides all
+    // below the horizon (it reaches past the draw distance, fogged into the horizon's colour, the
+    // frame's clear colour too), so the dome starts just under it rather than paying there for
+    // pixels the depth test throws away.
+    constexpr int kAround = 64, kRings = 16;
+    constexpr float kStep = 102.0f / 18, kLowest = -12.0f + 2 * kStep;
     std::vector<float> dirs;
     std::vector<uint16_t> index;
     for (int r = 0; r <= kRings; ++r) {
-        const float el = glm::radians(-12.0f + 102.0f * static_cast<float>(r) / kRings);
+        const float el = glm::radians(kLowest + kStep * static_cast<float>(r));
         for (int a = 0; a <= kAround; ++a) {
             const float az = glm::two_pi<float>() * static_cast<float>(a) / kAround;
             dirs.insert(dirs.end(), {std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az)});
