@@ -361,6 +361,12 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof index, index, GL_STATIC_DRAW);
 
+    // The same triangles by the cube's eight corners, for the shadow pass.
+    for (int k = 0; k < 36; ++k) {
+        const float* at = mesh + 6 * index[k];
+        corner_of_[k] =
+            static_cast<unsigned char>((at[0] > 0 ? 4 : 0) | (at[1] > 0 ? 2 : 0) | (at[2] > 0 ? 1 : 0));
+    }
     glGenBuffers(1, &instances_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
     capacity_ = 4096;
@@ -382,6 +388,18 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
     far_floor_.reserve(32);
     for (auto* list : {&still_drawn_, &still_now_, &moving_drawn_, &moving_now_})
         list->reserve(capacity_);
+    glGenVertexArrays(1, &corner_vao_);
+    glBindVertexArray(corner_vao_);
+    glGenBuffers(1, &corner_buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
+    corner_capacity_ = 2 * capacity_;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corner_capacity_ * 8 * sizeof(glm::vec3)), nullptr,
+                 GL_STREAM_DRAW);
+    corner_used_ = 0;
+    glEnableVertexAttribArray(0);
+    glGenBuffers(1, &corner_index_);
+    glBindVertexArray(0);
+    corners_.reserve(corner_capacity_ * 8);
     return true;
 }
 
@@ -411,6 +429,11 @@ void Cubes::shutdown() {
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
     if (sky_mesh_) glDeleteBuffers(1, &sky_mesh_);
     if (sky_index_) glDeleteBuffers(1, &sky_index_);
+    for (unsigned* b : {&corner_buffer_, &corner_index_})
+        if (*b) glDeleteBuffers(1, b);
+    if (corner_vao_) glDeleteVertexArrays(1, &corner_vao_);
+    corner_buffer_ = corner_index_ = corner_vao_ = 0;
+    corner_indexed_ = 0;
     if (own_textures_) glDeleteTextures(1, &own_textures_);
     drop_programs();
     drop_shadow_map();
@@ -546,6 +569,55 @@ void Cubes::upload() {
     used_ += count;
 }
 
+void Cubes::add_corners(const std::vector<Instance>& list) {
+    for (const Instance& i : list) {
+        const glm::vec3 c(i.model[12], i.model[13], i.model[14]);
+        const glm::vec3 x = 0.5f * glm::vec3(i.model[0], i.model[1], i.model[2]);
+        const glm::vec3 y = 0.5f * glm::vec3(i.model[4], i.model[5], i.model[6]);
+        const glm::vec3 z = 0.5f * glm::vec3(i.model[8], i.model[9], i.model[10]);
+        for (int k = 0; k < 8; ++k)
+            corners_.push_back(c + (k & 4 ? x : -x) + (k & 2 ? y : -y) + (k & 1 ? z : -z));
+    }
+}
+
+void Cubes::upload_corners() {
+    const std::size_t boxes = corners_.size() / 8;
+    corner_base_ = 0;
+    if (boxes == 0) return;
+    glBindVertexArray(corner_vao_);
+    if (boxes > corner_indexed_) {
+        // Grows with the scene, never in a steady one.
+        std::vector<uint32_t> index(boxes * 36);
+        for (std::size_t b = 0; b < boxes; ++b)
+            for (int k = 0; k < 36; ++k)
+                index[b * 36 + k] = static_cast<uint32_t>(b * 8 + corner_of_[k]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, corner_index_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index.size() * sizeof(uint32_t)),
+                     index.data(), GL_STATIC_DRAW);
+        corner_indexed_ = boxes;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
+    if (corner_used_ + boxes > corner_capacity_) {
+        // Renewed only when full, as the instances' buffer.
+        while (corner_capacity_ < boxes)
+            corner_capacity_ *= 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corner_capacity_ * 8 * sizeof(glm::vec3)),
+                     nullptr, GL_STREAM_DRAW);
+        corner_used_ = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(corner_used_ * 8 * sizeof(glm::vec3)),
+                    static_cast<GLsizeiptr>(corners_.size() * sizeof(glm::vec3)), corners_.data());
+    corner_base_ = corner_used_;
+    corner_used_ += boxes;
+}
+
+void Cubes::draw_corners(std::size_t first, std::size_t count) {
+    if (count == 0) return;
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3),
+                          reinterpret_cast<void*>((corner_base_ + first) * 8 * sizeof(glm::vec3)));
+    glDrawElements(GL_TRIANGLES, static_cast<int>(count * 36), GL_UNSIGNED_INT, nullptr);
+}
+
 void Cubes::draw_range(std::size_t first, std::size_t count) {
     if (count == 0) return;
     point_instances(base_ + first, sizeof(Instance));
@@ -618,14 +690,12 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
         if (view.sees(centre_of(i), radius_of(i)))
             (i.surface[2] > 0.5f ? still_now_ : moving_now_).push_back(i);
     const bool still_kept = still_valid_ && sun == still_sun_ && same(still_now_, still_drawn_);
-    staging_.clear();
-    if (!still_kept)
-        staging_.insert(staging_.end(), still_now_.begin(), still_now_.end());
-    else
-        staging_.insert(staging_.end(), moving_drawn_.begin(), moving_drawn_.end());
-    const std::size_t first_moving = staging_.size();
-    staging_.insert(staging_.end(), moving_now_.begin(), moving_now_.end());
-    upload();
+    corners_.clear();
+    add_corners(still_kept ? moving_drawn_ : still_now_);
+    const std::size_t first_moving = corners_.size() / 8;
+    add_corners(moving_now_);
+    const std::size_t boxes = corners_.size() / 8;
+    upload_corners();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     GLfloat range[2];
@@ -649,7 +719,7 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
         glScissor(1, 1, size - 2, size - 2);
         glUseProgram(depth_program_);
         glUniformMatrix4fv(depth_view_proj_, 1, GL_FALSE, glm::value_ptr(sun));
-        draw_range(0, first_moving);
+        draw_corners(0, first_moving);
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, still_fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_fbo_);
@@ -668,13 +738,14 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
         glBindTexture(GL_TEXTURE_2D, still_map_);
         glActiveTexture(GL_TEXTURE0);
         glDepthFunc(GL_ALWAYS);
-        draw_range(0, first_moving);
+        draw_corners(0, first_moving);
         glDepthFunc(GL_LESS);
     }
     glUseProgram(depth_program_);
     glUniformMatrix4fv(depth_view_proj_, 1, GL_FALSE, glm::value_ptr(sun));
-    draw_range(first_moving, staging_.size() - first_moving);
+    draw_corners(first_moving, boxes - first_moving);
     moving_drawn_.swap(moving_now_);
+    glBindVertexArray(vao_);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
     glDisable(GL_SCISSOR_TEST);

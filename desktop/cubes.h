@@ -179,6 +179,16 @@ class Cubes {
     // The still boxes that map holds and those of this frame; the moving boxes the shadow map holds
     // and those of this frame.
     std::vector<Instance> still_drawn_, still_now_, moving_drawn_, moving_now_;
+    // The shadow pass's boxes as corners in the world, eight a box, drawn by one index list.
+    unsigned corner_vao_ = 0, corner_buffer_ = 0, corner_index_ = 0;
+    std::size_t corner_capacity_ = 0, corner_used_ = 0, corner_base_ = 0;  // in boxes
+    std::size_t corner_indexed_ = 0;                                       // boxes the index list covers
+    std::vector<glm::vec3> corners_;
+    unsigned char corner_of_[36] = {};  // the cube's triangles as corners (x, y, z bits)
+    // Puts `list`'s boxes as corners after those already in `corners_`.
+    void add_corners(const std::vector<Instance>& list);
+    void upload_corners();
+    void draw_corners(std::size_t first, std::size_t count);
     unsigned sky_vao_ = 0, sky_mesh_ = 0, sky_index_ = 0;
     int sky_indices_ = 0;
     unsigned vao_ = 0, mesh_ = 0, indices_ = 0, instances_ = 0;

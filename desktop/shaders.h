@@ -112,13 +112,13 @@ void main() {
 }
 )";
 
-// The sun's shadow map: depth only.
+// The sun's shadow map: depth only, of boxes whose corners are already in the world (one draw for
+// them all: a software renderer pays for every instance of an instanced draw as for a draw).
 inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 a_pos;
-layout(location = 3) in mat4 i_model;
 uniform mat4 u_view_proj;
 void main() {
-    gl_Position = u_view_proj * (i_model * vec4(a_pos, 1.0));
+    gl_Position = u_view_proj * vec4(a_pos, 1.0);
 }
 )";
 
