@@ -39,7 +39,12 @@ void detach_stuck(SceneObject& o) {
 }
 
 ShooterPlayer* KitWorld::player() const {
-    return player_.as<ShooterPlayer>(engine_);
+    // The handle's answer holds until an object is made, destroyed or released.
+    if (player_at_ != engine_.structure_changes()) {
+        player_found_ = player_.as<ShooterPlayer>(engine_);
+        player_at_ = engine_.structure_changes();
+    }
+    return player_found_;
 }
 
 void KitWorld::set_player(ShooterPlayer* p) {
@@ -47,6 +52,7 @@ void KitWorld::set_player(ShooterPlayer* p) {
         player_ = ref_to(*p);
     else
         player_.reset();
+    player_at_ = UINT64_MAX;
 }
 
 namespace {
@@ -180,6 +186,11 @@ void KitWorld::update_layers() const {
     layers_dirty_ = false;
 }
 
+void KitWorld::ready() const {
+    if (index_dirty_) update_index();
+    if (layers_dirty_ || layers_seen_ != engine_.layer_changes()) update_layers();
+}
+
 const StaticIndex& KitWorld::static_index() const {
     update_index();
     return index_;
@@ -206,10 +217,26 @@ struct SegmentBounds {
             lo[i] = std::min(o[i], end) - slack[i];
             hi[i] = std::max(o[i], end) + slack[i];
         }
-        // The narrower ground axis rejects most colliders, and the walls stand across the height of
-        // most rays: test in that order, so that the first test mostly decides.
-        first = hi[2] - lo[2] < hi[0] - lo[0] ? 2 : 0;
+        order_tests();
     }
+    // The same for the line origin..origin + delta, `reach` at least its length: the unit ray along it
+    // for its length, whose direction has not been worked out yet, ends within a few units in the last
+    // place of origin + delta, and the slack here exceeds set's by a millionth of |o| + length, far more
+    // than that, so this box holds set's.
+    void set_line(Vec3 origin, Vec3 delta, float reach) {
+        const float o[3] = {origin.x, origin.y, origin.z};
+        const float d[3] = {delta.x, delta.y, delta.z};
+        for (int i = 0; i < 3; ++i) {
+            const float end = o[i] + d[i];
+            slack[i] = 1e-2f + 1.01e-4f * (std::fabs(o[i]) + reach);
+            lo[i] = std::min(o[i], end) - slack[i];
+            hi[i] = std::max(o[i], end) + slack[i];
+        }
+        order_tests();
+    }
+    // The narrower ground axis rejects most colliders, and the walls stand across the height of most
+    // rays: test in that order, so that the first test mostly decides.
+    void order_tests() { first = hi[2] - lo[2] < hi[0] - lo[0] ? 2 : 0; }
     // False only when the box around centre k with half sizes h is clearly apart. NaNs compare false,
     // so they leave the decision to the exact test.
     bool may_meet(Vec3 k, Vec3 h) const {
@@ -308,11 +335,9 @@ bool KitWorld::raycast_all(Vec3 origin, Vec3 dir, float max_distance, uint32_t m
     return found;
 }
 
-template <bool Any>
 bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, const SceneObject* ignore,
-                    RayHit* hit) const {
-    update_index();
-    update_layers();
+                    RayHit& hit) const {
+    ready();
     Nearest n;
     n.best = max_distance;
     const Collider* nearest = nullptr;
@@ -326,7 +351,7 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
         reach.set(origin, dir, t);
     };
     // The walls first, nearest cell first: the best hit among them bounds the rest.
-    index_.ray(origin, dir, n.best, [&](const StaticEntry& e) [[gnu::always_inline]] {
+    index_.ray(origin, dir, n.best, [&](const StaticEntry& e) {
         const Collider* c = e.collider;
         if (!reach.may_meet_box(e.lo, e.hi)) return true;
         if (c->trigger || !(mask & layer_bit(c->object().layer()))) return true;
@@ -334,9 +359,8 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
         if (!Collider::slab(origin, dir, n.best, e.lo, e.hi, t) || !n.beats(t, e.order)) return true;
         if (!c->live() || (ignore && within(&c->object(), ignore))) return true;
         take(c, t, e.order);
-        return !Any;
+        return true;
     });
-    if (Any && n.found) return true;
     // Then the moving ones on the mask's layers; the order of the walk does not matter, as a tie goes
     // to the earlier in the list whichever is met first.
     for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
@@ -345,18 +369,53 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
             float t;
             if (!c->intersect(origin, dir, n.best, t) || !n.beats(t, c->order())) continue;
             if (!c->live() || (ignore && within(&c->object(), ignore))) continue;
-            if (Any) return true;
             take(c, t, c->order());
         }
     }
     if (!n.found) return false;
-    if (hit) {
-        hit->object = &nearest->object();
-        hit->collider = const_cast<Collider*>(nearest);
-        hit->distance = n.best;
-        hit->point = origin + dir * n.best;
-    }
+    hit.object = &nearest->object();
+    hit.collider = const_cast<Collider*>(nearest);
+    hit.distance = n.best;
+    hit.point = origin + dir * n.best;
     return true;
+}
+
+// Whether any collider raycast would consider meets the ray; `reach` holds every point it can meet
+// one at, and unit() gives its direction, worked out only for the colliders that come within reach.
+// Any hit will do, so neither the order of the walk nor a collider met twice matters.
+template <class Bounds, class Dir>
+bool KitWorld::any_hit(Vec3 origin, const Bounds& reach, float max_distance, Dir& unit, uint32_t mask,
+                       const SceneObject* ignore) const {
+    ready();
+    bool found = false;
+    auto meets = [&](const StaticEntry& e) {
+        if (!reach.may_meet_box(e.lo, e.hi)) return true;
+        const Collider* c = e.collider;
+        if (c->trigger || !(mask & layer_bit(c->object().layer()))) return true;
+        float t;
+        if (!Collider::slab(origin, unit(), max_distance, e.lo, e.hi, t)) return true;
+        if (!c->live() || (ignore && within(&c->object(), ignore))) return true;
+        found = true;
+        return false;
+    };
+    // A short line asks the few cells its box covers, with no division; a long one walks its cells.
+    if (index_.few_cells(reach.lo[0], reach.lo[2], reach.hi[0], reach.hi[2])) {
+        index_.box(reach.lo[0], reach.lo[2], reach.hi[0], reach.hi[2], meets);
+    } else {
+        float best = max_distance;
+        index_.ray(origin, unit(), best, meets);
+    }
+    if (found) return true;
+    for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+        for (const Collider* c : by_layer_[static_cast<std::size_t>(std::countr_zero(bits))]) {
+            if (c->trigger || !reach.may_meet(c->centre(), half_size(*c))) continue;
+            float t;
+            if (!c->intersect(origin, unit(), max_distance, t)) continue;
+            if (!c->live() || (ignore && within(&c->object(), ignore))) continue;
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -370,22 +429,50 @@ bool KitWorld::raycast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
     dir = dir.normalized();
     if (dir.dot(dir) == 0) return false;
     if (!indexable(origin, max_distance)) return raycast_all(origin, dir, max_distance, mask, hit, ignore);
-    return cast<false>(origin, dir, max_distance, mask, ignore, &hit);
+    return cast(origin, dir, max_distance, mask, ignore, hit);
 }
 
 bool KitWorld::ray_blocked(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
                            const SceneObject* ignore) const {
-    return ray_blocked_unit(origin, dir.normalized(), max_distance, mask, ignore);
+    return blocked_unit(origin, dir.normalized(), max_distance, mask, ignore);
 }
 
-bool KitWorld::ray_blocked_unit(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
-                                const SceneObject* ignore) const {
+bool KitWorld::blocked_unit(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
+                            const SceneObject* ignore) const {
     if (dir.dot(dir) == 0) return false;
     if (!indexable(origin, max_distance)) {
         RayHit hit;
         return raycast_all(origin, dir, max_distance, mask, hit, ignore);
     }
-    return cast<true>(origin, dir, max_distance, mask, ignore, nullptr);
+    SegmentBounds reach;
+    reach.set(origin, dir, max_distance);
+    auto unit = [dir] { return dir; };
+    return any_hit(origin, reach, max_distance, unit, mask, ignore);
+}
+
+bool KitWorld::line_blocked(Vec3 origin, Vec3 delta, float length, uint32_t mask,
+                            const SceneObject* ignore) const {
+    if (!(length > 0)) return false;
+    // At least the length (and at most twice it) when length is delta's: the box around the line then
+    // holds the unit ray's.
+    const float reach = std::fabs(delta.x) + std::fabs(delta.y) + std::fabs(delta.z);
+    if (!(length <= reach * 1.0001f && reach <= length * 2) || !indexable(origin, length))
+        return blocked_unit(origin, delta * (1.0f / length), length, mask, ignore);
+    SegmentBounds box;
+    box.set_line(origin, delta, reach);
+    Vec3 dir;
+    bool known = false;
+    // delta * (1 / length) is delta.normalized() to the bit when length is delta's.
+    auto unit = [&] {
+        if (!known) {
+            dir = delta * (1.0f / length);
+            known = true;
+        }
+        return dir;
+    };
+    // A unit ray, so the same tests as blocked_unit's from here; a direction that rounds to nothing
+    // meets nothing there.
+    return any_hit(origin, box, length, unit, mask, ignore) && unit().dot(unit()) != 0;
 }
 
 bool KitWorld::blocked_every(const SceneObject& body, Vec3 pos, float radius, float height,

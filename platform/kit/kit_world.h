@@ -134,9 +134,11 @@ class KitWorld {
     // Whether the ray meets anything raycast would find (the same answer, without finding the nearest).
     bool ray_blocked(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
                      const SceneObject* ignore = nullptr) const;
-    // The same for a direction already normalised exactly as Vec3::normalized() gives it.
-    bool ray_blocked_unit(Vec3 origin, Vec3 unit_dir, float max_distance, uint32_t mask,
-                          const SceneObject* ignore = nullptr) const;
+    // The same for the line from origin to origin + delta, its length given as delta.length() gives it:
+    // length > 0 and ray_blocked(origin, delta, length). The direction is only worked out for the
+    // colliders the line comes near, so a clear line costs no division.
+    bool line_blocked(Vec3 origin, Vec3 delta, float length, uint32_t mask,
+                      const SceneObject* ignore = nullptr) const;
     // The same answer found by testing every collider in the list: the broad phase's reference.
     bool raycast_every(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
                        const SceneObject* ignore = nullptr) const;
@@ -178,9 +180,14 @@ class KitWorld {
   private:
     bool raycast_all(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, RayHit& hit,
                      const SceneObject* ignore) const;
-    template <bool Any>
     bool cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, const SceneObject* ignore,
-              RayHit* hit) const;
+              RayHit& hit) const;
+    bool blocked_unit(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask,
+                      const SceneObject* ignore) const;
+    template <class Bounds, class Dir>
+    bool any_hit(Vec3 origin, const Bounds& reach, float max_distance, Dir& unit, uint32_t mask,
+                 const SceneObject* ignore) const;
+    void ready() const;
     void compact() const;
     void update_index() const;
     void update_layers() const;
@@ -189,6 +196,9 @@ class KitWorld {
 
     Engine& engine_;
     BehaviourRef player_;
+    // The player as last found, and Engine::structure_changes() then: every enemy asks each frame.
+    mutable ShooterPlayer* player_found_ = nullptr;
+    mutable uint64_t player_at_ = UINT64_MAX;
     uint64_t next_order_ = 1;
     // Every collider in list order, and each one's order; a removal leaves a hole that the next reader
     // closes (a scene's unload removes thousands at once).

@@ -27,6 +27,7 @@ const ClassInfo& ShooterEnemy::info() {
 }
 
 void ShooterEnemy::awake() {
+    world_ = &world_of(engine());
     parts_.clear();
     parts_.reserve(object().children().size());
     for (SceneObject* c : object().children())
@@ -43,7 +44,7 @@ void ShooterEnemy::update() {
     follow_body();
     const double dt = engine().clock().delta_time();
     if (dt <= 0) return;
-    KitWorld& w = world_of(engine());
+    KitWorld& w = world_ ? *world_ : world_of(engine());
     ShooterPlayer* p = w.player();
     sees_player_ = false;
     if (!p || p->dead() || !p->object().alive() || !p->object().active_in_hierarchy()) return;
@@ -55,8 +56,7 @@ void ShooterEnemy::update() {
         fire_clock_ = 0;
         return;
     }
-    // to * (1 / d) is to.normalized() to the bit: the length is not worked out twice.
-    if (d > 0 && w.ray_blocked_unit(eye, to * (1.0f / d), d, kSightMask, &object())) {
+    if (w.line_blocked(eye, to, d, kSightMask, &object())) {
         fire_clock_ = 0;
         return;
     }

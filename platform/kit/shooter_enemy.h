@@ -72,6 +72,7 @@ class ShooterEnemy : public Behaviour, public Damageable {
         Vec3 offset;
     };
     std::vector<Part> parts_;
+    KitWorld* world_ = nullptr;  // the engine's, found at awake
     double fire_clock_ = 0;
     bool sees_player_ = false;
     bool died_by_ragdoll_ = false;

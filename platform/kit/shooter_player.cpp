@@ -149,10 +149,6 @@ void ShooterPlayer::command_followers() {
     last_command_ = engine().clock().scaled_time();
 }
 
-Vec3 ShooterPlayer::camera() const {
-    return object().position + Vec3{0, eyeHeight, 0};
-}
-
 Vec3 ShooterPlayer::aim_direction() const {
     const float y = yaw * kDegrees, p = pitch * kDegrees;
     return Vec3{std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};

@@ -69,7 +69,7 @@ class ShooterPlayer : public Behaviour, public Damageable {
     // An order to following characters: the look-at step rests for 0.5 s.
     void command_followers();
 
-    Vec3 camera() const;
+    Vec3 camera() const { return object().position + Vec3{0, eyeHeight, 0}; }
     Vec3 aim_direction() const;
     // Turns the aim to a point.
     void face(Vec3 point);

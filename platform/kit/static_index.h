@@ -38,8 +38,15 @@ class StaticIndex {
     template <class Test>
     void ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const;
 
+    // Whether the ground rectangle x0..x1, z0..z1 is narrower than a cell both ways: it touches at most
+    // four cells, so asking them all costs less than setting up a ray's walk.
+    bool few_cells(float x0, float z0, float x1, float z1) const {
+        return (x1 - x0) * inv_ < 1 && (z1 - z0) * inv_ < 1;
+    }
     // Hands each entry in the cells that the ground rectangle x0..x1, z0..z1 touches to fn(entry), in
-    // list order within a cell (an entry may come more than once); fn returns false to stop.
+    // list order within a cell (an entry may come more than once); fn returns false to stop. Every
+    // entry whose box (with its filing margin) meets the rectangle is among them, as filing and asking
+    // take a coordinate to its cell by the same rounding.
     template <class Fn>
     void box(float x0, float z0, float x1, float z1, Fn&& fn) const;
 

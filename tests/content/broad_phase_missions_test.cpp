@@ -9,6 +9,7 @@
 #include "platform/kit/collider.h"
 #include "platform/kit/kit_world.h"
 #include "state/missions.h"
+#include "tests/support/ray_check.h"
 
 using namespace commando;
 using namespace commando::platform;
@@ -47,14 +48,10 @@ TEST(BroadPhaseMissions, EveryMissionAnswersAsTheFullWalkDoes) {
             if (i % 7 == 0) dir = {1, 0, 0};
             const float length = i % 2 ? 1000.0f : dir.length();
             const uint32_t mask = masks[i % 3];
-            RayHit want, got;
-            const bool a = w.raycast_every(origin, dir, length, mask, want, ignore);
-            ASSERT_EQ(w.raycast(origin, dir, length, mask, got, ignore), a) << "ray " << i;
-            ASSERT_EQ(w.ray_blocked(origin, dir, length, mask, ignore), a) << "ray " << i;
-            if (!a) continue;
-            ++hits;
-            ASSERT_EQ(got.collider, want.collider) << "ray " << i;
-            ASSERT_EQ(got.distance, want.distance) << "ray " << i;
+            RayHit nearest;
+            ASSERT_TRUE(commando::testing::ray_answers_agree(w, origin, dir, length, mask, ignore, nearest))
+                << "ray " << i;
+            hits += nearest.collider != nullptr;
         }
         EXPECT_GT(hits, 300);
         for (std::size_t i = 0; i < w.colliders().size(); ++i) {

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "kit_fixture.h"
+#include "tests/support/ray_check.h"
 
 namespace kit_test {
 namespace {
@@ -101,18 +102,13 @@ TEST_F(KitTest, BroadPhaseFindsWhatTheFullWalkFinds) {
             const float length = i % 3 == 0 ? 1000.0f : i % 3 == 1 ? dir.length() : fine(0, 80);
             const uint32_t mask = masks[i % 4];
             const SceneObject* ignore = i % 2 == 0 ? world.ignored : nullptr;
-            RayHit want, got;
-            const bool a = w.raycast_every(origin, dir, length, mask, want, ignore);
-            const bool b = w.raycast(origin, dir, length, mask, got, ignore);
-            ASSERT_EQ(a, b) << "ray " << i;
-            ASSERT_EQ(w.ray_blocked(origin, dir, length, mask, ignore), a) << "ray " << i;
-            if (!a) continue;
+            RayHit nearest;
+            ASSERT_TRUE(commando::testing::ray_answers_agree(w, origin, dir, length, mask, ignore, nearest))
+                << "ray " << i;
+            if (!nearest.collider) continue;
             ++hits;
-            ASSERT_EQ(got.collider, want.collider) << "ray " << i;
-            ASSERT_EQ(got.distance, want.distance) << "ray " << i;
-            ASSERT_TRUE(got.point == want.point) << "ray " << i;
-            ties +=
-                std::find(world.twinned.begin(), world.twinned.end(), got.collider) != world.twinned.end();
+            ties += std::find(world.twinned.begin(), world.twinned.end(), nearest.collider) !=
+                    world.twinned.end();
         }
         EXPECT_GT(hits, 2500);
         EXPECT_GT(ties, 20);
