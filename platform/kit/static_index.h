@@ -107,9 +107,8 @@ void StaticIndex::ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const {
     }
     // Rounding can put the entry a hair past the exit; the grid's margin covers that.
     if (t0 > t1 + 1e-3f) return;
-    auto index = [&](float p, float lo_p, int n) {
-        const int i = static_cast<int>(std::floor((p - lo_p) * inv_));
-        return std::clamp(i, 0, n - 1);
+    auto index = [&](float p, float lo_p, int n) {  // truncation: the clamp makes it the floor
+        return std::clamp(static_cast<int>((p - lo_p) * inv_), 0, n - 1);
     };
     int ix = index(origin.x + dir.x * t0, x0_, nx_), iz = index(origin.z + dir.z * t0, z0_, nz_);
     const int step_x = dir.x > 0 ? 1 : -1, step_z = dir.z > 0 ? 1 : -1;
@@ -150,17 +149,17 @@ void StaticIndex::box(float x0, float z0, float x1, float z1, Fn&& fn) const {
     const float gx = (x0 - x0_) * inv_, gz = (z0 - z0_) * inv_;
     const float hx = (x1 - x0_) * inv_, hz = (z1 - z0_) * inv_;
     if (hx < 0 || hz < 0 || gx >= static_cast<float>(nx_) || gz >= static_cast<float>(nz_)) return;
-    const int ax = std::max(0, static_cast<int>(std::floor(gx))),
-              az = std::max(0, static_cast<int>(std::floor(gz)));
-    const int bx = std::min(nx_ - 1, static_cast<int>(std::floor(hx)));
-    const int bz = std::min(nz_ - 1, static_cast<int>(std::floor(hz)));
-    for (int iz = az; iz <= bz; ++iz)
-        for (int ix = ax; ix <= bx; ++ix) {
-            const std::size_t c =
-                static_cast<std::size_t>(iz) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
-            for (uint32_t k = first_[c]; k < first_[c + 1]; ++k)
-                if (!fn(entries_[items_[k]])) return;
-        }
+    // Truncation is the floor for the non-negative, and rounds a negative to 0, which the clamp
+    // makes of its floor too; the rectangle's corners are near enough for an int.
+    const int ax = std::max(0, static_cast<int>(gx)), az = std::max(0, static_cast<int>(gz));
+    const int bx = std::min(nx_ - 1, static_cast<int>(hx)), bz = std::min(nz_ - 1, static_cast<int>(hz));
+    // The cells ax..bx of a row lie together in items_: one run per row.
+    for (int iz = az; iz <= bz; ++iz) {
+        const std::size_t row = static_cast<std::size_t>(iz) * static_cast<std::size_t>(nx_);
+        const uint32_t end = first_[row + static_cast<std::size_t>(bx) + 1];
+        for (uint32_t k = first_[row + static_cast<std::size_t>(ax)]; k < end; ++k)
+            if (!fn(entries_[items_[k]])) return;
+    }
 }
 
 }  // namespace commando::platform::kit
