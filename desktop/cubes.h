@@ -108,6 +108,8 @@ class Cubes {
     static glm::mat4 sun_view_proj(const glm::vec3& eye, const glm::vec3& light_dir, float reach, int size);
 
     std::size_t queued() const { return opaque_.size() + floors_.size() + clear_.size(); }
+    // Boxes with alpha below 1 are queued (they blend over what is drawn before them).
+    bool has_transparent() const { return !clear_.empty(); }
 
     // What the next draw sends, in order (no OpenGL needed): the boxes without fog, then the opaque
     // ones with fog, then the transparent ones. `draw` plans the same way.

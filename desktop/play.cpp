@@ -38,6 +38,7 @@
 #include "desktop/sound.h"
 #include "desktop/surfaces.h"
 #include "desktop/touch.h"
+#include "desktop/ui_render.h"
 #include "desktop/world.h"
 #include "desktop/xclick.h"
 #include "replay/recorder.h"
@@ -205,6 +206,7 @@ class Window {
     Feedback feedback_;
     ParticlePass particles_;
     Screens screens_{player_.settings()};
+    UiRenderer ui_;
     Sound sound_;
     SoundCues cues_;
     CueStep cue_;  // what the step was besides the view: set before it, heard after it
@@ -325,6 +327,10 @@ bool Window::open() {
         return false;
     }
     imgui_ = true;
+    if (!ui_.init(error)) {
+        err_ << "commando play: " << error << '\n';
+        return false;
+    }
     if (!particles_.init(error)) err_ << "commando play: " << error << "; drawing no particles\n";
 
     layout_ = content::load_layout(content::layout_dir(), error);
@@ -367,6 +373,7 @@ void Window::shutdown() {
     }
     sound_.close();
     if (imgui_) {
+        ui_.shutdown();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
         imgui_ = false;
@@ -668,16 +675,23 @@ void Window::draw(float alpha, double world_time) {
         nudge.fov = 0;
         const glm::mat4 gun_vp = world_.view_proj(view_, alpha, aspect, eye, nudge);
         world_.build(view_, alpha, world_time, cubes_, gun_);
-        // The gun in hand takes the nearest slice of depth, so it never sinks into a wall.
+        // Behind the scope the gun is out of sight.
+        if (player_.aim().scoped()) gun_.clear();
+        // The gun in hand takes the nearest slice of depth, so it never sinks into a wall. All opaque,
+        // it is drawn first: the world behind it then fails the depth test instead of being shaded and
+        // painted over (the picture is the same).
+        const bool gun_first = !gun_.has_transparent();
+        if (gun_first) {
+            depth_range(0.0, 0.02);
+            gun_.draw(gun_vp, eye, light, true);
+        }
         depth_range(0.02, 1.0);
         cubes_.draw(vp, eye, light, true);
         particles_.draw(feedback_.particles(), world_time, vp, eye, light);
-        depth_range(0.0, 0.02);
-        // Behind the scope the gun is out of sight.
-        if (player_.aim().scoped())
-            gun_.clear();
-        else
+        if (!gun_first) {
+            depth_range(0.0, 0.02);
             gun_.draw(gun_vp, eye, light, true);
+        }
         depth_range(0.0, 1.0);
     }
     // An automatic preset is picked by how fast the world draws at medium over a mission's first
@@ -717,7 +731,7 @@ void Window::draw(float alpha, double world_time) {
     touch_.draw(ImGui::GetForegroundDrawList(), view_, player_.settings(), static_cast<float>(width_),
                 static_cast<float>(height_));
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ui_.draw(ImGui::GetDrawData());
 }
 
 void Window::present() {
