@@ -156,8 +156,9 @@ class Window {
     // frame run, the view read and heard; `recorder`, when there is one, notes the input and the step.
     // A refused press is in `result_.refused`; with `refusal_stops` nothing more runs then.
     void step(content::Game& game, replay::Recorder* recorder, bool refusal_stops = false);
-    // After an input is applied: a press that went through is heard.
-    void note_press() { cue_.pressed = result_.pressed || result_.ad_closed || result_.ad_skipped; }
+    // After an input is applied: an ad closed or skipped is heard (a button's press, however it came,
+    // the view reports).
+    void note_press() { cue_.pressed = result_.ad_closed || result_.ad_skipped; }
     void take_view();
     void pump(bool scripted);
     void on_event(const SDL_Event& e, bool scripted);

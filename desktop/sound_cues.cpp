@@ -123,7 +123,7 @@ void SoundCues::step(const view::SceneView& v, const CueStep& in, Mixer& m) {
     }
     label_chars_ = chars;
 
-    if (in.pressed) m.play(Clip::Click, in.levels.interface);
+    if (in.pressed || v.presses > 0) m.play(Clip::Click, in.levels.interface);
     world(v, in, m);
     backdrop(v, in, m);
 }

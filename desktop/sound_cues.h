@@ -23,7 +23,7 @@ struct SoundLevels {
 
 // What the step was, besides the view.
 struct CueStep {
-    bool pressed = false;                // the player pressed a widget or an ad's button in this step
+    bool pressed = false;                // the player closed or skipped an ad in this step
     bool fire_held = false;              // the player holds the trigger
     Ambience ambience = Ambience::none;  // the mission's theme as heard
     Clip ground = Clip::StepEarth;       // the surface of its ground

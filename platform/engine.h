@@ -95,6 +95,10 @@ class Engine {
     const std::vector<SceneObject*>& objects() const { return order_; }
     // Grows with every change of an object's layer.
     uint64_t layer_changes() const { return layer_changes_; }
+    // Grows with every button pressed or toggle flipped, however it was pressed (a click, a key, a
+    // script's press), so a front end can answer each press.
+    uint64_t presses() const { return presses_; }
+    void count_press() { ++presses_; }
     // Grows with every change that can change what a lookup finds: an object made, destroyed or
     // released, reparented, activated or deactivated, retagged; a behaviour added; the lists rebuilt.
     // A lookup kept with the count it was made at holds while the count stays.
@@ -259,6 +263,7 @@ class Engine {
     bool walking_ = false;  // inside the per-frame walk
     bool audio_stale_ = false;
     uint64_t layer_changes_ = 0;
+    uint64_t presses_ = 0;
     uint64_t structure_changes_ = 0;
     struct TagAnswer {
         uint64_t at = UINT64_MAX;  // structure_changes_ when found

@@ -74,6 +74,7 @@ bool tap(SceneObject& target) {
         target.toggle->on = !target.toggle->on;
         bindings = target.toggle->on_change;
     }
+    target.engine().count_press();
     run_bindings(bindings);
     return true;
 }

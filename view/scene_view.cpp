@@ -914,6 +914,9 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
     out.unscaled_time = clock.unscaled_time();
     out.time_scale = clock.time_scale();
     out.audio_paused = engine.audio_paused();
+    out.presses =
+        report ? static_cast<int32_t>(std::min<uint64_t>(engine.presses() - out.memo.presses, 1000)) : 0;
+    out.memo.presses = engine.presses();
     clear_lists(out);
     if (out.scene_changed) {
         read_theme(engine, out);

@@ -413,6 +413,8 @@ struct SceneView {
     double unscaled_time = 0;
     float time_scale = 1;
     bool audio_paused = false;
+    // Buttons pressed and toggles flipped since the previous read, however they were pressed.
+    int32_t presses = 0;
 
     Camera camera;
     PlayerView player;
@@ -435,6 +437,7 @@ struct SceneView {
         long long frame = -1;
         uint64_t scene_loads = 0;
         uint64_t events_seen = 0;
+        uint64_t presses = 0;
         std::vector<uint32_t> plays;   // by object slot: play counts seen
         std::vector<uint32_t> gens;    // by object slot: the generation they belong to
         std::vector<uint8_t> playing;  // by object slot: its sound was playing at the last read

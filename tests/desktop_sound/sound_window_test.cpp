@@ -35,9 +35,9 @@ Heard hear(const fs::path& raw) {
 }
 
 constexpr const char* kNoMusic = "[audio]\nmusic_volume = 0\n";
-// Into mission 0 with its panel closed.
+// Into mission 0 with its panel closed by its operation, not a press, which would click.
 constexpr const char* kMission =
-    "load 0\nframe\npref set Load_Things 0\nload 1\nwait 0.3\npress btnSkip\nframe 3\n";
+    "load 0\nframe\npref set Load_Things 0\nload 1\nwait 0.3\ncall Mission_control.skip\nframe 3\n";
 // Back to the silent menu while what was started plays out.
 constexpr const char* kPlayOut = "frame 10\nload 0\nframe 300\n";
 
@@ -54,6 +54,8 @@ TEST(SoundWindow, MusicStepsClicksPickupsHitsAndAVolleyUnderFullScale) {
         {"menu", menu + "frame 150\n", ""},
         {"menu_muted", menu + "frame 150\n", kNoMusic},
         {"click", menu + "click btnPlay\nframe 300\n", kNoMusic},
+        // A script's press clicks as the mouse's does.
+        {"press", menu + "press btnPlay\nframe 300\n", kNoMusic},
         {"stand", std::string(kMission) + "frame 60\n" + kPlayOut, kNoMusic},
         {"walk", std::string(kMission) + "input down key:W\ninput frames 60\ninput up key:W\n" + kPlayOut,
          kNoMusic},
@@ -86,6 +88,7 @@ TEST(SoundWindow, MusicStepsClicksPickupsHitsAndAVolleyUnderFullScale) {
     EXPECT_LT(heard["menu_muted"].peak, 0.005f);
     // A click in the silent menu; steps, a hit taken and a pickup over the mission's ambience.
     EXPECT_GT(heard["click"].peak, 0.05f);
+    EXPECT_GT(heard["press"].peak, 0.05f);
     EXPECT_LT(heard["stand"].peak, 0.08f);
     const float bed = std::max(0.1f, 3 * heard["stand"].peak);
     EXPECT_GT(heard["walk"].peak, bed);
