@@ -49,6 +49,15 @@ ImU32 im(float r, float g, float b, float a) {
         static_cast<int>(std::clamp(b, 0.0f, 1.0f) * 255), static_cast<int>(std::clamp(a, 0.0f, 1.0f) * 255));
 }
 
+// Where the ray from `eye` along `dir` meets the ground (drawn out past the fog), within `reach` metres.
+bool ground_hit(vec3 eye, vec3 dir, float reach, vec3& at) {
+    if (dir.y > -1e-3f || eye.y <= 0) return false;
+    const float t = -eye.y / dir.y;
+    if (t > reach) return false;
+    at = eye + dir * t;
+    return true;
+}
+
 }  // namespace
 
 Feedback::Feedback() {
@@ -118,7 +127,12 @@ void Feedback::after_read(const view::SceneView& v, const Settings& settings, co
     if (pl.present && pl.weapon_object == weapon_ && pl.shots_fired > shots_ && v.camera.present) {
         const vec3 muzzle = eye + right * 0.17f - up * 0.12f + fwd * 0.95f;
         particles_.muzzle(muzzle, fwd, now, dim);
-        if (impacts == 0) {
+        vec3 ground;
+        if (impacts == 0 && ground_hit(eye, fwd, static_cast<float>(settings.draw_distance), ground)) {
+            // The game's shots meet only what stands on the ground: one that hits nothing ends in it.
+            particles_.impact(ground, eye - ground, ImpactLook::Dust, now);
+            particles_.tracer(muzzle, ground, now);
+        } else if (impacts == 0) {
             particles_.tracer(muzzle, eye + fwd * 80.0f, now);
         } else {
             for (std::size_t i = 0; i < std::min<std::size_t>(impacts, 8); ++i)

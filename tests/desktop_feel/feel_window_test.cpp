@@ -145,6 +145,33 @@ TEST(FeelWindow, AHitTakenReddensTheEdgeAndPointsToTheShootersSide) {
     EXPECT_LT(count(s, right, marker), 10) << "a marker with no hit taken";
 }
 
+TEST(FeelWindow, AShotThatMissesEverythingRaisesDustWhereItMeetsTheGround) {
+    // Looking down at the open ground a few metres ahead: the game's ray hits nothing, the dust shows
+    // under the crosshair all the same.
+    const fs::path d = fresh("feel_ground");
+    const PlayRun r = play(mission(0) +
+                               "frame 20\ninput move 0 250\ninput frames 1\nscreenshot before\n"
+                               "input down mouse:left\ninput frames 1\ninput up mouse:left\ninput frames 12\n"
+                               "screenshot after\ninput report\n",
+                           d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.out.find("shots 1"), std::string::npos) << r.out;
+    const Picture before = shot(d, "before"), after = shot(d, "after");
+    // Round the crosshair, outside its own lines: paler where the dust hangs.
+    const auto round = [](int x, int y) {
+        const int dx = std::abs(x - kW / 2), dy = std::abs(y - kH / 2);
+        return dx < 60 && dy < 40 && (dx > 14 || dy > 14);
+    };
+    int paler = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (round(x, y)) {
+                const Rgb a = at(before, x, y), b = at(after, x, y);
+                if (b.r + b.g + b.b > a.r + a.g + a.b + 45) ++paler;
+            }
+    EXPECT_GT(paler, 400) << "no dust where the shot met the ground";
+}
+
 TEST(FeelWindow, TheScopeShowsAFarSniperTargetAtLeastFortyPixelsTall) {
     // Mission 5's target phase: its enemies down, the panels closed, the sniper gun in hand; its
     // target stands some 70 m off.
