@@ -902,7 +902,11 @@ void draw_gun_call(const ImDrawList*, const ImDrawCmd* cmd) {
     glm::mat4 vp;
     World::build_store_gun(g.looks, g.kind, g.time, *g.cubes, vp,
                            static_cast<float>(w) / static_cast<float>(h));
+    // A display light from above and in front, over the buyer's shoulder, so the side that faces them
+    // shows its parts; a brighter fill than the sky's outdoors, for dark gunmetal.
     Lighting light;
+    light.light_dir = glm::normalize(glm::vec3(-0.35f, 0.8f, -0.55f));
+    light.ambient = 0.6f;
     light.fog_start = 100;
     light.fog_end = 200;
     g.cubes->draw(vp, glm::vec3(0, 0.5f, -2.3f), light, true);
@@ -1174,6 +1178,14 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
         // Off the map's edge a marker shows smaller.
         marker(dl, marker_shape(r), p.x, p.y, (inside ? 5.0f : 3.5f) * mscale, colour(settings_.palette, r));
     }
+    // The server to hack has no marker of the game's own, yet its mission says to follow the map to it.
+    for (const view::Prop& pr : view.props) {
+        if (pr.kind != view::Kind::Server || !pr.active || view.hud.hacking) continue;
+        ImVec2 p;
+        const bool inside = to_map(pr.position, p);
+        marker(dl, marker_shape(Role::objective), p.x, p.y, (inside ? 5.0f : 3.5f) * mscale,
+               colour(settings_.palette, Role::objective));
+    }
     const Rgba me = colour(settings_.palette, Role::player);
     dl->AddTriangleFilled(ImVec2(mc.x, mc.y - 7 * mscale), ImVec2(mc.x - 5 * mscale, mc.y + 5 * mscale),
                           ImVec2(mc.x + 5 * mscale, mc.y + 5 * mscale), rgba(me.r, me.g, me.b));
@@ -1318,7 +1330,8 @@ void Screens::hack_bar(ImDrawList* dl, const view::SceneView& view, float width,
     if (!view.hud.hacking || view.hud.hack_progress >= 1 || panel_up(view)) return;
     const float k =
         std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) * interface_scale();
-    const float w = 360 * k, h = 20 * k, x = (width - w) / 2, y = height * 0.64f;
+    // Low on the screen, so the rack's front, where the hack also shows, stays clear above it.
+    const float w = 360 * k, h = 20 * k, x = (width - w) / 2, y = height * 0.8f;
     const float p = std::clamp(view.hud.hack_progress, 0.0f, 1.0f);
     dl->AddRectFilled(ImVec2(x - 6 * k, y - 34 * k), ImVec2(x + w + 6 * k, y + h + 6 * k),
                       rgba(10, 12, 16, 180), 6 * k);

@@ -499,28 +499,52 @@ void World::build_civilians(const view::Prop& p, const mat4& placed, double time
     }
 }
 
-// The server rack at work: rows of lights blinking on both faces while the hack runs.
-static void rack_lights(Cubes& c, const mat4& placed, double time) {
+// The server rack's front as the hack goes: its six units light from the bottom up as the hack gets
+// through them (a glow along the vent, a row of lights flickering), and a bar along its foot fills. Idle,
+// only a slow status blink on each unit; done, every row steady.
+static void rack_front(Cubes& c, const mat4& placed, bool hacking, float progress, double time) {
+    constexpr int kUnits = 6, kLights = 4;
     const int tick = static_cast<int>(time * 8);
-    for (int side = -1; side <= 1; side += 2)
-        for (int row = 0; row < 6; ++row)
-            for (int col = 0; col < 4; ++col) {
-                const unsigned h = static_cast<unsigned>(row * 7 + col * 13 + tick * (col + 3)) * 2654435761u;
-                const bool on = (h >> 28) > 5;
-                const vec3 at(-0.33f + 0.22f * static_cast<float>(col),
-                              0.35f + 0.26f * static_cast<float>(row), 0.41f * static_cast<float>(side));
-                part(c, placed, at, {0.1f, 0.05f, 0.02f},
-                     on ? vec4(0.3f, 1.0f, 0.5f, 1) : vec4(0.05f, 0.2f, 0.1f, 1));
-            }
+    const float through = hacking ? progress * kUnits : 0.0f;
+    for (int row = 0; row < kUnits; ++row) {
+        const float y = 0.35f + 0.26f * static_cast<float>(row);
+        const bool lit = through > static_cast<float>(row);
+        for (int col = 0; col < kLights; ++col) {
+            const unsigned h = static_cast<unsigned>(row * 7 + col * 13 + tick * (col + 3)) * 2654435761u;
+            const bool on = lit && (progress >= 1 || (h >> 28) > 5);
+            const vec4 colour = on    ? vec4(0.3f, 1.0f, 0.5f, 1)
+                                : lit ? vec4(0.1f, 0.45f, 0.2f, 1)
+                                      : vec4(0.08f, 0.14f, 0.1f, 1);
+            part(c, placed, vec3(0.06f + 0.08f * static_cast<float>(col), y, 0.42f), {0.05f, 0.05f, 0.012f},
+                 colour);
+        }
+        // A unit the hack got through glows along its vent.
+        if (lit)
+            part(c, placed, vec3(-0.18f, y, 0.422f), {0.36f, 0.07f, 0.012f}, vec4(0.25f, 0.95f, 0.45f, 1));
+        // Each unit's status light: amber, blinking slowly out of step with the others, until hacked.
+        const bool blink = std::fmod(time * 0.9 + row * 0.37, 1.0) < 0.5;
+        part(c, placed, vec3(0.38f, y, 0.42f), {0.07f, 0.06f, 0.012f},
+             lit     ? vec4(0.3f, 1.0f, 0.5f, 1)
+             : blink ? vec4(1.0f, 0.65f, 0.15f, 1)
+                     : vec4(0.3f, 0.2f, 0.05f, 1));
+    }
+    // The bar: a dark slot along the foot, green from the left as one faces it (the rack's right) as far
+    // as the hack has got.
+    constexpr float kRight = 0.42f, kWidth = 0.84f;
+    part(c, placed, vec3(0, 0.16f, 0.415f), {kWidth + 0.04f, 0.1f, 0.012f}, vec4(0.04f, 0.05f, 0.06f, 1));
+    if (hacking && progress > 0) {
+        const float w = kWidth * std::min(progress, 1.0f);
+        part(c, placed, vec3(kRight - w / 2, 0.16f, 0.422f), {w, 0.06f, 0.012f}, vec4(0.3f, 1.0f, 0.5f, 1));
+    }
 }
 
-void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, double time, Cubes& c) const {
+void World::build_prop(const view::Prop& p, const Track* t, vec3 pos, vec3 facing, bool hacking,
+                       float progress, double time, Cubes& c) const {
     const double since = t ? time - t->death_time : 1e9;
-    if (p.kind == view::Kind::Server && p.animating)
-        rack_lights(c, glm::translate(mat4(1.0f), pos) * level(v3(p.forward)), time);
     const content::Model* look = prop_look(p);
     if (!look) return;
-    const mat4 placed = glm::translate(mat4(1.0f), pos) * level(v3(p.forward));
+    const mat4 placed = glm::translate(mat4(1.0f), pos) * level(facing);
+    if (p.kind == view::Kind::Server) rack_front(c, placed, hacking, progress, time);
     if (p.broken && (p.kind == view::Kind::Explosive || p.kind == view::Kind::Mine)) {
         // Gone off: its remains, if it leaves any.
         if (const content::Model* rest =
@@ -624,7 +648,13 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
             continue;
         }
         vec3 pos = lerp_pos(prev_prop_, p.handle, v3(p.position), alpha, snap_);
-        build_prop(p, find(props_, p.handle), pos, time, c);
+        // The server rack turns its front to the way the player came in, where it is seen first.
+        vec3 facing = v3(p.forward);
+        if (p.kind == view::Kind::Server && view.player_started) {
+            const vec3 to = v3(view.player_start) - pos;
+            if (to.x * to.x + to.z * to.z > 1) facing = to;
+        }
+        build_prop(p, find(props_, p.handle), pos, facing, view.hud.hacking, view.hud.hack_progress, time, c);
     }
     for (const Shards& s : shards_) {
         float age = static_cast<float>(time - s.time);
@@ -771,7 +801,10 @@ void World::build_store_gun(const content::Looks* looks, int index, double time,
         for (const float z : {lo.z, hi.z})
             reach = std::max(reach, std::hypot(x - rest.x, z - rest.z));
     const float kScale = std::min(3.2f, reach > 0 ? kWidest / (2 * reach) : 3.2f);
-    const mat4 turn = glm::rotate(mat4(1.0f), turned(stand ? stand->spin : 40.0f, time), vec3(0, 1, 0));
+    // Side-on, its barrel to the right, swinging a little either way so its depth shows: a gun seen end-on
+    // cannot be told from another.
+    const float swing = glm::radians(35.0f) * std::sin(turned(stand ? stand->spin : 40.0f, time));
+    const mat4 turn = glm::rotate(mat4(1.0f), glm::radians(90.0f) + swing, vec3(0, 1, 0));
     mat4 m = glm::translate(turn, vec3(0, kCentre, 0));
     m = glm::translate(glm::scale(m, vec3(kScale)), -vec3(rest.x, (lo.y + hi.y) * 0.5f, rest.z));
     draw_rigid(cubes, *gun, m);

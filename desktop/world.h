@@ -120,7 +120,9 @@ class World {
     // An enemy's body at `pos` facing `fwd`: flinching from a hit, or falling away from the shot that
     // killed it in one of a few ways, chosen per enemy.
     glm::mat4 body_pose(const view::Actor& a, const Track* t, glm::vec3 pos, double time) const;
-    void build_prop(const view::Prop& p, const Track* t, glm::vec3 pos, double time, Cubes& cubes) const;
+    // `facing` is where its front looks; `hacking` and `progress` the hack's, for the server rack.
+    void build_prop(const view::Prop& p, const Track* t, glm::vec3 pos, glm::vec3 facing, bool hacking,
+                    float progress, double time, Cubes& cubes) const;
     // A door or glass in the way, from the looks table stretched to its box; false without a look.
     bool build_barrier(const view::Box& b, Cubes& cubes) const;
     const content::Model* barrier_look(const view::Box& b) const;

@@ -941,6 +941,11 @@ void read_view(const platform::Engine& engine, const ViewOptions& options, Scene
     // The player first among the actors.
     if (const kit::KitWorld* w = engine.find_ext<kit::KitWorld>())
         if (const kit::ShooterPlayer* p = w->player(); p && p->object().alive()) read_player(*p, out);
+    if (out.scene_changed) out.player_started = false;
+    if (!out.player_started && out.player.present) {
+        out.player_started = true;
+        out.player_start = out.actors[0].position;
+    }
 
     for (const SceneObject* o : engine.objects()) {
         if (!o->alive()) continue;

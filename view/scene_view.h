@@ -415,6 +415,10 @@ struct SceneView {
     bool audio_paused = false;
     // Buttons pressed and toggles flipped since the previous read, however they were pressed.
     int32_t presses = 0;
+    // Where the player's feet were at the scene's first read with a player: the way into a mission,
+    // which an objective's front faces.
+    bool player_started = false;
+    Vec3 player_start;
 
     Camera camera;
     PlayerView player;

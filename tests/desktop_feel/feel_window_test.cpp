@@ -227,6 +227,34 @@ TEST(FeelWindow, TheScopeShowsAFarSniperTargetAtLeastFortyPixelsTall) {
     EXPECT_LT(bottom - top + 1, kH * 0.8) << "the whole picture changed, not the target";
 }
 
+TEST(FeelWindow, TheServerRackFacesTheWayInAndLightsAsTheHackGoes) {
+    // Mission 29: its enemies down, the player walks (quickly) from the start to the rack ahead, looks
+    // at its front, and hacks it.
+    const fs::path d = fresh("feel_rack");
+    const PlayRun r = play(mission(29) +
+                               "kit kill 17\nframe 30\nwait 2.2\npress btnCrossDesc1\nframe 2\n"
+                               "set ShooterPlayer.walkSpeed 20\ninput down key:W\ninput frames 143\n"
+                               "input up key:W\ninput frames 2\ninput scene\nscreenshot idle\npress btnHack\n"
+                               "frame 66\nscreenshot half\n",
+                           d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Scene eye = eye_of(r.out);
+    ASSERT_TRUE(eye.found) << r.out;
+    ASSERT_GT(eye.z, 45.0) << "the player did not reach the rack";
+    ASSERT_LT(eye.z, 49.0);
+    const Picture idle = shot(d, "idle"), half = shot(d, "half");
+    // The rack's front, less the band where the screen's own hack bar is drawn.
+    const auto rack = [](int x, int y) { return x > 480 && x < 800 && y > 240 && (y < 525 || y > 612); };
+    const auto amber = [](Rgb c) { return c.r > 200 && c.g > 110 && c.g < 200 && c.b < 90; };
+    const auto green = [](Rgb c) { return c.g > 90 && c.g > c.r + 50 && c.g > c.b + 25; };
+    // Idle, its front shows each unit's status light; the back, were it turned away, has none.
+    EXPECT_GT(count(idle, rack, amber), 40) << "no front with its status lights";
+    // Half way, the lower units are lit and the bar along the foot part filled.
+    const int before = count(idle, rack, green), after = count(half, rack, green);
+    EXPECT_GT(after, before + 1500) << "the hack does not show on the rack (" << before << " -> " << after
+                                    << ")";
+}
+
 TEST(FeelWindow, AnExplosionChangesThePictureAcrossItsSize) {
     // Mission 26: its enemies down and the description closed, the oil supply ahead is set off.
     const fs::path d = fresh("feel_blast");
