@@ -1019,7 +1019,7 @@ bool Screens::baked(ImDrawList* dl, const Bakery::Key& key, float ax, float ay, 
 }
 
 void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Widget& w, float width,
-                     float height, double time, Cubes& store_gun, int framebuffer_height) {
+                     float height, double time) {
     if (!w.has_rect) return;
     const content::WidgetLayout* entry = entry_of(w);
     const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
@@ -1050,12 +1050,6 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
         });
     }
     if (!done) look(dl, w, a, scale, time, true);
-    if (w.role == view::WidgetRole::StoreGun && store_gun_calls_ < kGunCalls) {
-        GunCall& g = gun_calls_[static_cast<std::size_t>(store_gun_calls_++)];
-        g = {&store_gun, looks_, w.gun, a, framebuffer_height, time};
-        dl->AddCallback(draw_gun_call, &g);
-        dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-    }
     if (w.kind == view::WidgetKind::Slider) {
         float k = w.max > w.min ? std::clamp((w.value - w.min) / (w.max - w.min), 0.0f, 1.0f) : 0.0f;
         unsigned fill = rgba(st.text);
@@ -1281,25 +1275,53 @@ void objective_text(const view::SceneView& v, char* out, std::size_t size) {
 }
 }  // namespace
 
-void Screens::store_figures(ImDrawList* dl, const view::SceneView& view, float width, float height) {
-    if (!view.store.shown) return;
-    const view::StoreView& st = view.store;
+bool Screens::store_display(const view::SceneView& view, float width, float height, Area& out,
+                            float& k) const {
+    if (!view.store.shown) return false;
+    const float canvas = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+    const view::Widget* price = nullptr;
     for (const view::Widget& w : view.widgets) {
-        if (!w.active || !w.has_rect || w.role != view::WidgetRole::StoreGun) continue;
-        const Area a = area(w, width, height);
-        const float k = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
-                        factor(entry_of(w), width, height);
-        const content::WidgetStyle* hs = layout_ ? layout_->style("heading") : nullptr;
-        text(dl, st.name, {a.x, a.y, a.w, 44 * k}, 36 * k, hs ? rgba(hs->text) : rgba(242, 210, 92), 1,
-             false);
-        // Its price is the game's own label under it.
-        std::snprintf(line_, sizeof line_, "Damage %.0f   Rate %.1f/s   Magazine %d", st.damage,
-                      st.shots_per_second, st.magazine);
-        const Area row{a.x, a.y + a.h - 30 * k, a.w, 30 * k};
-        dl->AddRectFilled(at(row, 0.05f, 0), at(row, 0.95f, 1), rgba(10, 12, 16, 170), 6 * k);
-        text(dl, line_, row, 22 * k, rgba(235, 235, 235), 1, false);
-        return;
+        if (!w.active || !w.has_rect) continue;
+        if (w.role == view::WidgetRole::StoreGun) {
+            out = area(w, width, height);
+            k = canvas * factor(entry_of(w), width, height);
+            return true;
+        }
+        if (w.handle == view.store.label) price = &w;
     }
+    // The alternate store shows its gun on a display of its own, with no widget for it: above its price,
+    // as wide as the room beside the gun buttons allows, growing with the price's group.
+    if (!price) return false;
+    const Area p = area(*price, width, height);
+    k = canvas * factor(entry_of(*price), width, height);
+    const float w =
+        std::min(560 * k, 2 * std::min(p.x + p.w / 2 - 370 * canvas, width - 300 * canvas - p.x - p.w / 2));
+    const float h = std::min(350 * k, p.y - 110 * canvas);
+    if (w <= 0 || h <= 0) return false;
+    out = {p.x + p.w / 2 - w / 2, p.y - h - 8 * k, w, h};
+    return true;
+}
+
+void Screens::show_store_gun(ImDrawList* dl, const view::SceneView& view, float width, float height,
+                             double time, Cubes& cubes, int framebuffer_height) {
+    Area a;
+    float k = 1;
+    if (!store_display(view, width, height, a, k)) return;
+    if (store_gun_calls_ < kGunCalls) {
+        GunCall& g = gun_calls_[static_cast<std::size_t>(store_gun_calls_++)];
+        g = {&cubes, looks_, view.store.gun, a, framebuffer_height, time};
+        dl->AddCallback(draw_gun_call, &g);
+        dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    }
+    // Its name over it and its figures under it; its price is the game's own label.
+    const view::StoreView& st = view.store;
+    const content::WidgetStyle* hs = layout_ ? layout_->style("heading") : nullptr;
+    text(dl, st.name, {a.x, a.y, a.w, 44 * k}, 36 * k, hs ? rgba(hs->text) : rgba(242, 210, 92), 1, false);
+    std::snprintf(line_, sizeof line_, "Damage %.0f   Rate %.1f/s   Magazine %d", st.damage,
+                  st.shots_per_second, st.magazine);
+    const Area row{a.x, a.y + a.h - 30 * k, a.w, 30 * k};
+    dl->AddRectFilled(at(row, 0.05f, 0), at(row, 0.95f, 1), rgba(10, 12, 16, 170), 6 * k);
+    text(dl, line_, row, 22 * k, rgba(235, 235, 235), 1, false);
 }
 
 void Screens::brief(ImDrawList* dl, const view::SceneView& view, float width, float height) {
@@ -1420,14 +1442,12 @@ void Screens::draw(const view::SceneView& view, float width, float height, doubl
     // and the front end's overlays drawn in the foreground (captions, the focus mark): the game's layer,
     // ads included, is the bottom one.
     for (const view::Widget& w : view.widgets)
-        if (w.active && !in_dialog(view, w))
-            widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
-    store_figures(dl, view, width, height);
+        if (w.active && !in_dialog(view, w)) widget(dl, view, w, width, height, ui_time);
+    show_store_gun(dl, view, width, height, ui_time, store_gun, framebuffer_height);
     hud(dl, view, width, height, captured);
     hack_bar(dl, view, width, height);
     for (const view::Widget& w : view.widgets)
-        if (w.active && in_dialog(view, w))
-            widget(dl, view, w, width, height, ui_time, store_gun, framebuffer_height);
+        if (w.active && in_dialog(view, w)) widget(dl, view, w, width, height, ui_time);
     brief(dl, view, width, height);
     ads(dl, view, width, height);
 }

@@ -155,11 +155,15 @@ class Screens {
 
   private:
     void widget(ImDrawList* dl, const view::SceneView& view, const view::Widget& w, float width, float height,
-                double time, Cubes& store_gun, int framebuffer_height);
+                double time);
     void hud(ImDrawList* dl, const view::SceneView& view, float width, float height, bool captured);
     void ads(ImDrawList* dl, const view::SceneView& view, float width, float height);
     // The store's gun: its name over it and its figures under it.
-    void store_figures(ImDrawList* dl, const view::SceneView& view, float width, float height);
+    // The store's gun turning on its stand, its name and its figures: in its model's rectangle, or (the
+    // alternate store, which has none) on a display above the price.
+    bool store_display(const view::SceneView& view, float width, float height, Area& out, float& k) const;
+    void show_store_gun(ImDrawList* dl, const view::SceneView& view, float width, float height, double time,
+                        Cubes& cubes, int framebuffer_height);
     // The mission panel's number and what the mission asks.
     void brief(ImDrawList* dl, const view::SceneView& view, float width, float height);
     // The hack's progress bar while it runs.

@@ -255,6 +255,21 @@ TEST(FeelWindow, TheServerRackFacesTheWayInAndLightsAsTheHackGoes) {
                                     << ")";
 }
 
+TEST(FeelWindow, TheAlternateStoreShowsTheChosenGunOnItsStand) {
+    // The alternate store has no widget for its gun: the front end gives it a display above the price,
+    // where the gun swings on its stand while the rest of the screen holds still.
+    const fs::path d = fresh("feel_alternate_store");
+    Started s = start(
+        "load 0\nframe\nwindow size 1280 720\nwait 2.1\npress btnStore\nframe 2\npress btnGun3\n"
+        "frame 5\nscreenshot a\nframe 40\nscreenshot b\n",
+        d, {}, {"--frontend", "alternate"});
+    const PlayRun r = finish(std::move(s));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Picture a = shot(d, "a"), b = shot(d, "b");
+    EXPECT_GT(difference(a, b, {480, 180, 480, 260}), 0.25) << "no gun turning above the price";
+    EXPECT_LT(difference(a, b, {40, 120, 260, 480}), 0.1) << "the gun buttons changed";
+}
+
 TEST(FeelWindow, AnExplosionChangesThePictureAcrossItsSize) {
     // Mission 26: its enemies down and the description closed, the oil supply ahead is set off.
     const fs::path d = fresh("feel_blast");
