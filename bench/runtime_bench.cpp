@@ -44,12 +44,19 @@ void build_poll_scene(Engine& e, int count, const SharedFlags& f) {
     }
 }
 
+// One update() each, in order. A function of its own at the start of a 64-byte line, as the runtime's
+// walk is (Engine::step_behaviours): where a loop this small falls against a line's end moved the bare
+// loop's figure at 20 objects from 61 to 105 ns between builds.
+[[gnu::noinline, gnu::aligned(64)]] void update_all(const std::vector<std::unique_ptr<BareObject>>& objects) {
+    for (auto& o : objects)
+        o->update();
+}
+
 void BM_BareLoop(benchmark::State& state) {
     SharedFlags flags;
     auto objs = make_bare_objects(static_cast<int>(state.range(0)), flags);
     for (auto _ : state) {
-        for (auto& o : objs)
-            o->update();
+        update_all(objs);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
