@@ -15,6 +15,7 @@
 #include "platform/kit/shooter_weapon.h"
 #include "platform/kit/weapon_pickup.h"
 #include "platform/kit/weapon_set.h"
+#include "platform/lookup.h"
 #include "platform/minimap.h"
 #include "state/game_state.h"
 
@@ -137,7 +138,7 @@ class GameKitHooks final : public kit::KitHooks {
 
     // 10. Auto fire at flesh, when "Auto" is exactly 1.
     void look_at_hit(kit::ShooterPlayer&, const kit::RayHit& hit) override {
-        if (e_.prefs().get(state::keys::Auto) != 1 || !hit.object || hit.object->tag() != "Flesh") return;
+        if (auto_fire_.get(e_.prefs()) != 1 || !hit.object || hit.object->tag() != "Flesh") return;
         if (auto* w = st().ShooterWeapon.instance.as<kit::ShooterWeapon>(e_))
             w->fire();
         else
@@ -163,6 +164,7 @@ class GameKitHooks final : public kit::KitHooks {
   private:
     state::GameState& st() { return state::of(e_); }
     platform::Engine& e_;
+    platform::PrefLookup auto_fire_{state::keys::Auto};
 };
 
 }  // namespace

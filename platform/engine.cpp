@@ -448,12 +448,6 @@ void Engine::release_object(SceneObject& o) {
     }
 }
 
-SceneObject* Engine::resolve(ObjHandle h) const {
-    if (h.slot >= slots_.size() || slot_gens_[h.slot] != h.gen) return nullptr;
-    SceneObject* o = slots_[h.slot];
-    return (o && o->alive_) ? o : nullptr;
-}
-
 SceneObject* Engine::find_with_tag(std::string_view tag) const {
     for (const TagAnswer& a : tag_answers_)
         if (a.at == structure_changes_ && std::string_view(a.tag, a.size) == tag) return a.found;

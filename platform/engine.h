@@ -86,7 +86,11 @@ class Engine {
     // Marks the object and its children; they are removed at the end of the frame.
     void destroy(SceneObject& o);
     void dont_destroy_on_load(SceneObject& o);
-    SceneObject* resolve(ObjHandle h) const;
+    SceneObject* resolve(ObjHandle h) const {
+        if (h.slot >= slots_.size() || slot_gens_[h.slot] != h.gen) return nullptr;
+        SceneObject* o = slots_[h.slot];
+        return (o && o->alive_) ? o : nullptr;
+    }
     // The first effectively active object with the tag, in scene order. The last few answers are kept
     // while nothing changes (structure_changes), so asking every frame costs a comparison.
     SceneObject* find_with_tag(std::string_view tag) const;
@@ -145,10 +149,7 @@ class Engine {
     T& ext() {
         for (auto& e : exts_)
             if (e.key == &ext_key<T>) return *static_cast<T*>(e.raw);
-        auto p = std::make_unique<ExtHolder<T>>(*this);
-        T& ref = p->value;
-        exts_.push_back(Ext{&ext_key<T>, std::unique_ptr<ExtBase>(std::move(p)), &ref});
-        return ref;
+        return make_ext<T>();
     }
 
     // The extension of type T if it has been made, else null; never makes one (for readers of a const
@@ -164,6 +165,15 @@ class Engine {
     void schedule_resume(uint32_t routine_slot, double seconds);
 
   private:
+    // Out of line, so that the lookup above, asked many times a frame, is inlined where it is asked.
+    template <class T>
+    [[gnu::noinline]] T& make_ext() {
+        auto p = std::make_unique<ExtHolder<T>>(*this);
+        T& ref = p->value;
+        exts_.push_back(Ext{&ext_key<T>, std::unique_ptr<ExtBase>(std::move(p)), &ref});
+        return ref;
+    }
+
     // One address per T, the extensions' lookup key.
     template <class T>
     static constexpr char ext_key = 0;
