@@ -14,23 +14,37 @@
 
 namespace commando::platform {
 
+// An answer kept with the count it was found at; found again when the count has moved.
+template <class V>
+class KeptAnswer {
+  public:
+    template <class Find>
+    V get(uint64_t count, Find&& find) {
+        if (count != at_) {
+            at_ = count;
+            value_ = find();
+        }
+        return value_;
+    }
+
+  private:
+    uint64_t at_ = UINT64_MAX;
+    V value_{};
+};
+
 // The first behaviour of class T on an object, as SceneObject::get<T>() finds it.
 template <class T>
 class BehaviourLookup {
   public:
     T* get(const Engine& e, const SceneObject* o) {
-        if (o != object_ || e.structure_changes() != at_) {
-            object_ = o;
-            at_ = e.structure_changes();
-            found_ = o ? o->get<T>() : nullptr;
-        }
-        return found_;
+        if (o != object_) found_ = {};  // another object: look again
+        object_ = o;
+        return found_.get(e.structure_changes(), [o] { return o ? o->get<T>() : nullptr; });
     }
 
   private:
     const SceneObject* object_ = nullptr;
-    uint64_t at_ = UINT64_MAX;
-    T* found_ = nullptr;
+    KeptAnswer<T*> found_;
 };
 
 // The first effectively active object with a tag, as Engine::find_with_tag finds it.
@@ -38,17 +52,12 @@ class TagLookup {
   public:
     explicit TagLookup(std::string_view tag) : tag_(tag) {}
     SceneObject* get(const Engine& e) {
-        if (e.structure_changes() != at_) {
-            at_ = e.structure_changes();
-            found_ = e.find_with_tag(tag_);
-        }
-        return found_;
+        return found_.get(e.structure_changes(), [&] { return e.find_with_tag(tag_); });
     }
 
   private:
     std::string_view tag_;
-    uint64_t at_ = UINT64_MAX;
-    SceneObject* found_ = nullptr;
+    KeptAnswer<SceneObject*> found_;
 };
 
 // A preference's value, as PrefStore::get gives it.
@@ -56,17 +65,12 @@ class PrefLookup {
   public:
     explicit PrefLookup(std::string_view key) : key_(key) {}
     int32_t get(const PrefStore& p) {
-        if (p.revision() != at_) {
-            at_ = p.revision();
-            value_ = p.get(key_);
-        }
-        return value_;
+        return value_.get(p.revision(), [&] { return p.get(key_); });
     }
 
   private:
     std::string_view key_;
-    uint64_t at_ = UINT64_MAX;
-    int32_t value_ = 0;
+    KeptAnswer<int32_t> value_;
 };
 
 }  // namespace commando::platform
