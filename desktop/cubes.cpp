@@ -137,6 +137,34 @@ bool Cubes::build_programs(std::string& error) {
     unsigned fogged =
         vs ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps + "#define FOG 1\n") : 0;
     unsigned plain = fogged ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps) : 0;
+    if (plain && shadow_taps > 1) {
+        const unsigned fg = compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error,
+                                    taps + "#define FOG 1\n#define GROUND 1\n");
+        const unsigned pg =
+            fg ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps + "#define GROUND 1\n") : 0;
+        const unsigned bv = pg ? compile(GL_VERTEX_SHADER, shaders::kBakeVertex, error) : 0;
+        const unsigned bf = bv ? compile(GL_FRAGMENT_SHADER, shaders::kBakeFragment, error) : 0;
+        if (bf) {
+            fogged_ground_.id = link(vs, fg);
+            plain_ground_.id = link(vs, pg);
+            bake_program_ = link(bv, bf);
+        }
+        for (unsigned sh : {fg, pg, bv, bf})
+            if (sh) glDeleteShader(sh);
+        if (!bake_program_ || !fogged_ground_.id || !plain_ground_.id) {
+            for (unsigned sh : {vs, fogged, plain})
+                glDeleteShader(sh);
+            if (error.empty()) error = "the ground's shader does not link";
+            return false;
+        }
+        fogged_ground_.ground = plain_ground_.ground = true;
+        bake_inverse_ = glGetUniformLocation(bake_program_, "u_inverse");
+        bake_size_ = glGetUniformLocation(bake_program_, "u_size");
+        bake_height_ = glGetUniformLocation(bake_program_, "u_height");
+        bake_texel_ = glGetUniformLocation(bake_program_, "u_texel");
+        glUseProgram(bake_program_);
+        glUniform1i(glGetUniformLocation(bake_program_, "u_still"), 5);
+    }
     unsigned dvs = plain ? compile(GL_VERTEX_SHADER, shaders::kDepthVertex, error) : 0;
     unsigned dfs = dvs ? compile(GL_FRAGMENT_SHADER, shaders::kDepthFragment, error) : 0;
     unsigned rfs = dfs ? compile(GL_FRAGMENT_SHADER, shaders::kRestoreFragment, error) : 0;
@@ -185,7 +213,8 @@ bool Cubes::build_programs(std::string& error) {
         error = "the world shader does not link";
         return false;
     }
-    for (Program* p : {&fogged_, &plain_program_}) {
+    for (Program* p : {&fogged_, &plain_program_, &fogged_ground_, &plain_ground_}) {
+        if (!p->id) continue;
         p->view_proj = glGetUniformLocation(p->id, "u_view_proj");
         p->eye = glGetUniformLocation(p->id, "u_eye");
         p->sky = glGetUniformLocation(p->id, "u_sky");
@@ -203,6 +232,8 @@ bool Cubes::build_programs(std::string& error) {
         glUseProgram(p->id);
         glUniform1i(p->textures, 0);
         glUniform1i(p->shadow_map, 1);
+        glUniform1i(glGetUniformLocation(p->id, "u_baked_sun"), 3);
+        glUniform1i(glGetUniformLocation(p->id, "u_moving_map"), 4);
     }
     depth_view_proj_ = glGetUniformLocation(depth_program_, "u_view_proj");
     restore_view_proj_ = glGetUniformLocation(restore_program_, "u_view_proj");
@@ -213,10 +244,12 @@ bool Cubes::build_programs(std::string& error) {
 }
 
 void Cubes::drop_programs() {
-    for (unsigned* id : {&fogged_.id, &plain_program_.id, &depth_program_, &restore_program_, &sky_[0].id,
-                         &sky_[1].id, &sun_.id})
+    for (unsigned* id :
+         {&fogged_.id, &plain_program_.id, &fogged_ground_.id, &plain_ground_.id, &bake_program_,
+          &depth_program_, &restore_program_, &sky_[0].id, &sky_[1].id, &sun_.id})
         if (*id) glDeleteProgram(*id);
-    fogged_ = plain_program_ = Program{};
+    fogged_ = plain_program_ = fogged_ground_ = plain_ground_ = Program{};
+    bake_program_ = 0;
     sky_[0] = sky_[1] = sun_ = SkyProgram{};
     depth_program_ = restore_program_ = 0;
 }
@@ -268,17 +301,59 @@ void Cubes::make_shadow_map() {
             shadow_fbo_ = shadow_map_ = still_map_ = 0;
         }
     }
+    // White: all in the sun, for a draw without the ground's light.
+    const uint8_t white = 0xff;
+    glGenTextures(1, &no_light_);
+    glBindTexture(GL_TEXTURE_2D, no_light_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (shadow_fbo_ && bake_program_) {
+        const int size = quality_.shadow_size;
+        // Half the texels: one filtered tap of it is as soft as the boxes' four of the full map.
+        depth_texture(moving_map_, size / 2, nullptr, true, true);
+        glGenTextures(1, &ground_light_);
+        glBindTexture(GL_TEXTURE_2D, ground_light_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &ground_fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, ground_fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ground_light_, 0);
+        const bool ground_ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ground_ok || !depth_target(moving_fbo_, moving_map_)) {
+            for (unsigned* f : {&ground_fbo_, &moving_fbo_})
+                if (*f) glDeleteFramebuffers(1, f);
+            for (unsigned* t : {&ground_light_, &moving_map_})
+                if (*t) glDeleteTextures(1, t);
+            ground_fbo_ = moving_fbo_ = ground_light_ = moving_map_ = 0;
+        }
+        glGenSamplers(1, &compare_);
+        glSamplerParameteri(compare_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(compare_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(compare_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(compare_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(compare_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(compare_, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     shadow_drawn_ = false;
     still_valid_ = false;
 }
 
 void Cubes::drop_shadow_map() {
-    for (unsigned* f : {&shadow_fbo_, &still_fbo_})
+    for (unsigned* f : {&shadow_fbo_, &still_fbo_, &moving_fbo_, &ground_fbo_})
         if (*f) glDeleteFramebuffers(1, f);
-    for (unsigned* t : {&shadow_map_, &no_shadow_, &still_map_})
+    for (unsigned* t : {&shadow_map_, &no_shadow_, &still_map_, &moving_map_, &ground_light_, &no_light_})
         if (*t) glDeleteTextures(1, t);
-    shadow_fbo_ = still_fbo_ = shadow_map_ = no_shadow_ = still_map_ = 0;
+    if (compare_) glDeleteSamplers(1, &compare_);
+    shadow_fbo_ = still_fbo_ = moving_fbo_ = ground_fbo_ = 0;
+    shadow_map_ = no_shadow_ = still_map_ = moving_map_ = ground_light_ = no_light_ = compare_ = 0;
     shadow_drawn_ = false;
     still_valid_ = false;
 }
@@ -386,8 +461,10 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
     floors_.reserve(4);
     near_floor_.reserve(8);
     far_floor_.reserve(32);
-    for (auto* list : {&still_drawn_, &still_now_, &moving_drawn_, &moving_now_})
+    for (auto* list : {&still_drawn_, &still_now_, &moving_now_})
         list->reserve(capacity_);
+    moving_rects_.reserve(capacity_);
+    next_rects_.reserve(capacity_);
     glGenVertexArrays(1, &corner_vao_);
     glBindVertexArray(corner_vao_);
     glGenBuffers(1, &corner_buffer_);
@@ -539,9 +616,11 @@ void Cubes::plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_sta
     }
     sort_in_view(opaque_, view, eye, true, fog_start, fog_end, smallest);
     stage(opaque_, order_);
+    plain_boxes_ = staging_.size();
     staging_.insert(staging_.end(), near_floor_.begin(), near_floor_.end());
     plain_ = staging_.size();
     stage(opaque_, far_order_);
+    fogged_boxes_ = staging_.size();
     staging_.insert(staging_.end(), far_floor_.begin(), far_floor_.end());
     solid_ = staging_.size();
     // Transparent boxes all take the fogged part, farthest first.
@@ -577,6 +656,32 @@ void Cubes::add_corners(const std::vector<Instance>& list) {
         const glm::vec3 z = 0.5f * glm::vec3(i.model[8], i.model[9], i.model[10]);
         for (int k = 0; k < 8; ++k)
             corners_.push_back(c + (k & 4 ? x : -x) + (k & 2 ? y : -y) + (k & 1 ? z : -z));
+    }
+}
+
+void Cubes::bound_moving(const std::vector<Instance>& list, const glm::mat4& sun, float texel) {
+    // A figure's parts are queued one after another: those within this of its first part share a
+    // rectangle, so the still depths go back by a few large triangles rather than by every box's.
+    constexpr float kFigure = 2.0f;
+    next_rects_.clear();
+    glm::vec3 anchor(0.0f);
+    for (const Instance& i : list) {
+        const glm::vec3 c = centre_of(i);
+        const glm::vec4 at = sun * glm::vec4(c, 1.0f);
+        glm::vec2 reach(0.0f);
+        for (int a = 0; a < 3; ++a)
+            reach += glm::abs(
+                glm::vec2(sun * glm::vec4(i.model[4 * a], i.model[4 * a + 1], i.model[4 * a + 2], 0.0f)));
+        // Half of each axis, and two texels more for the rasteriser's rounding.
+        reach = 0.5f * reach + glm::vec2(2 * texel);
+        const glm::vec4 r(at.x - reach.x, at.y - reach.y, at.x + reach.x, at.y + reach.y);
+        if (!next_rects_.empty() && glm::distance(c, anchor) < kFigure) {
+            glm::vec4& g = next_rects_.back();
+            g = glm::vec4(std::min(g.x, r.x), std::min(g.y, r.y), std::max(g.z, r.z), std::max(g.w, r.w));
+            continue;
+        }
+        anchor = c;
+        next_rects_.push_back(r);
     }
 }
 
@@ -618,6 +723,21 @@ void Cubes::draw_corners(std::size_t first, std::size_t count) {
     glDrawElements(GL_TRIANGLES, static_cast<int>(count * 36), GL_UNSIGNED_INT, nullptr);
 }
 
+void Cubes::draw_part(const Program& boxes, const Program& ground, std::size_t first, std::size_t floors,
+                      std::size_t end, const glm::mat4& view_proj, const glm::vec3& eye,
+                      const Lighting& light) {
+    // The ground's own shader only for the one floor its light was baked for.
+    if (!ground.id || floors_.size() != 1) floors = end;
+    if (floors > first) {
+        use(boxes, view_proj, eye, light);
+        draw_range(first, floors - first);
+    }
+    if (end > floors) {
+        use(ground, view_proj, eye, light);
+        draw_range(floors, end - floors);
+    }
+}
+
 void Cubes::draw_range(std::size_t first, std::size_t count) {
     if (count == 0) return;
     point_instances(base_ + first, sizeof(Instance));
@@ -650,6 +770,13 @@ void Cubes::use(const Program& p, const glm::mat4& view_proj, const glm::vec3& e
     glUniform2f(p.texel, texel, texel);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowed ? shadow_map_ : no_shadow_);
+    if (p.ground) {
+        const bool lit = shadowed && ground_baked_;
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, lit ? ground_light_ : no_light_);
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, lit ? moving_map_ : no_shadow_);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, textures_);
 }
@@ -689,13 +816,40 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     for (const Instance& i : opaque_)
         if (view.sees(centre_of(i), radius_of(i)))
             (i.surface[2] > 0.5f ? still_now_ : moving_now_).push_back(i);
-    const bool still_kept = still_valid_ && sun == still_sun_ && same(still_now_, still_drawn_);
+    // The ground's light is baked for one floor, the ground, by its top.
+    const bool bake = ground_fbo_ && floors_.size() == 1;
+    const float ground = bake ? floors_[0].centre.y + floors_[0].half.y : 0.0f;
+    const bool still_kept = still_valid_ && sun == still_sun_ && same(still_now_, still_drawn_) &&
+                            bake == ground_baked_ && ground == still_ground_;
     corners_.clear();
-    add_corners(still_kept ? moving_drawn_ : still_now_);
+    if (!still_kept) add_corners(still_now_);
     const std::size_t first_moving = corners_.size() / 8;
     add_corners(moving_now_);
     const std::size_t boxes = corners_.size() / 8;
+    // After the boxes, two triangles for each rectangle where last frame's moving boxes were.
+    const std::size_t rects = still_kept ? moving_rects_.size() : 0;
+    for (std::size_t n = 0; n < rects; ++n) {
+        const glm::vec4& r = moving_rects_[n];
+        for (const auto& [x, y] : {std::pair{r.x, r.y}, std::pair{r.z, r.y}, std::pair{r.z, r.w},
+                                   std::pair{r.x, r.y}, std::pair{r.z, r.w}, std::pair{r.x, r.w}})
+            corners_.emplace_back(x, y, 0.0f);
+    }
+    while (corners_.size() % 8 != 0)
+        corners_.emplace_back(0.0f);
     upload_corners();
+    bound_moving(moving_now_, sun, 2.0f / static_cast<float>(size));
+    // The rectangles are in the sun's view already, and face either way.
+    const auto draw_rects = [&](int view_proj) {
+        if (rects == 0) return;
+        glUniformMatrix4fv(view_proj, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_ALWAYS);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3),
+                              reinterpret_cast<void*>((corner_base_ + boxes) * 8 * sizeof(glm::vec3)));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(rects * 6));
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+    };
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     GLfloat range[2];
@@ -731,20 +885,62 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glEnable(GL_SCISSOR_TEST);
     glScissor(1, 1, size - 2, size - 2);
-    if (still_kept && first_moving > 0) {
+    if (rects > 0) {
         glUseProgram(restore_program_);
-        glUniformMatrix4fv(restore_view_proj_, 1, GL_FALSE, glm::value_ptr(sun));
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, still_map_);
         glActiveTexture(GL_TEXTURE0);
-        glDepthFunc(GL_ALWAYS);
-        draw_corners(0, first_moving);
-        glDepthFunc(GL_LESS);
+        draw_rects(restore_view_proj_);
     }
     glUseProgram(depth_program_);
     glUniformMatrix4fv(depth_view_proj_, 1, GL_FALSE, glm::value_ptr(sun));
     draw_corners(first_moving, boxes - first_moving);
-    moving_drawn_.swap(moving_now_);
+    if (moving_fbo_) {
+        // The moving boxes alone, for the ground's one tap: cleared where they were, drawn where they are.
+        glBindFramebuffer(GL_FRAMEBUFFER, moving_fbo_);
+        glViewport(0, 0, size / 2, size / 2);
+        glScissor(1, 1, size / 2 - 2, size / 2 - 2);
+        if (!still_kept) {
+            glDisable(GL_SCISSOR_TEST);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+        } else if (rects > 0) {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            depth_range(1.0, 1.0);
+            draw_rects(depth_view_proj_);
+            depth_range(0.0, 1.0);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glUniformMatrix4fv(depth_view_proj_, 1, GL_FALSE, glm::value_ptr(sun));
+        }
+        draw_corners(first_moving, boxes - first_moving);
+    }
+    if (!still_kept) {
+        ground_baked_ = bake;
+        still_ground_ = ground;
+    }
+    if (!still_kept && bake) {
+        glBindFramebuffer(GL_FRAMEBUFFER, ground_fbo_);
+        glViewport(0, 0, size, size);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glUseProgram(bake_program_);
+        glUniformMatrix4fv(bake_inverse_, 1, GL_FALSE, glm::value_ptr(glm::inverse(sun)));
+        glUniform1f(bake_size_, static_cast<float>(size));
+        glUniform1f(bake_height_, ground);
+        const float texel = 0.75f / static_cast<float>(size);
+        glUniform2f(bake_texel_, texel, texel);
+        glActiveTexture(GL_TEXTURE5);
+        glBindTexture(GL_TEXTURE_2D, still_map_);
+        glBindSampler(5, compare_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindSampler(5, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+    moving_rects_.swap(next_rects_);
     glBindVertexArray(vao_);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
@@ -822,12 +1018,8 @@ void Cubes::draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lightin
     glCullFace(GL_BACK);
     glFrontFace(mirrored ? GL_CW : GL_CCW);
     glDisable(GL_BLEND);
-    if (plain_ > 0) {
-        use(plain_program_, view_proj, eye, light);
-        draw_range(0, plain_);
-    }
-    use(fogged_, view_proj, eye, light);
-    draw_range(plain_, solid_ - plain_);
+    draw_part(plain_program_, plain_ground_, 0, plain_boxes_, plain_, view_proj, eye, light);
+    draw_part(fogged_, fogged_ground_, plain_, fogged_boxes_, solid_, view_proj, eye, light);
     lap(timings_.opaque);
     if (quality_.sky) {
         draw_sky(view_proj, eye, light);
@@ -835,6 +1027,7 @@ void Cubes::draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lightin
     }
     lap(timings_.sky);
     if (staging_.size() > solid_) {
+        use(fogged_, view_proj, eye, light);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

@@ -135,6 +135,7 @@ class Cubes {
         unsigned id = 0;
         int view_proj = -1, eye = -1, sky = -1, light = -1, sun = -1, sky_light = -1, ground_light = -1,
             fog = -1, lod = -1, shadow = -1, textures = -1, shadow_map = -1, texel = -1, occlusion = -1;
+        bool ground = false;  // reads the ground's baked light and the moving boxes' map
     };
     struct SkyProgram {
         unsigned id = 0;
@@ -149,6 +150,9 @@ class Cubes {
     void stage_floor(const glm::vec3& lo, const glm::vec3& hi, const Floor& f, const Frustum& view);
     void upload();
     void draw_range(std::size_t first, std::size_t count);
+    // Draws boxes [first, floors) by `boxes` and the floors [floors, end) by `ground` (or `boxes`).
+    void draw_part(const Program& boxes, const Program& ground, std::size_t first, std::size_t floors,
+                   std::size_t end, const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light);
     void use(const Program& p, const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light);
     bool build_programs(std::string& error);
     void drop_programs();
@@ -166,6 +170,11 @@ class Cubes {
     bool timed_ = false;
     Timings timings_;
     Program fogged_, plain_program_;
+    // For the ground where the boxes take four taps: the baked light of the still scenery and one tap of
+    // the moving boxes' own map (0 ids elsewhere).
+    Program fogged_ground_, plain_ground_;
+    unsigned bake_program_ = 0;
+    int bake_inverse_ = -1, bake_size_ = -1, bake_height_ = -1, bake_texel_ = -1;
     SkyProgram sky_[2];  // by day, and at night with stars
     SkyProgram sun_;
     unsigned depth_program_ = 0, restore_program_ = 0;
@@ -175,12 +184,21 @@ class Cubes {
     unsigned shadow_map_ = 0, shadow_fbo_ = 0, no_shadow_ = 0;
     glm::mat4 shadow_matrix_{1.0f};  // world to the shadow map's texture space
     bool shadow_drawn_ = false;
-    unsigned still_map_ = 0, still_fbo_ = 0;  // the still scenery's depths alone
+    unsigned still_map_ = 0, still_fbo_ = 0;    // the still scenery's depths alone
+    unsigned moving_map_ = 0, moving_fbo_ = 0;  // the moving boxes' alone, for the ground
+    unsigned ground_light_ = 0, ground_fbo_ = 0, no_light_ = 0;
+    unsigned compare_ = 0;  // a sampler of the still map for the bake: filtered and compared
     bool still_valid_ = false;
     glm::mat4 still_sun_{0.0f};  // the sun's view they were drawn with
-    // The still boxes that map holds and those of this frame; the moving boxes the shadow map holds
-    // and those of this frame.
-    std::vector<Instance> still_drawn_, still_now_, moving_drawn_, moving_now_;
+    float still_ground_ = 0;     // the ground's top the ground's light was baked for
+    bool ground_baked_ = false;
+    // The still boxes that map holds and those of this frame; the moving boxes of this frame.
+    std::vector<Instance> still_drawn_, still_now_, moving_now_;
+    // Rectangles of the sun's view (x0, y0, x1, y1) round the moving boxes the maps hold, a figure's
+    // parts in one, and those of this frame's: where the still depths go back the next frame.
+    std::vector<glm::vec4> moving_rects_, next_rects_;
+    // Puts the rectangles round `list`'s boxes as `sun` sees them into `next_rects_`.
+    void bound_moving(const std::vector<Instance>& list, const glm::mat4& sun, float texel);
     // The shadow pass's boxes as corners in the world, eight a box, drawn by one index list.
     unsigned corner_vao_ = 0, corner_buffer_ = 0, corner_index_ = 0;
     std::size_t corner_capacity_ = 0, corner_used_ = 0, corner_base_ = 0;  // in boxes
@@ -198,6 +216,7 @@ class Cubes {
     std::size_t used_ = 0;      // of them, written since the buffer was last renewed
     std::size_t base_ = 0;      // where this draw's plan starts in it
     std::size_t plain_ = 0, solid_ = 0;
+    std::size_t plain_boxes_ = 0, fogged_boxes_ = 0;  // where the floors start in each part
     std::vector<Instance> opaque_, clear_, staging_;
     std::vector<Floor> floors_;
     std::vector<Order> order_, far_order_;

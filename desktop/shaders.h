@@ -78,12 +78,20 @@ in vec3 v_eye;
 in float v_lod;
 uniform sampler2DArray u_textures;
 uniform sampler2DShadow u_shadow_map;
+#ifdef GROUND
+precision highp sampler2D;
+uniform sampler2D u_baked_sun;
+uniform sampler2DShadow u_moving_map;
+#endif
 uniform vec2 u_texel;
 uniform vec3 u_sky;
 uniform vec3 u_fog;  // where the fog starts, one over its depth, the eye's height
 out vec4 o_colour;
 float sun_seen() {
-#if SHADOW_TAPS > 1
+#if defined(GROUND)
+    // The still scenery's soft shadow baked for the ground, times the moving boxes' in one tap.
+    return textureLod(u_baked_sun, v_shadow.xy, 0.0).r * textureLod(u_moving_map, v_shadow, 0.0);
+#elif SHADOW_TAPS > 1
     vec2 t = u_texel;
     return 0.25 * (textureLod(u_shadow_map, v_shadow + vec3(-t.x, -t.y, 0.0), 0.0) +
                    textureLod(u_shadow_map, v_shadow + vec3(t.x, -t.y, 0.0), 0.0) +
@@ -125,6 +133,38 @@ void main() {
 inline constexpr const char* kDepthFragment = R"(
 precision highp float;
 void main() {
+}
+)";
+
+// The ground's light from the sun under the still scenery, one texel for each of the shadow map's: the
+// point of the ground's top seen through that texel, compared with the still scenery's depths by the
+// four filtered taps the boxes take, drawn once each time that map is.
+inline constexpr const char* kBakeVertex = R"(
+void main() {
+    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBakeFragment = R"(
+precision highp float;
+precision highp sampler2DShadow;
+uniform sampler2DShadow u_still;
+uniform mat4 u_inverse;  // the sun's view back to the world
+uniform float u_size;
+uniform float u_height;  // the ground's top
+uniform vec2 u_texel;
+out vec4 o_light;
+void main() {
+    vec2 ndc = gl_FragCoord.xy / u_size * 2.0 - 1.0;
+    vec4 at = u_inverse * vec4(ndc, 0.0, 1.0);
+    vec4 along = u_inverse * vec4(0.0, 0.0, 1.0, 0.0);
+    vec3 s = vec3(ndc, (u_height - at.y) / along.y) * 0.5 + 0.5;
+    vec2 t = u_texel;
+    float lit = 0.25 * (textureLod(u_still, s + vec3(-t.x, -t.y, 0.0), 0.0) +
+                        textureLod(u_still, s + vec3(t.x, -t.y, 0.0), 0.0) +
+                        textureLod(u_still, s + vec3(-t.x, t.y, 0.0), 0.0) +
+                        textureLod(u_still, s + vec3(t.x, t.y, 0.0), 0.0));
+    o_light = vec4(lit, lit, lit, 1.0);
 }
 )";
 

@@ -104,8 +104,13 @@ TEST(WorldLook, TheWorldLooksTheSameWhetherItsTexturesWereWaitedForOrMadeMeanwhi
     }
 }
 
-TEST(WorldLook, APersonInTheSunCastsAShadowAwayFromIt) {
-    const fs::path d = fresh("world_look_shadow");
+// At high the ground takes its shadows by another way than the boxes (the still scenery's baked, the
+// moving boxes' from a map of their own), so both presets with shadows are checked.
+class PersonsShadow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PersonsShadow, APersonInTheSunCastsAShadowAwayFromIt) {
+    const fs::path d = fresh(std::string("world_look_shadow_") + GetParam(),
+                             std::string("[graphics]\npreset = \"") + GetParam() + "\"\n");
     const PlayRun r = play(kMission0 + "frame 20\ninput scene\nscreenshot shadow\n", d);
     ASSERT_EQ(r.status, 0) << r.err;
     Picture p;
@@ -168,5 +173,7 @@ TEST(WorldLook, APersonInTheSunCastsAShadowAwayFromIt) {
     }
     EXPECT_TRUE(checked) << "no enemy stands in view\n" << r.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(WorldLook, PersonsShadow, ::testing::Values("medium", "high"));
 
 }  // namespace
