@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "desktop/aim.h"
 #include "desktop/palette.h"
@@ -188,6 +189,40 @@ void Feedback::after_read(const view::SceneView& v, const Settings& settings, co
         if (target_prop(p)) seen(p.handle).down = p.broken;
 }
 
+void Feedback::waypoints(ImDrawList* dl, const view::SceneView& v, const glm::mat4& view_proj, float width,
+                         float height, float scale) const {
+    const vec3 feet = v.actors.empty() ? v3(v.camera.eye) : v3(v.actors[0].position);
+    for (const view::Prop& p : v.props) {
+        if (!p.active || !(World::objective_here(v, p) || p.kind == view::Kind::Marked)) continue;
+        const vec3 at = v3(p.position);
+        const float metres = glm::length(vec3(at.x - feet.x, 0, at.z - feet.z));
+        // Close by, the thing itself shows.
+        if (metres < 4) continue;
+        const vec4 clip = view_proj * vec4(at + vec3(0, 2.2f, 0), 1);
+        float x = clip.w > 1e-4f ? clip.x / clip.w : -clip.x, y = clip.w > 1e-4f ? clip.y / clip.w : -clip.y;
+        // Off the screen or behind: held at the edge, on the side it lies.
+        const float edge = 0.9f, far = std::max(std::abs(x), std::abs(y));
+        if (clip.w <= 1e-4f || far > edge) {
+            const float k = far > 1e-5f ? edge / far : 0;
+            x *= k;
+            y *= k;
+            if (clip.w <= 1e-4f && far <= 1e-5f) y = -edge;
+        }
+        const ImVec2 s((x * 0.5f + 0.5f) * width, (0.5f - y * 0.5f) * height);
+        const float r = 10 * scale;
+        const ImVec2 pts[] = {{s.x, s.y - r}, {s.x + r * 0.75f, s.y}, {s.x, s.y + r}, {s.x - r * 0.75f, s.y}};
+        dl->AddConvexPolyFilled(pts, 4, im(1.0f, 0.85f, 0.1f, 0.95f));
+        dl->AddPolyline(pts, 4, im(0, 0, 0, 0.7f), ImDrawFlags_Closed, 1.5f * scale);
+        char label[16];
+        std::snprintf(label, sizeof label, "%d m", static_cast<int>(metres + 0.5f));
+        const ImVec2 ts = ImGui::CalcTextSize(label);
+        const float size = 18 * scale, k = size / ImGui::GetFontSize();
+        const ImVec2 tp(s.x - ts.x * k / 2, s.y + r + 2 * scale);
+        dl->AddText(nullptr, size, ImVec2(tp.x + 1, tp.y + 1), im(0, 0, 0, 0.8f), label);
+        dl->AddText(nullptr, size, tp, im(1.0f, 0.92f, 0.6f, 1), label);
+    }
+}
+
 CameraNudge Feedback::nudge(const Aim& aim, float field_of_view, bool steady, double time) const {
     CameraNudge n;
     n.fov = aim.field_of_view(field_of_view);
@@ -208,11 +243,12 @@ CameraNudge Feedback::nudge(const Aim& aim, float field_of_view, bool steady, do
     return n;
 }
 
-void Feedback::draw(ImDrawList* dl, const view::SceneView& v, const Aim& aim, float width, float height,
-                    double time) const {
+void Feedback::draw(ImDrawList* dl, const view::SceneView& v, const Aim& aim, const glm::mat4& view_proj,
+                    float width, float height, double time) const {
     if (!v.camera.present || !v.player.present) return;
     const float scale = std::min(width / 1280.0f, height / 720.0f);
     const ImVec2 c(width / 2, height / 2);
+    if (!aim.scoped() && !v.player.dead) waypoints(dl, v, view_proj, width, height, scale);
 
     if (aim.scoped() && !v.player.dead) {
         // The scope: the world through a round glass, black about it, a fine reticle.

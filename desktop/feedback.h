@@ -36,8 +36,11 @@ class Feedback {
     CameraNudge nudge(const Aim& aim, float field_of_view, bool steady, double time) const;
     // The layer over the world and under the game's own screens: the scope, the death's fade, the
     // red edge, the shooter's markers and the hit marker. `dl` is drawn before the screens.
-    void draw(ImDrawList* dl, const view::SceneView& view, const Aim& aim, float width, float height,
-              double time) const;
+    // `view_proj` is the world's camera this frame: the way to what the mission sends the player to (a
+    // marked objective, the item, the server) is marked where it stands on screen, or at the screen's
+    // edge toward it.
+    void draw(ImDrawList* dl, const view::SceneView& view, const Aim& aim, const glm::mat4& view_proj,
+              float width, float height, double time) const;
 
     // For tests: the marker kinds shown at game time `time`.
     bool hit_marker(double time) const { return time - hit_time_ < kHitSeconds; }
@@ -49,6 +52,8 @@ class Feedback {
 
   private:
     void reset();
+    void waypoints(ImDrawList* dl, const view::SceneView& v, const glm::mat4& view_proj, float width,
+                   float height, float scale) const;
 
     Particles particles_;
     // What the previous view showed of each object slot, to tell a kill from a hit on the fallen.

@@ -198,6 +198,7 @@ class Window {
     view::ViewOptions view_options_;
     view::SceneView view_;
     view::PlayerInput input_;
+    glm::mat4 world_vp_{1.0f};     // the world's camera of the frame being drawn
     view::ObjHandle focus_press_;  // pressed in the next step (the pause, when focus went away)
     view::InputResult result_;
     PlayerControls player_{err_};  // settings, bindings, controllers, captions
@@ -672,6 +673,7 @@ void Window::draw(float alpha, double world_time) {
         const Settings& st = player_.settings();
         CameraNudge nudge = feedback_.nudge(player_.aim(), st.field_of_view, st.reduce_shake, world_time);
         glm::mat4 vp = world_.view_proj(view_, alpha, aspect, eye, nudge);
+        world_vp_ = vp;
         // The gun in hand keeps the player's own field of view while the sights narrow the world's.
         nudge.fov = 0;
         const glm::mat4 gun_vp = world_.view_proj(view_, alpha, aspect, eye, nudge);
@@ -723,8 +725,8 @@ void Window::draw(float alpha, double world_time) {
     player_.before_frame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
-    feedback_.draw(ImGui::GetBackgroundDrawList(), view_, player_.aim(), static_cast<float>(width_),
-                   static_cast<float>(height_), world_time);
+    feedback_.draw(ImGui::GetBackgroundDrawList(), view_, player_.aim(), world_vp_,
+                   static_cast<float>(width_), static_cast<float>(height_), world_time);
     screens_.set_scoped(player_.aim().scoped());
     screens_.draw(view_, static_cast<float>(width_), static_cast<float>(height_), view_.unscaled_time,
                   controls_.captured, store_, height_);

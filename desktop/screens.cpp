@@ -46,15 +46,48 @@ bool starts_with(std::string_view s, std::string_view p) {
 }
 
 void gun_silhouette(ImDrawList* dl, const Area& a, int kind, unsigned col) {
-    // Side view: body, barrel, grip, stock; longer guns reach further.
-    float len = kind == 0 ? 0.5f : kind == 5 ? 1.0f : 0.85f;
-    Area g{a.x + a.w * (1 - len) / 2, a.y + a.h * 0.3f, a.w * len, a.h * 0.4f};
-    dl->AddRectFilled(at(g, 0.2f, 0.1f), at(g, 0.75f, 0.45f), col, 2);
-    dl->AddRectFilled(at(g, 0.75f, 0.18f), at(g, 1.0f, 0.32f), col);
-    dl->AddRectFilled(at(g, 0.3f, 0.45f), at(g, 0.42f, 0.95f), col, 2);
-    if (kind != 0) dl->AddRectFilled(at(g, 0.0f, 0.15f), at(g, 0.22f, 0.55f), col, 2);
-    if (kind == 1 || kind == 2 || kind == 3) dl->AddRectFilled(at(g, 0.5f, 0.45f), at(g, 0.6f, 0.85f), col);
-    if (kind == 5) dl->AddRectFilled(at(g, 0.35f, -0.25f), at(g, 0.7f, 0.05f), col, 3);
+    // Side view, muzzle to the right, in the gun's own proportions: the pistol short with its grip, the
+    // submachine guns with a straight or a curved magazine, the rifle long with a curved one, the
+    // shotgun longest with its pump and no magazine, the sniper gun with its scope.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    static constexpr Box kPistol[] = {
+        {0.1f, 0.15f, 0.9f, 0.42f}, {0.15f, 0.42f, 0.4f, 1.0f}, {0.4f, 0.42f, 0.55f, 0.6f}};
+    static constexpr Box kMp4[] = {{0.2f, 0.15f, 0.72f, 0.45f},
+                                   {0.72f, 0.22f, 1.0f, 0.32f},
+                                   {0.3f, 0.45f, 0.4f, 0.9f},
+                                   {0.52f, 0.45f, 0.62f, 1.0f},
+                                   {0.0f, 0.22f, 0.2f, 0.36f}};
+    static constexpr Box kMp5[] = {{0.2f, 0.15f, 0.75f, 0.45f},  {0.75f, 0.2f, 1.0f, 0.3f},
+                                   {0.3f, 0.45f, 0.4f, 0.9f},    {0.52f, 0.45f, 0.62f, 0.72f},
+                                   {0.57f, 0.7f, 0.68f, 1.0f},   {0.0f, 0.15f, 0.2f, 0.5f},
+                                   {0.26f, -0.05f, 0.36f, 0.15f}};
+    static constexpr Box kAk47[] = {{0.22f, 0.15f, 0.68f, 0.45f}, {0.68f, 0.2f, 1.0f, 0.3f},
+                                    {0.55f, 0.06f, 0.85f, 0.16f}, {0.3f, 0.45f, 0.4f, 0.9f},
+                                    {0.48f, 0.45f, 0.58f, 0.7f},  {0.54f, 0.68f, 0.66f, 0.98f},
+                                    {0.0f, 0.25f, 0.22f, 0.62f}};
+    static constexpr Box kShotgun[] = {{0.22f, 0.15f, 0.52f, 0.45f}, {0.52f, 0.15f, 1.0f, 0.28f},
+                                       {0.52f, 0.3f, 0.9f, 0.4f},    {0.62f, 0.28f, 0.78f, 0.5f},
+                                       {0.3f, 0.45f, 0.4f, 0.85f},   {0.0f, 0.22f, 0.24f, 0.62f}};
+    static constexpr Box kSniper[] = {{0.2f, 0.2f, 0.7f, 0.45f},
+                                      {0.7f, 0.26f, 1.0f, 0.34f},
+                                      {0.35f, -0.25f, 0.7f, 0.05f},
+                                      {0.32f, 0.45f, 0.42f, 0.85f},
+                                      {0.0f, 0.2f, 0.2f, 0.6f}};
+    struct Gun {
+        float length;
+        const Box* boxes;
+        std::size_t count;
+    };
+    static constexpr Gun kGuns[] = {
+        {0.45f, kPistol, std::size(kPistol)},  {0.8f, kMp4, std::size(kMp4)},
+        {0.85f, kMp5, std::size(kMp5)},        {0.95f, kAk47, std::size(kAk47)},
+        {1.0f, kShotgun, std::size(kShotgun)}, {1.0f, kSniper, std::size(kSniper)}};
+    const Gun& g = kGuns[static_cast<std::size_t>(std::clamp(kind, 0, 5))];
+    const Area b{a.x + a.w * (1 - g.length) / 2, a.y + a.h * 0.3f, a.w * g.length, a.h * 0.4f};
+    for (std::size_t i = 0; i < g.count; ++i)
+        dl->AddRectFilled(at(b, g.boxes[i].x0, g.boxes[i].y0), at(b, g.boxes[i].x1, g.boxes[i].y1), col, 1);
 }
 
 // The procedural sprites: shapes drawn in code for each name the layout may use.
@@ -232,15 +265,22 @@ void sprite(ImDrawList* dl, std::string_view name, const Area& a, double time) {
     }
     if (starts_with(name, "gun_")) {
         std::string_view g = name.substr(4);
-        int kind = g == "pistol" ? 0 : g == "mp4" || g == "m16" ? 1 : g == "mp5" ? 2 : g == "ak47" ? 3 : 4;
+        int kind = g == "pistol"              ? 0
+                   : g == "mp4" || g == "m16" ? 1
+                   : g == "mp5"               ? 2
+                   : g == "ak47"              ? 3
+                   : g == "sniper"            ? 5
+                                              : 4;
         gun_silhouette(dl, a, kind, rgba(40, 44, 50));
         return;
     }
     if (starts_with(name, "gunbtn_")) {
         bool green = starts_with(name, "gunbtn_green");
         dl->AddRectFilled(at(a, 0, 0), at(a, 1, 1), green ? rgba(58, 120, 60) : rgba(200, 160, 40), 8);
+        // The gun on the right, its name (the button's caption) on the left.
         int kind = name.back() - '0';
-        gun_silhouette(dl, a, std::clamp(kind, 0, 4), rgba(25, 25, 28));
+        gun_silhouette(dl, {a.x + a.w * 0.42f, a.y, a.w * 0.54f, a.h}, std::clamp(kind, 0, 4),
+                       rgba(25, 25, 28));
         return;
     }
     if (name == "bar" || name == "bar_fill" || name == "frame") {
@@ -991,6 +1031,9 @@ Area Screens::caption_box(const view::Widget& w, const Area& a, float scale) {
         icon_of(w).find("background") == std::string_view::npos)
         left = std::min(a.h * 0.75f, a.w * 0.3f) + 8 * scale;
     if (w.kind == view::WidgetKind::Toggle) left = std::max(left, 30 * scale);
+    // A gun button's gun fills its right side.
+    if (w.has_rect && starts_with(icon_of(w), "gunbtn_"))
+        return {a.x + 8 * scale, a.y + 4 * scale, a.w * 0.42f - 8 * scale, a.h - 8 * scale};
     return {a.x + 8 * scale + left, a.y + 4 * scale, a.w - 16 * scale - left, a.h - 8 * scale};
 }
 
@@ -1160,10 +1203,13 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
     for (const view::Actor& a : view.actors) {
         if (a.kind != view::Kind::Enemy || !a.active || !a.alive) continue;
         ImVec2 p;
-        if (!to_map(a.position, p)) continue;
+        // A sniper target, which the player is sent to hit from afar, shows at the map's edge when out
+        // of its range, as the objectives do.
+        const bool inside = to_map(a.position, p);
+        if (!inside && a.look != view::ActorLook::Target) continue;
         // By shape as well as colour: a triangle, a star for one that sees the player.
         const Role r = a.sees_player ? Role::enemy_alert : Role::enemy;
-        marker(dl, marker_shape(r), p.x, p.y, 4.5f * mscale, colour(settings_.palette, r));
+        marker(dl, marker_shape(r), p.x, p.y, (inside ? 4.5f : 3.5f) * mscale, colour(settings_.palette, r));
     }
     for (const view::MapMarker& mk : view.minimap) {
         ImVec2 p;

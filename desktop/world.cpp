@@ -480,6 +480,24 @@ const content::Model* World::prop_look(const view::Prop& p) const {
     }
 }
 
+bool World::objective_here(const view::SceneView& view, const view::Prop& p) {
+    if (p.kind == view::Kind::Server) return !view.hud.hacking;
+    if (p.kind != view::Kind::Pickup) return false;
+    for (const view::MapMarker& m : view.minimap)
+        if (m.handle == p.handle) return true;
+    return false;
+}
+
+void World::build_marker(vec3 pos, double time, Cubes& c) const {
+    const content::Model* look = model("prop", "marker");
+    if (!look) return;
+    mat4 m = glm::translate(mat4(1.0f), pos);
+    if (look->bob > 0)
+        m = glm::translate(m, vec3(0, look->bob * static_cast<float>(std::sin(time * 2.5)), 0));
+    if (look->spin != 0) m = glm::rotate(m, turned(look->spin, time), vec3(0, 1, 0));
+    draw_rigid_at(c, *look, m, time);
+}
+
 void World::build_civilians(const view::Prop& p, const mat4& placed, double time, Cubes& c) const {
     const content::Model* civilian = model("model", "civilian");
     if (!civilian) return;
@@ -655,6 +673,9 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
             if (to.x * to.x + to.z * to.z > 1) facing = to;
         }
         build_prop(p, find(props_, p.handle), pos, facing, view.hud.hacking, view.hud.hack_progress, time, c);
+        // What the mission sends the player to fetch or hack floats the objective's marker over it, so it
+        // is seen from afar: a pickup the minimap marks, the server until the hack starts.
+        if (objective_here(view, p)) build_marker(pos, time, c);
     }
     for (const Shards& s : shards_) {
         float age = static_cast<float>(time - s.time);

@@ -57,6 +57,9 @@ class World {
     void build(const view::SceneView& view, float alpha, double time, Cubes& cubes, Cubes& gun) const;
     // The store's gun `index` (its place in the store) turning on its stand, for a rectangle of this
     // aspect ratio, from the looks table; nothing without one.
+    // A prop the player is sent to: a pickup the minimap marks (the item, the sniper gun), the server to
+    // hack until the hack starts.
+    static bool objective_here(const view::SceneView& view, const view::Prop& p);
     static void build_store_gun(const content::Looks* looks, int index, double time, Cubes& cubes,
                                 glm::mat4& view_proj, float aspect);
 
@@ -120,6 +123,8 @@ class World {
     // An enemy's body at `pos` facing `fwd`: flinching from a hit, or falling away from the shot that
     // killed it in one of a few ways, chosen per enemy.
     glm::mat4 body_pose(const view::Actor& a, const Track* t, glm::vec3 pos, double time) const;
+    // The marker floated over a prop the player is sent to.
+    void build_marker(glm::vec3 pos, double time, Cubes& cubes) const;
     // `facing` is where its front looks; `hacking` and `progress` the hack's, for the server rack.
     void build_prop(const view::Prop& p, const Track* t, glm::vec3 pos, glm::vec3 facing, bool hacking,
                     float progress, double time, Cubes& cubes) const;

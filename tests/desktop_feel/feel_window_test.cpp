@@ -270,6 +270,21 @@ TEST(FeelWindow, TheAlternateStoreShowsTheChosenGunOnItsStand) {
     EXPECT_LT(difference(a, b, {40, 120, 260, 480}), 0.1) << "the gun buttons changed";
 }
 
+TEST(FeelWindow, TheItemToFetchIsMarkedOnScreenWithItsDistance) {
+    // Mission 20: while its enemies stand, nothing marks the key; once they are down the key, 48 m
+    // ahead, has a marker over it on screen.
+    const fs::path d = fresh("feel_waypoint");
+    const PlayRun r = play(mission(20) +
+                               "frame 30\nscreenshot fight\nkit kill 5\nframe 2\nwait 2.2\n"
+                               "press btnCrossDesc1\nframe 5\nscreenshot fetch\n",
+                           d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto ahead = [](int x, int y) { return std::abs(x - kW / 2) < 60 && y > 300 && y < 400; };
+    const auto gold = [](Rgb c) { return c.r > 220 && c.g > 170 && c.b < 90; };
+    EXPECT_LT(count(shot(d, "fight"), ahead, gold), 10) << "a marker before there is anything to fetch";
+    EXPECT_GT(count(shot(d, "fetch"), ahead, gold), 60) << "no marker over the key ahead";
+}
+
 TEST(FeelWindow, AnExplosionChangesThePictureAcrossItsSize) {
     // Mission 26: its enemies down and the description closed, the oil supply ahead is set off.
     const fs::path d = fresh("feel_blast");
