@@ -1394,6 +1394,45 @@ void Screens::brief(ImDrawList* dl, const view::SceneView& view, float width, fl
     }
 }
 
+void Screens::figure_separators(ImDrawList* dl, const view::SceneView& view, float width, float height) {
+    // A HUD box holding two figures (killed and total, minutes and seconds, targets shot and total)
+    // reads as one figure: a slash between the two counts, a colon between minutes and seconds.
+    for (std::size_t i = 0; i < view.widgets.size(); ++i) {
+        const view::Widget& box = view.widgets[i];
+        if (!box.active || !box.has_rect || box.kind != view::WidgetKind::Panel || box.style != "hud_box")
+            continue;
+        const view::Widget* pair[2] = {nullptr, nullptr};
+        int n = 0;
+        for (std::size_t j = i + 1; j < view.widgets.size() && n < 3; ++j) {
+            const view::Widget& w = view.widgets[j];
+            if (w.parent != static_cast<int32_t>(i)) continue;
+            if (!w.active || !w.has_rect || w.kind != view::WidgetKind::Label || w.style != "figure" ||
+                w.text.empty()) {
+                n = 3;
+                break;
+            }
+            if (n < 2) pair[n] = &w;
+            ++n;
+        }
+        if (n != 2) continue;
+        if (area(*pair[1], width, height).x < area(*pair[0], width, height).x) std::swap(pair[0], pair[1]);
+        const Area a = area(*pair[0], width, height), b = area(*pair[1], width, height);
+        const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight) *
+                            factor(entry_of(*pair[0]), width, height);
+        const content::WidgetStyle& st = style_of(layout_, *pair[0]);
+        const float size = st.font_size * scale;
+        ImFont* font = size > 30 ? large_ : small_;
+        const Area first = caption_box(*pair[0], a, scale), second = caption_box(*pair[1], b, scale);
+        const float end =
+            first.x + std::min(first.w, font->CalcTextSizeA(size, FLT_MAX, 0, pair[0]->text.data(),
+                                                            pair[0]->text.data() + pair[0]->text.size())
+                                            .x);
+        if (second.x <= end) continue;
+        const bool clock = icon_of(box) == "clock";
+        text(dl, clock ? ":" : "/", {end, a.y, second.x - end, a.h}, size, rgba(st.text), 1, false);
+    }
+}
+
 void Screens::hack_bar(ImDrawList* dl, const view::SceneView& view, float width, float height) {
     if (!view.hud.hacking || view.hud.hack_progress >= 1 || panel_up(view)) return;
     const float k =
@@ -1492,6 +1531,7 @@ void Screens::draw(const view::SceneView& view, float width, float height, doubl
     show_store_gun(dl, view, width, height, ui_time, store_gun, framebuffer_height);
     hud(dl, view, width, height, captured);
     hack_bar(dl, view, width, height);
+    figure_separators(dl, view, width, height);
     for (const view::Widget& w : view.widgets)
         if (w.active && in_dialog(view, w)) widget(dl, view, w, width, height, ui_time);
     brief(dl, view, width, height);

@@ -167,6 +167,7 @@ class Screens {
     // The mission panel's number and what the mission asks.
     void brief(ImDrawList* dl, const view::SceneView& view, float width, float height);
     // The hack's progress bar while it runs.
+    void figure_separators(ImDrawList* dl, const view::SceneView& view, float width, float height);
     void hack_bar(ImDrawList* dl, const view::SceneView& view, float width, float height);
     void text(ImDrawList* dl, std::string_view s, const Area& a, float size, unsigned colour, int align,
               bool wrap);

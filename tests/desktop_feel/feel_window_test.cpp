@@ -23,6 +23,13 @@ std::string mission(int index) {
            std::to_string(index + 1) + "\nframe 3\nwait 0.2\npress btnSkip\n";
 }
 
+// Mission N once its K enemies are down and the description that follows is closed: what the mission
+// sends the player to next is in play.
+std::string cleared(int index, int kills) {
+    return mission(index) + "kit kill " + std::to_string(kills) +
+           "\nframe 30\nwait 2.2\npress btnCrossDesc1\nframe 2\n";
+}
+
 struct Rgb {
     int r, g, b;
 };
@@ -231,8 +238,7 @@ TEST(FeelWindow, TheServerRackFacesTheWayInAndLightsAsTheHackGoes) {
     // Mission 29: its enemies down, the player walks (quickly) from the start to the rack ahead, looks
     // at its front, and hacks it.
     const fs::path d = fresh("feel_rack");
-    const PlayRun r = play(mission(29) +
-                               "kit kill 17\nframe 30\nwait 2.2\npress btnCrossDesc1\nframe 2\n"
+    const PlayRun r = play(cleared(29, 17) +
                                "set ShooterPlayer.walkSpeed 20\ninput down key:W\ninput frames 143\n"
                                "input up key:W\ninput frames 2\ninput scene\nscreenshot idle\npress btnHack\n"
                                "frame 66\nscreenshot half\n",
@@ -274,15 +280,16 @@ TEST(FeelWindow, TheItemToFetchIsMarkedOnScreenWithItsDistance) {
     // Mission 20: while its enemies stand, nothing marks the key; once they are down the key, 48 m
     // ahead, has a marker over it on screen.
     const fs::path d = fresh("feel_waypoint");
-    const PlayRun r = play(mission(20) +
-                               "frame 30\nscreenshot fight\nkit kill 5\nframe 2\nwait 2.2\n"
-                               "press btnCrossDesc1\nframe 5\nscreenshot fetch\n",
-                           d);
-    ASSERT_EQ(r.status, 0) << r.err;
+    Started a = start(mission(20) + "frame 30\nscreenshot fight\n", d / "fight");
+    Started b = start(cleared(20, 5) + "frame 3\nscreenshot fetch\n", d / "fetch");
+    const PlayRun ra = finish(std::move(a)), rb = finish(std::move(b));
+    ASSERT_EQ(ra.status, 0) << ra.err;
+    ASSERT_EQ(rb.status, 0) << rb.err;
     const auto ahead = [](int x, int y) { return std::abs(x - kW / 2) < 60 && y > 300 && y < 400; };
     const auto gold = [](Rgb c) { return c.r > 220 && c.g > 170 && c.b < 90; };
-    EXPECT_LT(count(shot(d, "fight"), ahead, gold), 10) << "a marker before there is anything to fetch";
-    EXPECT_GT(count(shot(d, "fetch"), ahead, gold), 60) << "no marker over the key ahead";
+    EXPECT_LT(count(shot(d / "fight", "fight"), ahead, gold), 10)
+        << "a marker before there is anything to fetch";
+    EXPECT_GT(count(shot(d / "fetch", "fetch"), ahead, gold), 60) << "no marker over the key ahead";
 }
 
 TEST(FeelWindow, AnExplosionChangesThePictureAcrossItsSize) {
