@@ -398,12 +398,16 @@ bool KitWorld::any_hit(Vec3 origin, const Bounds& reach, float max_distance, Dir
         found = true;
         return false;
     };
-    // A short line asks the few cells its box covers, with no division; a long one walks its cells.
-    if (index_.few_cells(reach.lo[0], reach.lo[2], reach.hi[0], reach.hi[2])) {
-        index_.box(reach.lo[0], reach.lo[2], reach.hi[0], reach.hi[2], meets);
-    } else {
-        float best = max_distance;
-        index_.ray(origin, unit(), best, meets);
+    // Every cell the line's box covers, row by row, with no division, while they hold about as many
+    // walls as a walk along the line would meet; a long line among many walls walks its cells instead
+    // (the walls already asked are asked again: harmless, as none of them met the line).
+    StaticIndex::Cells cells;
+    if (index_.cells(reach.lo[0], reach.lo[2], reach.hi[0], reach.hi[2], cells)) {
+        const int crossed = cells.bx - cells.ax + cells.bz - cells.az + 1;
+        if (!index_.box_within(cells, static_cast<uint32_t>(2 * crossed + 8), meets)) {
+            float best = max_distance;
+            index_.ray(origin, unit(), best, meets);
+        }
     }
     if (found) return true;
     for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {

@@ -38,17 +38,26 @@ class StaticIndex {
     template <class Test>
     void ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const;
 
-    // Whether the ground rectangle x0..x1, z0..z1 is narrower than a cell both ways: it touches at most
-    // four cells, so asking them all costs less than setting up a ray's walk.
-    bool few_cells(float x0, float z0, float x1, float z1) const {
-        return (x1 - x0) * inv_ < 1 && (z1 - z0) * inv_ < 1;
-    }
+    // The cells a ground rectangle x0..x1, z0..z1 touches: columns ax..bx, rows az..bz.
+    struct Cells {
+        int ax = 0, az = 0, bx = -1, bz = -1;
+    };
+    // False when it touches none: then no entry's box (with its filing margin) meets it.
+    bool cells(float x0, float z0, float x1, float z1, Cells& c) const;
     // Hands each entry in the cells that the ground rectangle x0..x1, z0..z1 touches to fn(entry), in
     // list order within a cell (an entry may come more than once); fn returns false to stop. Every
     // entry whose box (with its filing margin) meets the rectangle is among them, as filing and asking
     // take a coordinate to its cell by the same rounding.
     template <class Fn>
-    void box(float x0, float z0, float x1, float z1, Fn&& fn) const;
+    void box(float x0, float z0, float x1, float z1, Fn&& fn) const {
+        Cells c;
+        if (cells(x0, z0, x1, z1, c)) box_within(c, UINT32_MAX, fn);
+    }
+    // The same over cells found before, row by row, as long as the rows handed out hold at most `budget`
+    // entries in all: false when it stopped before a row that would have gone past it (fn saw only the rows
+    // before).
+    template <class Fn>
+    bool box_within(const Cells& c, uint32_t budget, Fn&& fn) const;
 
   private:
     bool fresh(uint32_t entry) const;
@@ -143,23 +152,34 @@ void StaticIndex::ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const {
     }
 }
 
-template <class Fn>
-void StaticIndex::box(float x0, float z0, float x1, float z1, Fn&& fn) const {
-    if (entries_.empty()) return;
+inline bool StaticIndex::cells(float x0, float z0, float x1, float z1, Cells& c) const {
+    if (entries_.empty()) return false;
     const float gx = (x0 - x0_) * inv_, gz = (z0 - z0_) * inv_;
     const float hx = (x1 - x0_) * inv_, hz = (z1 - z0_) * inv_;
-    if (hx < 0 || hz < 0 || gx >= static_cast<float>(nx_) || gz >= static_cast<float>(nz_)) return;
+    if (hx < 0 || hz < 0 || gx >= static_cast<float>(nx_) || gz >= static_cast<float>(nz_)) return false;
     // Truncation is the floor for the non-negative, and rounds a negative to 0, which the clamp
     // makes of its floor too; the rectangle's corners are near enough for an int.
-    const int ax = std::max(0, static_cast<int>(gx)), az = std::max(0, static_cast<int>(gz));
-    const int bx = std::min(nx_ - 1, static_cast<int>(hx)), bz = std::min(nz_ - 1, static_cast<int>(hz));
+    c.ax = std::max(0, static_cast<int>(gx));
+    c.az = std::max(0, static_cast<int>(gz));
+    c.bx = std::min(nx_ - 1, static_cast<int>(hx));
+    c.bz = std::min(nz_ - 1, static_cast<int>(hz));
+    return true;
+}
+
+template <class Fn>
+bool StaticIndex::box_within(const Cells& c, uint32_t budget, Fn&& fn) const {
     // The cells ax..bx of a row lie together in items_: one run per row.
-    for (int iz = az; iz <= bz; ++iz) {
+    uint32_t held = 0;
+    for (int iz = c.az; iz <= c.bz; ++iz) {
         const std::size_t row = static_cast<std::size_t>(iz) * static_cast<std::size_t>(nx_);
-        const uint32_t end = first_[row + static_cast<std::size_t>(bx) + 1];
-        for (uint32_t k = first_[row + static_cast<std::size_t>(ax)]; k < end; ++k)
-            if (!fn(entries_[items_[k]])) return;
+        const uint32_t begin = first_[row + static_cast<std::size_t>(c.ax)];
+        const uint32_t end = first_[row + static_cast<std::size_t>(c.bx) + 1];
+        if (end - begin > budget - held) return false;
+        held += end - begin;
+        for (uint32_t k = begin; k < end; ++k)
+            if (!fn(entries_[items_[k]])) return true;
     }
+    return true;
 }
 
 }  // namespace commando::platform::kit
