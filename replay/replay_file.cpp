@@ -278,19 +278,29 @@ void ReplayWriter::checkpoint(uint64_t step, uint64_t hash, const std::vector<Di
     std::fill(seen_.begin(), seen_.end(), 0);
     auto& sets = sets_;
     sets.clear();
-    for (const auto& e : digest) {
-        auto it = field_ids_.find(e.name);
+    for (std::size_t place = 0; place < digest.size(); ++place) {
+        const DigestEntry& e = digest[place];
         bool fresh = false;
         uint32_t id;
-        if (it == field_ids_.end()) {
-            id = static_cast<uint32_t>(field_ids_.size());
-            field_ids_.emplace(e.name, id);
-            values_.push_back({e.value.kind, 0});
-            present_.push_back(0);
-            seen_.push_back(0);
-            fresh = true;
+        if (place < ids_by_place_.size() && *field_names_[ids_by_place_[place]] == e.name) {
+            id = ids_by_place_[place];
         } else {
-            id = it->second;
+            auto it = field_ids_.find(e.name);
+            if (it == field_ids_.end()) {
+                id = static_cast<uint32_t>(field_ids_.size());
+                it = field_ids_.emplace(e.name, id).first;
+                field_names_.push_back(&it->first);
+                values_.push_back({e.value.kind, 0});
+                present_.push_back(0);
+                seen_.push_back(0);
+                fresh = true;
+            } else {
+                id = it->second;
+            }
+            if (place < ids_by_place_.size())
+                ids_by_place_[place] = id;
+            else
+                ids_by_place_.push_back(id);
         }
         seen_[id] = 1;
         if (values_[id].kind != e.value.kind) continue;  // a name keeps its kind

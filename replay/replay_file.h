@@ -192,6 +192,10 @@ class ReplayWriter {
     InputValues prev_in_;
     std::map<std::string, uint32_t, std::less<>> text_ids_;
     std::map<std::string, uint32_t, std::less<>> field_ids_;
+    // The digest lists its fields in the same order every time: the id each place had last time, and
+    // each id's name (the map's own key), so that a field is looked up by name only when it moved.
+    std::vector<uint32_t> ids_by_place_;
+    std::vector<const std::string*> field_names_;
     std::vector<FieldValue> values_;
     std::vector<char> present_;
     std::vector<char> seen_;
