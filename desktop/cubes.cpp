@@ -104,6 +104,10 @@ float radius_of(const Cubes::Instance& i) {
     return 0.5f * std::sqrt(glm::dot(x, x) + glm::dot(y, y) + glm::dot(z, z));
 }
 
+// Boxes at least this big about (metres from the centre to a corner: a figure's head, helmet, body and
+// limbs) are never left out for being small, so a far figure keeps its shape; only its details go.
+constexpr float kWhole = 0.2f;
+
 // Floor pieces overlap their neighbours by this much, so no seam can open between them.
 constexpr float kOverlap = 0.05f;
 
@@ -556,8 +560,8 @@ void Cubes::sort_in_view(const std::vector<Instance>& list, const Frustum& view,
         float key = glm::dot(c - eye, c - eye);
         if (!(key >= 0)) key = 3.0e38f;  // not a number: last, and the order stays strict
         const float d = std::sqrt(key);
-        if (d - r > drop_beyond) continue;  // wholly in the fog: the sky's colour either way
-        if (r < d * smallest) continue;     // too small to see from here
+        if (d - r > drop_beyond) continue;             // wholly in the fog: the sky's colour either way
+        if (r < kWhole && r < d * smallest) continue;  // a detail too small to see from here
         (d + r < plain_within ? order_ : far_order_)
             .push_back({nearest_first ? key : -key, static_cast<uint32_t>(n)});
     }

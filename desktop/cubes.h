@@ -113,8 +113,9 @@ class Cubes {
 
     // What the next draw sends, in order (no OpenGL needed): the boxes without fog, then the opaque
     // ones with fog, then the transparent ones. `draw` plans the same way.
-    // Boxes wholly beyond `fog_end` (the draw distance) are dropped, and opaque ones that would span
-    // less than `smallest` radians from the eye (a face's eye far off: a pixel or two at most).
+    // Boxes wholly beyond `fog_end` (the draw distance) are dropped, and opaque details (smaller than
+    // a head) that would span less than `smallest` radians from the eye (a face's eye far off: a pixel
+    // or two at most).
     void plan(const glm::mat4& view_proj, const glm::vec3& eye, float fog_start, float fog_end = 1e30f,
               float smallest = 0);
     const std::vector<Instance>& planned() const { return staging_; }

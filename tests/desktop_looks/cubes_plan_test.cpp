@@ -81,6 +81,30 @@ TEST(CubesPlan, OpaqueNearestFirstTransparentFarthestFirstTiesInQueueOrderAndUns
     EXPECT_EQ(tags(c.planned(), 0, c.planned().size()), (std::vector<int>{4, 3}));
 }
 
+TEST(CubesPlan, FarDetailsAreLeftOutButAFarFiguresHeadIsKept) {
+    struct Case {
+        const char* what;
+        float distance;
+        glm::vec3 half;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an eye near", 3, {0.025f, 0.015f, 0.005f}, true},
+        {"an eye far off", 80, {0.025f, 0.015f, 0.005f}, false},
+        {"a hand far off", 80, {0.05f, 0.05f, 0.06f}, false},
+        {"a head far off", 80, {0.13f, 0.14f, 0.13f}, true},
+        {"a head at the draw distance", 150, {0.13f, 0.14f, 0.13f}, true},
+    };
+    for (const Case& k : cases) {
+        Cubes c;
+        c.add(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0, 1.7f, k.distance)), 2.0f * k.half),
+              tag(1));
+        // As the window plans: under two and a half pixels of a 720-pixel-high view.
+        c.plan(camera(), {0, 1.7f, 0}, 40.0f, 160.0f, 2.5f * 2 * std::tan(glm::radians(32.5f)) / 720);
+        EXPECT_EQ(c.planned().size(), k.kept ? 1u : 0u) << k.what;
+    }
+}
+
 // Whether (x, z) on the floor's top lies on one of the planned floor pieces.
 bool covered(const std::vector<Cubes::Instance>& list, std::size_t from, std::size_t to, float x, float z) {
     for (std::size_t i = from; i < to; ++i) {
