@@ -5,11 +5,18 @@
 # per-frame times in build/desktop_frames.txt.
 #   BENCH_CPUS=A,B   the cores to pin to (default 2,3)
 #   BENCH_PRESET=P   the graphics preset to draw at (low, medium, high; default: as lockstep runs, medium)
+#   BENCH_BIN=PATH   the program to run (default: the release build, built first), so that an older
+#                    build kept aside can take turns with the new one
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target commando
+bin=${BENCH_BIN:-}
+if [ -z "$bin" ]; then
+  scripts/setup.sh
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target commando
+  bin=./build/release/commando
+fi
+mkdir -p build
 frames=build/desktop_frames.txt
 pin=()
 if command -v taskset >/dev/null 2>&1; then pin=(taskset -c "${BENCH_CPUS:-2,3}"); fi
@@ -21,7 +28,7 @@ if [ -n "${BENCH_PRESET:-}" ]; then
   printf '[graphics]\npreset = "%s"\n' "$BENCH_PRESET" >"$cfg/commando/settings.toml"
   export XDG_CONFIG_HOME=$cfg
 fi
-"${pin[@]}" xvfb-run -a -s "-screen 0 1280x720x24" ./build/release/commando play --window 1280x720 --no-vsync \
+"${pin[@]}" xvfb-run -a -s "-screen 0 1280x720x24" "$bin" play --window 1280x720 --no-vsync \
   --lockstep --script bench/mission34_fight.scn --timing "$frames" >/dev/null
 # Columns: frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms scene_ms shadow_ms opaque_ms
 # sky_ms clear_ms (the world's passes: the clear and the shadow map, the opaque boxes, the sky, the transparent; draw = world + 2D;
