@@ -304,7 +304,7 @@ bool Window::open() {
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
 
     std::string error;
-    // Made on a worker meanwhile; the renderers draw plain colours until `settle` gives them the
+    // Made after the first frame; the renderers draw plain colours until `settle` gives them the
     // textures.
     surfaces_.prepare(texture_texels(player_.settings()));
     Quality in_hand;

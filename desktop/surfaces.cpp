@@ -214,45 +214,47 @@ void make_surface(int layer, int size, std::vector<uint8_t>& out) {
 void Surfaces::prepare(int size) {
     shutdown();
     size_ = size;
-    const std::size_t layer_bytes = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
-    pixels_.assign(layer_bytes * kSurfaceLayers, 0);
+    pixels_.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4 * kSurfaceLayers, 0);
     made_ = 0;
     cancel_ = false;
-    const auto make_all = [this, size, layer_bytes] {
-        std::vector<uint8_t> one;
-        for (int layer = 0; layer < kSurfaceLayers && !cancel_; ++layer) {
-            make_surface(layer, size, one);
-            std::copy(one.begin(), one.end(),
-                      pixels_.begin() + static_cast<std::ptrdiff_t>(layer_bytes) * layer);
-            made_.store(layer + 1, std::memory_order_release);
-        }
-    };
-#if defined(__EMSCRIPTEN__)
-    (void)make_all;  // no threads in a page without cross-origin isolation: `step` makes them
-#else
-    try {
-        worker_ = std::thread(make_all);
-    } catch (const std::system_error&) {
-        // No thread to be had: `step` and `finish` make the layers here.
-    }
-#endif
+    started_ = false;
 }
 
 bool Surfaces::step() {
     if (size_ == 0 || done()) return true;
     const int made = made_.load(std::memory_order_acquire);
     if (made >= kSurfaceLayers) return true;
+#if !defined(__EMSCRIPTEN__)
+    // No threads in a page without cross-origin isolation: there each step makes a layer.
+    if (!started_) {
+        started_ = true;
+        try {
+            worker_ = std::thread([this] {
+                for (int layer = 0; layer < kSurfaceLayers && !cancel_; ++layer)
+                    make_layer(layer);
+            });
+            return false;
+        } catch (const std::system_error&) {
+            // No thread to be had: the layers are made here, a step at a time.
+        }
+    }
+#endif
     if (worker_.joinable()) return false;
-    std::vector<uint8_t> one;
-    make_surface(made, size_, one);
-    std::copy(one.begin(), one.end(), pixels_.begin() + static_cast<std::ptrdiff_t>(one.size()) * made);
-    made_.store(made + 1, std::memory_order_release);
+    make_layer(made);
     return made + 1 >= kSurfaceLayers;
+}
+
+void Surfaces::make_layer(int layer) {
+    std::vector<uint8_t> one;
+    make_surface(layer, size_, one);
+    std::copy(one.begin(), one.end(), pixels_.begin() + static_cast<std::ptrdiff_t>(one.size()) * layer);
+    made_.store(layer + 1, std::memory_order_release);
 }
 
 bool Surfaces::finish() {
     if (done() || size_ == 0) return texture_ != 0;
     if (worker_.joinable()) worker_.join();
+    started_ = true;  // what is left is made here
     while (!step()) {
     }
     glGenTextures(1, &texture_);

@@ -25,9 +25,9 @@ float surface_tile_metres(content::Material m);
 // the same bytes on every machine: the noise is integer hashing, no library random numbers.
 void make_surface(int layer, int size, std::vector<uint8_t>& out);
 
-// Making the layers takes a tenth of a second at 128 texels, too long to hold up the first frame: they
-// are made on a worker thread where there are threads (else a layer at a time, by `step`, between
-// frames), and uploaded when the world first needs them.
+// Making the layers takes a tenth of a second at 128 texels, too long to hold up the first frame: the
+// first `step` after it starts a worker thread on them where there are threads (else each step makes
+// a layer, between frames), and they are uploaded when the world first needs them.
 class Surfaces {
   public:
     Surfaces() = default;
@@ -35,11 +35,11 @@ class Surfaces {
     Surfaces(const Surfaces&) = delete;
     Surfaces& operator=(const Surfaces&) = delete;
 
-    // Starts making every layer at `size` texels a side (a power of two), dropping any texture made
-    // before. No OpenGL until `finish`.
+    // Makes ready to make every layer at `size` texels a side (a power of two), dropping any texture
+    // made before. No OpenGL until `finish`.
     void prepare(int size);
-    // Without a worker, makes the next layer. True once every layer is made (and then `finish` only
-    // uploads).
+    // The first call starts the worker; without one, each makes the next layer. True once every layer
+    // is made (and then `finish` only uploads).
     bool step();
     // Makes what is left (waiting for the worker) and uploads the layers with their mipmaps. True
     // when the texture is there; false when the driver refuses it.
@@ -52,11 +52,14 @@ class Surfaces {
     void shutdown();
 
   private:
+    void make_layer(int layer);
+
     unsigned texture_ = 0;
     int size_ = 0;
     std::vector<uint8_t> pixels_;  // every layer, one after the other, while they are being made
     std::atomic<int> made_{0};     // layers made so far
     std::atomic<bool> cancel_{false};
+    bool started_ = false;  // the worker was started (or there is none to be had)
     bool failed_ = false;
     std::thread worker_;
 };
