@@ -66,18 +66,8 @@ bool ParticlePass::init(std::string& error) {
         if (vs) glDeleteShader(vs);
         return false;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error = "the particle shader does not link";
-        return false;
-    }
+    program_ = link_program(vs, fs, "the particle shader", error);
+    if (!program_) return false;
     view_proj_ = glGetUniformLocation(program_, "u_view_proj");
     eye_ = glGetUniformLocation(program_, "u_eye");
 

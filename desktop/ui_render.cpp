@@ -56,20 +56,7 @@ unsigned build(const char* defines, std::string& error) {
         glDeleteShader(v);
         return 0;
     }
-    unsigned p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(p);
-        error = "the interface's shaders do not link";
-        return 0;
-    }
-    return p;
+    return link_program(v, f, "the interface's shaders", error);
 }
 
 // The attributes of ImDrawVert from vertex `first` of the bound buffer on.

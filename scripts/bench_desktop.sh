@@ -9,13 +9,7 @@
 #                    build kept aside can take turns with the new one
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${BENCH_BIN:-}
-if [ -z "$bin" ]; then
-  scripts/setup.sh
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target commando
-  bin=./build/release/commando
-fi
+. scripts/bench_bin.sh
 mkdir -p build
 frames=build/desktop_frames.txt
 pin=()

@@ -11,13 +11,7 @@
 #   BENCH_RUNS=N     how many starts (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${BENCH_BIN:-}
-if [ -z "$bin" ]; then
-  scripts/setup.sh
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target commando
-  bin=./build/release/commando
-fi
+. scripts/bench_bin.sh
 pin=()
 if command -v taskset >/dev/null 2>&1; then pin=(taskset -c "${BENCH_CPUS:-2,3}"); fi
 export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy
