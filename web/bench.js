@@ -1,6 +1,9 @@
 // The browser build's figures for docs/performance.md: the site's size gzip'd, the first frame after
-// the page script starts, the frame rate in a mission fight, and the game step's share of the frame.
-//   taskset -c 0,1 node web/bench.js     (two cores, as the goal is set)
+// the page script starts, the frame rate in mission 34's fight, and where a frame's time goes.
+//   taskset -c 0,1 node web/bench.js [--mission N] [--runs N] [--size WxH] [--query Q]
+// (two cores, as the goal is set). Mission 34 is reached as a player reaches it: the node build's
+// autoplay clears missions 0 to 33 on a new save, the save goes into the fresh profile's IndexedDB
+// before the page opens, and the page is played from the menu.
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
@@ -8,58 +11,84 @@ const zlib = require("node:zlib");
 const b = require("./tests/browser.js");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(`--${name}`);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+};
+const mission = Number(arg("mission", "34"));
+const runs = Number(arg("runs", "3"));
+const [width, height] = arg("size", "1280x720").split("x").map(Number);
+const query = arg("query", "");
+const save = mission > 0 ? b.cleared_save(`0-${mission - 1}`) : null;
 
-async function press(page, name) {
-  const w = await (await b.until(page, name, (n) => {
-    if (!window.Module || !Module.calledRun) return false;
-    const p = JSON.parse(Module.UTF8ToString(Module._commando_probe()));
-    return p && p.buttons.find((x) => x.name === n);
-  }, 60000, name)).jsonValue();
-  await page.mouse.click(w.x, w.y);
+// The window's frame times (`?timing`): the columns its first line names, the frames after the
+// mission's first ones (a line the game is still writing is left out).
+function timing_rows(text) {
+  const lines = text.split("\n");
+  const names = lines[0].split(" ");
+  return lines.slice(1, -1).filter((l) => l && !l.startsWith("#")).map((l) => l.split(" ").map(Number))
+    .filter((r) => r.length === names.length && r.every(Number.isFinite))
+    .map((r) => Object.fromEntries(names.map((n, i) => [n, r[i]])));
 }
 
 async function session(url, timing) {
-  const browser = await b.launch(b.fresh_profile());
+  const browser = await b.launch(b.fresh_profile(), { width, height });
   try {
-    const { page } = await b.open(browser, url + (timing ? "?timing" : ""), { width: 1280, height: 720 });
+    if (save) await b.put_save(browser, url, save);
+    const params = [query, timing ? "timing" : ""].filter(Boolean).join("&");
+    const { page, log } = await b.open(browser, url + (params ? "?" + params : ""), { width, height });
     await b.until(page, "the first frame", () => window.Module && Module.commandoFirstFrame > 0);
-    const first = await page.evaluate(() => Module.commandoFirstFrame - Module.commandoScriptStart);
-    for (const name of ["btnPlay", "btnLevel0", "btnStart", "btnBattle", "btnSkip"]) await press(page, name);
+    const marks = await page.evaluate(() => ({ first: Module.commandoFirstFrame - Module.commandoScriptStart,
+                                               ...(Module.commandoMarks || {}) }));
+    for (const name of ["btnPlay", `btnLevel${mission}`, "btnStart", "btnBattle", "btnSkip"]) await b.press(page, name);
     await sleep(1500);
-    const frames = await page.evaluate(() => new Promise((resolve) => {
+    const fps = await page.evaluate(() => new Promise((resolve) => {
       let n = 0;
       const t0 = performance.now();
       const tick = () => (performance.now() - t0 < 5000 ? (++n, requestAnimationFrame(tick)) : resolve(n / ((performance.now() - t0) / 1000)));
       requestAnimationFrame(tick);
     }));
-    let share = null;
+    let frame = null;
     if (timing) {
-      const text = await page.evaluate(() => new TextDecoder().decode(FS.readFile("/timing.txt")));
-      const rows = text.split("\n").slice(1).filter((l) => l && !l.startsWith("#")).map((l) => l.split(" ").map(Number));
-      const tail = rows.slice(-240);
-      const sum = (i) => tail.reduce((a, r) => a + r[i], 0);
-      share = { frame_ms: sum(0) / tail.length, step_ms: sum(1) / tail.length, share: sum(1) / sum(0) };
+      const rows = timing_rows(await page.evaluate(() => new TextDecoder().decode(FS.readFile("/timing.txt")))).slice(-240);
+      frame = {};
+      for (const k of Object.keys(rows[0] || {})) frame[k] = rows.reduce((a, r) => a + r[k], 0) / rows.length;
     }
-    return { first, fps: frames, share };
+    const picked = log.map((l) => /graphics: (.*)$/.exec(l)).filter(Boolean).map((m) => m[1]).pop();
+    return { marks, fps, frame, picked };
   } finally {
     await browser.close();
   }
 }
 
+const median = (xs) => [...xs].sort((a, c) => a - c)[Math.floor(xs.length / 2)];
+
 (async () => {
+  let total = 0;
   for (const f of ["commando.wasm", "commando.data", "commando.js"]) {
     const body = fs.readFileSync(path.join(b.site, f));
-    console.log(`${f}: ${body.length} bytes, ${zlib.gzipSync(body, { level: 9 }).length} gzip'd`);
+    const gz = zlib.gzipSync(body, { level: 9 }).length;
+    total += gz;
+    console.log(`${f}: ${body.length} bytes, ${gz} gzip'd`);
   }
+  console.log(`gzip'd together: ${(total / 1e6).toFixed(2)} MB`);
   const server = await b.serve(b.site, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
   try {
-    for (let i = 0; i < 3; ++i) {
-      const plain = await session(url, false);
-      console.log(`run ${i + 1}: first frame ${plain.first.toFixed(0)} ms after the page script, mission 0 fight ${plain.fps.toFixed(1)} fps`);
+    const firsts = [], rates = [];
+    for (let i = 0; i < runs; ++i) {
+      const r = await session(url, false);
+      firsts.push(r.marks.first);
+      rates.push(r.fps);
+      const marks = Object.entries(r.marks).filter(([k]) => k !== "first").map(([k, v]) => `${k} ${v.toFixed(0)}`).join(", ");
+      console.log(`run ${i + 1}: first frame ${r.marks.first.toFixed(0)} ms after the page script${marks ? ` (${marks})` : ""}, ` +
+                  `mission ${mission} fight ${r.fps.toFixed(1)} fps at ${width}x${height}, graphics ${r.picked}`);
     }
-    const timed = await session(url, true);
-    console.log(`step: ${timed.share.step_ms.toFixed(3)} ms of ${timed.share.frame_ms.toFixed(2)} ms a frame (${(100 * timed.share.share).toFixed(2)} %)`);
+    console.log(`median: first frame ${median(firsts).toFixed(0)} ms, mission ${mission} fight ${median(rates).toFixed(1)} fps`);
+    const { frame: f } = await session(url, true);
+    console.log(`step: ${f.step_ms.toFixed(3)} ms of ${f.frame_ms.toFixed(2)} ms a frame (${(100 * f.step_ms / f.frame_ms).toFixed(2)} %)`);
+    console.log(`frame, with glFinish: world ${f.world_ms.toFixed(2)} ms (shadow ${f.shadow_ms.toFixed(2)}, opaque ${f.opaque_ms.toFixed(2)}, ` +
+                `sky ${f.sky_ms.toFixed(2)}), the rest of the draw ${(f.draw_ms - f.world_ms).toFixed(2)} ms, present ${f.present_ms.toFixed(2)} ms`);
   } finally {
     server.close();
   }

@@ -4,10 +4,12 @@
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
+const { execFileSync } = require("node:child_process");
 const { serve } = require("../serve.js");
 
 const root = path.resolve(__dirname, "../..");
 const site = process.env.COMMANDO_SITE || path.join(root, "build/web/site");
+const node_command = path.join(root, "build/web/node/commando.js");
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 
 // Why the page tests cannot run here, or false.
@@ -48,6 +50,57 @@ async function open(browser, url, viewport) {
   return { page, log };
 }
 
+// The save of a player who has cleared missions 0 to 33 (mission 34 open), made as that player would:
+// the node build's autoplay plays them on a new save file. Its bytes.
+function cleared_save(missions = "0-33") {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "commando-cleared-"));
+  const file = path.join(dir, "save.db");
+  execFileSync(process.execPath, [node_command, "autoplay", "--save", file, "--missions", missions, "--quiet"],
+               { stdio: ["ignore", "ignore", "inherit"] });
+  const bytes = fs.readFileSync(file);
+  fs.rmSync(dir, { recursive: true, force: true });
+  return bytes;
+}
+
+// Puts a save file where the page finds it, before the game opens: the page keeps /save in IndexedDB
+// (the compiler's IDBFS layout: a database named after the mount, one store of paths, each a folder's or
+// a file's mode, time and bytes), and the game's save is /save/commando/save.db.
+async function put_save(browser, url, bytes) {
+  const page = await browser.newPage();
+  try {
+    // a file of the same origin that does not start the game
+    await page.goto(url + "icon.svg", { waitUntil: "load" });
+    await page.evaluate((data) => new Promise((resolve, reject) => {
+      const open = indexedDB.open("/save", 21);
+      open.onupgradeneeded = () => open.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp", { unique: false });
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const tx = db.transaction(["FILE_DATA"], "readwrite");
+        const store = tx.objectStore("FILE_DATA");
+        const now = new Date();
+        store.put({ timestamp: now, mode: 0o40755 }, "/save/commando");
+        store.put({ timestamp: now, mode: 0o100644, contents: new Uint8Array(data) }, "/save/commando/save.db");
+        tx.oncomplete = () => (db.close(), resolve());
+        tx.onerror = () => reject(tx.error);
+      };
+    }), [...bytes]);
+  } finally {
+    await page.close();
+  }
+}
+
+// Presses a button the game shows (a click, or a tap) once it takes a press.
+async function press(page, name, how = "click") {
+  const w = await (await until(page, name, (n) => {
+    if (!window.Module || !Module.calledRun) return false;
+    const p = JSON.parse(Module.UTF8ToString(Module._commando_probe()));
+    return p && p.buttons.find((x) => x.name === n);
+  }, 60000, name)).jsonValue();
+  if (how === "tap") await page.touchscreen.tap(w.x, w.y);
+  else await page.mouse.click(w.x, w.y);
+}
+
 // Waits until the game has drawn frames and its view names a screen (the page test hook).
 async function until(page, what, fn, timeout = 60000, ...args) {
   try {
@@ -57,4 +110,4 @@ async function until(page, what, fn, timeout = 60000, ...args) {
   }
 }
 
-module.exports = { root, site, missing, fresh_profile, launch, open, until, serve };
+module.exports = { root, site, missing, fresh_profile, launch, open, until, press, serve, cleared_save, put_save };
