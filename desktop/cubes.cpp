@@ -856,6 +856,9 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     };
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
+    // The world may be drawn into a target of its own (a smaller one): back to it after the map.
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     GLfloat range[2];
     glGetFloatv(GL_DEPTH_RANGE, range);
     // The map's depths as the lookups compare them: the whole range, whatever the camera's slice.
@@ -949,7 +952,7 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     depth_range(range[0], range[1]);
     const glm::mat4 to_texture =

@@ -40,6 +40,7 @@
 #include "desktop/touch.h"
 #include "desktop/ui_render.h"
 #include "desktop/world.h"
+#include "desktop/world_target.h"
 #include "desktop/xclick.h"
 #include "replay/recorder.h"
 #include "view/input.h"
@@ -140,6 +141,7 @@ class Window {
     bool interactive_frame();
     void end_interactive();
     const view::SceneView& view() const { return view_; }
+    const Settings& settings() const { return player_.settings(); }
     bool widget_centre(const std::string& name, float& x, float& y);
     void pointer_released();
     int play_script();
@@ -222,10 +224,13 @@ class Window {
     std::unique_ptr<std::ofstream> timing_;
     Clock::time_point last_shown_ = Clock::now();
     double world_ms_ = 0;
-    // The world's drawing in the first frames of a mission, while the preset is automatic.
+    // The world's drawing in the first frames of a mission, while the preset or the resolution is
+    // automatic.
     std::array<double, 24> pick_ms_{};
     std::size_t picks_ = 0;
     GraphicsPreset picked_ = GraphicsPreset::automatic;
+    Resolution picked_resolution_ = Resolution::automatic;
+    WorldTarget world_target_;
     long long drawn_ = 0;
     // Milliseconds from the program's start to open(), to its window's OpenGL, to its end.
     std::array<double, 3> start_ms_{};
@@ -380,6 +385,7 @@ void Window::shutdown() {
         ImGui::DestroyContext();
         imgui_ = false;
     }
+    world_target_.shutdown();
     cubes_.shutdown();
     particles_.shutdown();
     gun_.shutdown();
@@ -601,8 +607,9 @@ void Window::device_frame(content::Game& game) {
 }
 
 void Window::apply_graphics() {
-    player_.keep_graphics(picked_);
+    player_.keep_graphics(picked_, picked_resolution_);
     picked_ = GraphicsPreset::automatic;
+    picked_resolution_ = Resolution::automatic;
     const Settings& s = player_.settings();
     const int texels = texture_texels(s);
     if (texels != surfaces_.size()) {
@@ -657,10 +664,16 @@ void Window::draw(float alpha, double world_time) {
     const bool world_now = view_.camera.present || view_.store.shown;
     if ((!surfaces_.done() || warmed_ < 4) && (world_now || drawn_ > 0)) settle(world_now);
     glViewport(0, 0, width_, height_);
+    // The world at the resolution's share of the window's pixels, stretched over the window by the 2D
+    // layer, which draws the rest of itself at all of them.
+    const float scale = o_.page_scales ? 1.0f : resolution_scale(player_.settings().resolution);
+    const int world_w = WorldTarget::scaled(width_, scale), world_h = WorldTarget::scaled(height_, scale);
+    const bool scaled = view_.camera.present && scale < 1 && width_ > 0 && height_ > 0 &&
+                        world_target_.begin(world_w, world_h);
     Lighting light = world_.lighting();
     light.time = static_cast<float>(world_time);
     light.pixel = 2 * std::tan(glm::radians(player_.settings().field_of_view) / 2) /
-                  static_cast<float>(std::max(height_, 1));
+                  static_cast<float>(std::max(scaled ? world_h : height_, 1));
     if (view_.camera.present)
         glClearColor(light.sky.r, light.sky.g, light.sky.b, 1);
     else
@@ -697,10 +710,14 @@ void Window::draw(float alpha, double world_time) {
         }
         depth_range(0.0, 1.0);
     }
-    // An automatic preset is picked by how fast the world draws at medium over a mission's first
-    // frames (not in lockstep, whose pictures must repeat: it keeps medium).
-    const bool picking = player_.settings().graphics == GraphicsPreset::automatic && !o_.lockstep &&
-                         view_.camera.present && !view_.scene_changed;
+    if (scaled) world_target_.end(width_, height_);
+    // An automatic preset and resolution are picked by how fast the world draws (at medium, and at all
+    // of the window's pixels) over a mission's first frames (not in lockstep, whose pictures must
+    // repeat: it keeps medium and all the pixels).
+    const Settings& now = player_.settings();
+    const bool picking =
+        (now.graphics == GraphicsPreset::automatic || now.resolution == Resolution::automatic) &&
+        !o_.lockstep && view_.camera.present && !view_.scene_changed;
     if (timing_ || picking) {
         // Split the frame's drawing between the world and the 2D layer for the figures.
         glFinish();
@@ -715,8 +732,25 @@ void Window::draw(float alpha, double world_time) {
             picked_ = median < 3.0   ? GraphicsPreset::high
                       : median < 7.0 ? GraphicsPreset::medium
                                      : GraphicsPreset::low;
-            err_ << "commando play: graphics: " << kGraphicsNames[static_cast<int>(picked_)]
-                 << " (the world drew in " << median << " ms a frame at medium)\n";
+            // Slower than medium wants (a software renderer), a page's pixels go too, each step about a
+            // half of them. A window keeps them all: stretching its own smaller target costs a software
+            // renderer about what the world's pixels do, while the page's canvas is stretched by the
+            // browser as it composites it anyway.
+            picked_resolution_ = !o_.page_scales || median < 7.0 ? Resolution::full
+                                 : median < 14.0                 ? Resolution::r70
+                                                                 : Resolution::half;
+            const GraphicsPreset drawn =
+                now.graphics == GraphicsPreset::automatic ? GraphicsPreset::medium : now.graphics;
+            if (now.graphics != GraphicsPreset::automatic) picked_ = GraphicsPreset::automatic;
+            if (now.resolution != Resolution::automatic) picked_resolution_ = Resolution::automatic;
+            err_ << "commando play: graphics: "
+                 << kGraphicsNames[static_cast<int>(picked_ == GraphicsPreset::automatic ? now.graphics
+                                                                                         : picked_)]
+                 << ", resolution "
+                 << kResolutionNames[static_cast<int>(
+                        picked_resolution_ == Resolution::automatic ? now.resolution : picked_resolution_)]
+                 << " (the world drew in " << median << " ms a frame at "
+                 << kGraphicsNames[static_cast<int>(drawn)] << ")\n";
         }
     }
     ImGuiIO& io = ImGui::GetIO();
@@ -725,6 +759,10 @@ void Window::draw(float alpha, double world_time) {
     player_.before_frame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
+    if (scaled)
+        ImGui::GetBackgroundDrawList()->AddImage(
+            reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(world_target_.texture())), ImVec2(0, 0),
+            ImVec2(static_cast<float>(width_), static_cast<float>(height_)), ImVec2(0, 1), ImVec2(1, 0));
     feedback_.draw(ImGui::GetBackgroundDrawList(), view_, player_.aim(), world_vp_,
                    static_cast<float>(width_), static_cast<float>(height_), world_time);
     screens_.set_scoped(player_.aim().scoped());
@@ -1160,6 +1198,10 @@ bool PlaySession::widget_centre(const std::string& name, float& x, float& y) con
 
 void PlaySession::pointer_released() {
     impl_->window.pointer_released();
+}
+
+float PlaySession::resolution() const {
+    return resolution_scale(impl_->window.settings().resolution);
 }
 
 bool PlaySession::frame() {

@@ -77,6 +77,9 @@ struct PlayOptions {
     // window closes at the end.
     content::Game* replay_game = nullptr;
     std::function<bool()> replay_step;
+    // The page draws the whole picture at the resolution's share of its pixels (the browser stretches
+    // the canvas, as it composites it anyway), so the window keeps no smaller target for the world.
+    bool page_scales = false;
 };
 
 // Opens the window and plays until the player quits, the script ends or the frames are run. Exit
@@ -108,6 +111,9 @@ class PlaySession {
     // The pointer was let go by someone else (a browser's Escape ends its pointer lock, and the page
     // never sees the key): in a mission the next step pauses, as when the window loses the focus.
     void pointer_released();
+    // The share of the window's pixels a side the settings' resolution asks for (1 for auto before its
+    // pick), for a page that scales its canvas.
+    float resolution() const;
 
   private:
     struct Impl;

@@ -24,11 +24,15 @@ PlayerControls::PlayerControls(std::ostream& err)
     graphics_had_ = graphics_detail(s);
 }
 
-void PlayerControls::keep_graphics(GraphicsPreset picked) {
+void PlayerControls::keep_graphics(GraphicsPreset picked, Resolution picked_resolution) {
     Settings& s = store_.settings();
     bool changed = false;
     if (picked != GraphicsPreset::automatic && s.graphics == GraphicsPreset::automatic) {
         s.graphics = picked;
+        changed = true;
+    }
+    if (picked_resolution != Resolution::automatic && s.resolution == Resolution::automatic) {
+        s.resolution = picked_resolution;
         changed = true;
     }
     changed = follow_graphics(s, graphics_was_, graphics_had_) || changed;

@@ -43,8 +43,10 @@ class PlayerControls {
     // The sights, stepped with each step's input.
     const Aim& aim() const { return aim_; }
     // Once a frame: the graphics preset and its details kept agreeing (the file written when they
-    // change); `picked`, unless automatic, replaces an automatic preset with the one the game chose.
-    void keep_graphics(GraphicsPreset picked = GraphicsPreset::automatic);
+    // change); `picked` and `picked_resolution`, unless automatic, replace an automatic preset and
+    // resolution with the ones the game chose.
+    void keep_graphics(GraphicsPreset picked = GraphicsPreset::automatic,
+                       Resolution picked_resolution = Resolution::automatic);
 
     // One window event. True when it was taken here (the settings screen's, a controller coming or
     // going, the settings button) and the loop's own handling must skip it. `captured`: the pointer is

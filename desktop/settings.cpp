@@ -247,6 +247,21 @@ GraphicsDetail preset_detail(GraphicsPreset p) {
     }
 }
 
+float resolution_scale(Resolution r) {
+    switch (r) {
+        case Resolution::r85:
+            return 0.85f;
+        case Resolution::r70:
+            return 0.7f;
+        case Resolution::half:
+            return 0.5f;
+        case Resolution::automatic:
+        case Resolution::full:
+            break;
+    }
+    return 1.0f;
+}
+
 GraphicsDetail graphics_detail(const Settings& s) {
     return {s.shadow_size, s.texture_size, s.particles, s.draw_distance};
 }

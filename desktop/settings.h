@@ -28,6 +28,9 @@ enum class GraphicsPreset : std::uint8_t { automatic, low, medium, high, custom 
 enum class ShadowSize : std::uint8_t { off, s512, s1024, s2048 };
 enum class TextureSize : std::uint8_t { plain, t64, t128, t256 };
 enum class ParticleAmount : std::uint8_t { few, some, many };
+// How many of the window's pixels the world is drawn at (the interface always at all of them); auto is
+// picked with the graphics from how fast a mission's first frames draw.
+enum class Resolution : std::uint8_t { automatic, full, r85, r70, half };
 
 // The player's settings. Each one is a member here and a row of kSettingRows below, which gives its
 // default, range, file key and screen label: the file reader and writer, the settings screen and the
@@ -74,6 +77,7 @@ struct Settings {
     TextureSize texture_size;
     ParticleAmount particles;
     int draw_distance;  // metres, where the fog hides everything
+    Resolution resolution;
 
     Keymap bindings = Keymap::defaults();
 
@@ -152,6 +156,7 @@ inline constexpr std::array<std::string_view, 5> kGraphicsNames{"auto", "low", "
 inline constexpr std::array<std::string_view, 4> kShadowSizeNames{"off", "512", "1024", "2048"};
 inline constexpr std::array<std::string_view, 4> kTextureSizeNames{"plain", "64", "128", "256"};
 inline constexpr std::array<std::string_view, 3> kParticlesNames{"few", "some", "many"};
+inline constexpr std::array<std::string_view, 5> kResolutionNames{"auto", "100%", "85%", "70%", "50%"};
 
 // Every setting. Within a section, rows show and are written in this order. A new setting is a member of
 // Settings, a row here, and the code that uses it.
@@ -410,6 +415,14 @@ inline constexpr std::array kSettingRows{
                .hi = 300,
                .step = 10,
                .format = "%d m"},
+    SettingRow{.section = "graphics",
+               .key = "resolution",
+               .label = "Resolution",
+               .help = "of the world, a share of the window's pixels a side (the interface keeps them all); "
+                       "auto: picked from how fast a mission's first frames draw",
+               .control = SettingControl::list,
+               .choice = choice_of<&Settings::resolution>(),
+               .names = kResolutionNames},
 };
 
 // The table's own rules, checked as it compiles: one accessor a row, its section known, no key twice,
@@ -447,6 +460,8 @@ struct GraphicsDetail {
     bool operator==(const GraphicsDetail&) const = default;
 };
 GraphicsDetail preset_detail(GraphicsPreset p);
+// The share of the window's pixels a side the world is drawn at: auto before its pick draws them all.
+float resolution_scale(Resolution r);
 GraphicsDetail graphics_detail(const Settings& s);
 // Keeps the preset and its details agreeing after a change from preset `was` with details `had`: a
 // preset chosen sets its details; a detail changed makes the preset custom. True when it changed `s`.

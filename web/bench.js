@@ -1,6 +1,7 @@
 // The browser build's figures for docs/performance.md: the site's size gzip'd, the first frame after
 // the page script starts, the frame rate in mission 34's fight, and where a frame's time goes.
-//   taskset -c 0,1 node web/bench.js [--mission N] [--runs N] [--size WxH] [--query Q]
+//   taskset -c 0,1 node web/bench.js [--mission N] [--runs N] [--size WxH] [--query Q] [--settings TOML]
+//                                         [--start-only]
 // (two cores, as the goal is set). Mission 34 is reached as a player reaches it: the node build's
 // autoplay clears missions 0 to 33 on a new save, the save goes into the fresh profile's IndexedDB
 // before the page opens, and the page is played from the menu.
@@ -19,6 +20,9 @@ const mission = Number(arg("mission", "34"));
 const runs = Number(arg("runs", "3"));
 const [width, height] = arg("size", "1280x720").split("x").map(Number);
 const query = arg("query", "");
+// a settings file for the profile, e.g. '[graphics]\npreset = "low"\nresolution = "70%"'
+const settings = arg("settings", "").replace(/\\n/g, "\n");
+const start_only = process.argv.includes("--start-only");  // the first frame alone
 const save = mission > 0 ? b.cleared_save(`0-${mission - 1}`) : null;
 
 // The window's frame times (`?timing`): the columns its first line names, the frames after the
@@ -31,23 +35,60 @@ function timing_rows(text) {
     .map((r) => Object.fromEntries(names.map((n, i) => [n, r[i]])));
 }
 
+// The CPU time each kind of the browser's processes has used so far, in ms (the GPU process runs the
+// software renderer, the renderer runs the page and the game): on a shared machine a frame's CPU time
+// moves less with the other work than its wall time does.
+function cpu_ms(browser) {
+  const ticks = 100;  // the kernel's clock ticks a second (getconf CLK_TCK)
+  const root = browser.process().pid;
+  const kids = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      kids.set(Number(name), { ppid: Number(f[1]), ms: ((Number(f[11]) + Number(f[12])) * 1000) / ticks });
+    } catch {}
+  }
+  const out = { gpu: 0, renderer: 0, other: 0 };
+  const mine = (pid) => { for (let p = pid; p > 1; p = kids.get(p)?.ppid ?? 0) if (p === root) return true; return false; };
+  for (const [pid, k] of kids) {
+    if (!mine(pid)) continue;
+    let type = "other";
+    try {
+      const m = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, "utf8"));
+      if (m && m[1] === "gpu-process") type = "gpu";
+      else if (m && m[1] === "renderer") type = "renderer";
+    } catch {}
+    out[type] += k.ms;
+  }
+  return out;
+}
+
 async function session(url, timing) {
   const browser = await b.launch(b.fresh_profile(), { width, height });
   try {
-    if (save) await b.put_save(browser, url, save);
+    const files = {};
+    if (save) files["commando/save.db"] = save;
+    if (settings) files["config/commando/settings.toml"] = settings;
+    if (Object.keys(files).length) await b.put_files(browser, url, files);
     const params = [query, timing ? "timing" : ""].filter(Boolean).join("&");
     const { page, log } = await b.open(browser, url + (params ? "?" + params : ""), { width, height });
     await b.until(page, "the first frame", () => window.Module && Module.commandoFirstFrame > 0);
     const marks = await page.evaluate(() => ({ first: Module.commandoFirstFrame - Module.commandoScriptStart,
                                                ...(Module.commandoMarks || {}) }));
+    if (start_only) return { marks, fps: NaN, cpu: null, frame: null, picked: "-" };
     for (const name of ["btnPlay", `btnLevel${mission}`, "btnStart", "btnBattle", "btnSkip"]) await b.press(page, name);
     await sleep(1500);
-    const fps = await page.evaluate(() => new Promise((resolve) => {
+    const before = cpu_ms(browser);
+    const { fps, frames } = await page.evaluate(() => new Promise((resolve) => {
       let n = 0;
       const t0 = performance.now();
-      const tick = () => (performance.now() - t0 < 5000 ? (++n, requestAnimationFrame(tick)) : resolve(n / ((performance.now() - t0) / 1000)));
+      const tick = () => (performance.now() - t0 < 5000 ? (++n, requestAnimationFrame(tick)) : resolve({ fps: n / ((performance.now() - t0) / 1000), frames: n }));
       requestAnimationFrame(tick);
     }));
+    const after = cpu_ms(browser);
+    const cpu = Object.fromEntries(Object.keys(after).map((k) => [k, (after[k] - before[k]) / frames]));
     let frame = null;
     if (timing) {
       const rows = timing_rows(await page.evaluate(() => new TextDecoder().decode(FS.readFile("/timing.txt")))).slice(-240);
@@ -55,7 +96,7 @@ async function session(url, timing) {
       for (const k of Object.keys(rows[0] || {})) frame[k] = rows.reduce((a, r) => a + r[k], 0) / rows.length;
     }
     const picked = log.map((l) => /graphics: (.*)$/.exec(l)).filter(Boolean).map((m) => m[1]).pop();
-    return { marks, fps, frame, picked };
+    return { marks, fps, cpu, frame, picked };
   } finally {
     await browser.close();
   }
@@ -82,9 +123,12 @@ const median = (xs) => [...xs].sort((a, c) => a - c)[Math.floor(xs.length / 2)];
       rates.push(r.fps);
       const marks = Object.entries(r.marks).filter(([k]) => k !== "first").map(([k, v]) => `${k} ${v.toFixed(0)}`).join(", ");
       console.log(`run ${i + 1}: first frame ${r.marks.first.toFixed(0)} ms after the page script${marks ? ` (${marks})` : ""}, ` +
-                  `mission ${mission} fight ${r.fps.toFixed(1)} fps at ${width}x${height}, graphics ${r.picked}`);
+                  `mission ${mission} fight ${r.fps.toFixed(1)} fps at ${width}x${height}, graphics ${r.picked}` +
+                  (r.cpu ? `; CPU a frame: GPU process ${r.cpu.gpu.toFixed(1)} ms, renderer ${r.cpu.renderer.toFixed(1)} ms, ` +
+                           `other ${r.cpu.other.toFixed(1)} ms` : ""));
     }
     console.log(`median: first frame ${median(firsts).toFixed(0)} ms, mission ${mission} fight ${median(rates).toFixed(1)} fps`);
+    if (start_only) return;
     const { frame: f } = await session(url, true);
     console.log(`step: ${f.step_ms.toFixed(3)} ms of ${f.frame_ms.toFixed(2)} ms a frame (${(100 * f.step_ms / f.frame_ms).toFixed(2)} %)`);
     console.log(`frame, with glFinish: world ${f.world_ms.toFixed(2)} ms (shadow ${f.shadow_ms.toFixed(2)}, opaque ${f.opaque_ms.toFixed(2)}, ` +

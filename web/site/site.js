@@ -17,6 +17,8 @@
   var Module = {
     canvas: canvas,
     commandoScriptStart: started,
+    // When each step of the start came, in ms after this script started (for the benchmark).
+    commandoMarks: {},
     commandoTiming: /[?&]timing\b/.test(location.search),
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
@@ -27,6 +29,7 @@
       if (text) status.textContent = text.replace(/\s*\(.*\)$/, "…");
     },
     onRuntimeInitialized: function () {
+      Module.commandoMarks.runtime = performance.now() - started;
       fill.style.width = "100%";
       cover.classList.add("gone");
       canvas.focus();
@@ -34,6 +37,23 @@
     onAbort: function (what) { show_error("The game stopped: " + what); },
   };
   window.Module = Module;
+
+  // The game's resolution setting: the canvas's drawing buffer gets that share of the screen's pixels a
+  // side. The game sizes its canvas by the pixel ratio, which is read through here, and a resize makes
+  // it size it again.
+  var ratio = Object.getOwnPropertyDescriptor(window, "devicePixelRatio") ||
+              Object.getOwnPropertyDescriptor(Window.prototype, "devicePixelRatio");
+  var resolution = 1;
+  if (ratio && ratio.get && ratio.configurable) {
+    Object.defineProperty(window, "devicePixelRatio", {
+      configurable: true,
+      get: function () { return (ratio.get.call(window) || 1) * resolution; },
+    });
+    Module.commandoSetResolution = function (scale) {
+      resolution = scale;
+      window.dispatchEvent(new Event("resize"));
+    };
+  }
   window.addEventListener("error", function (e) { console.error("commando: " + e.message); });
 
   // A touch is the game's alone: no mouse events made from it (a tap would also click or aim), no
@@ -75,6 +95,7 @@
     var script = document.createElement("script");
     script.src = "commando.js";
     script.onerror = function () { show_error("The game could not be loaded."); };
+    script.onload = function () { Module.commandoMarks.loader = performance.now() - started; };
     document.body.appendChild(script);
   }
 

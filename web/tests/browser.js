@@ -24,8 +24,15 @@ function missing() {
   return false;
 }
 
+// A new profile folder, removed when this process ends (each is some megabytes).
+const profiles = [];
+process.on("exit", () => {
+  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+});
 function fresh_profile() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), "commando-chromium-"));
+  const p = fs.mkdtempSync(path.join(os.tmpdir(), "commando-chromium-"));
+  profiles.push(p);
+  return p;
 }
 
 async function launch(profile, viewport = { width: 1280, height: 720 }) {
@@ -62,15 +69,22 @@ function cleared_save(missions = "0-33") {
   return bytes;
 }
 
-// Puts a save file where the page finds it, before the game opens: the page keeps /save in IndexedDB
-// (the compiler's IDBFS layout: a database named after the mount, one store of paths, each a folder's or
-// a file's mode, time and bytes), and the game's save is /save/commando/save.db.
-async function put_save(browser, url, bytes) {
+// Puts files where the page finds them, before the game opens: the page keeps /save in IndexedDB (the
+// compiler's IDBFS layout: a database named after the mount, one store of paths, each a folder's or a
+// file's mode, time and bytes). The game's save is /save/commando/save.db, its settings
+// /save/config/commando/settings.toml. `files`: path under /save to bytes (a Buffer) or text.
+async function put_files(browser, url, files) {
+  const entries = {};
+  for (const [name, body] of Object.entries(files)) {
+    const parts = name.split("/").filter(Boolean);
+    for (let i = 1; i < parts.length; ++i) entries["/save/" + parts.slice(0, i).join("/")] = null;
+    entries["/save/" + parts.join("/")] = [...(typeof body === "string" ? Buffer.from(body) : body)];
+  }
   const page = await browser.newPage();
   try {
     // a file of the same origin that does not start the game
     await page.goto(url + "icon.svg", { waitUntil: "load" });
-    await page.evaluate((data) => new Promise((resolve, reject) => {
+    await page.evaluate((entries) => new Promise((resolve, reject) => {
       const open = indexedDB.open("/save", 21);
       open.onupgradeneeded = () => open.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp", { unique: false });
       open.onerror = () => reject(open.error);
@@ -79,12 +93,12 @@ async function put_save(browser, url, bytes) {
         const tx = db.transaction(["FILE_DATA"], "readwrite");
         const store = tx.objectStore("FILE_DATA");
         const now = new Date();
-        store.put({ timestamp: now, mode: 0o40755 }, "/save/commando");
-        store.put({ timestamp: now, mode: 0o100644, contents: new Uint8Array(data) }, "/save/commando/save.db");
+        for (const [path, bytes] of Object.entries(entries))
+          store.put(bytes ? { timestamp: now, mode: 0o100644, contents: new Uint8Array(bytes) } : { timestamp: now, mode: 0o40755 }, path);
         tx.oncomplete = () => (db.close(), resolve());
         tx.onerror = () => reject(tx.error);
       };
-    }), [...bytes]);
+    }), entries);
   } finally {
     await page.close();
   }
@@ -110,4 +124,4 @@ async function until(page, what, fn, timeout = 60000, ...args) {
   }
 }
 
-module.exports = { root, site, missing, fresh_profile, launch, open, until, press, serve, cleared_save, put_save };
+module.exports = { root, site, missing, fresh_profile, launch, open, until, press, serve, cleared_save, put_files };

@@ -98,3 +98,38 @@ test("the page reaches the menu, and a click and a tap do what press does", { sk
     server.close();
   }
 });
+
+// A player who has cleared the campaign (the node build's autoplay, its save put in the profile) opens
+// mission 34 from the menu. Its first frames pick the graphics and the resolution on this software
+// WebGL: the canvas's drawing buffer takes the picked share of the page's pixels, the page stays its
+// size, the buttons still take a click where they are drawn, and the settings file keeps the pick.
+test("mission 34 from a cleared save; the picked resolution sizes the canvas", { skip, timeout: 240000 }, async () => {
+  const { server, url, browser } = await serve_and_launch();
+  try {
+    await b.put_files(browser, url, { "commando/save.db": b.cleared_save() });
+    const { page, log } = await b.open(browser, url, { width: 1280, height: 720 });
+    for (const name of ["btnPlay", "btnLevel34", "btnStart", "btnBattle", "btnSkip"]) await b.press(page, name);
+    assert.strictEqual((await probe(page)).scene, 35, "mission 34 is scene 35");
+    const picked = await b.until(page, "the settings file with the pick", () => {
+      try {
+        const text = new TextDecoder().decode(FS.readFile("/save/config/commando/settings.toml"));
+        const m = /^resolution = "(\d+)%"/m.exec(text);
+        return m && Number(m[1]);
+      } catch {
+        return false;
+      }
+    }, 60000).then((h) => h.jsonValue());
+    assert.ok(log.some((l) => new RegExp(`resolution ${picked}%`).test(l)), `the pick is logged (${log.slice(-3).join(" | ")})`);
+    const size = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height,
+                                              cw: Module.canvas.clientWidth, ch: Module.canvas.clientHeight }));
+    assert.deepStrictEqual([size.cw, size.ch], [1280, 720], "the page's canvas keeps its size");
+    assert.deepStrictEqual([size.w, size.h], [Math.floor(1280 * picked / 100), Math.floor(720 * picked / 100)],
+                           `the drawing buffer at ${picked}%`);
+    // a click on pause still lands on it
+    await b.press(page, "btnPause");
+    await b.until(page, "the pause", () => JSON.parse(Module.UTF8ToString(Module._commando_probe())).time_scale === 0, 30000);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+});
