@@ -73,11 +73,14 @@ async function session(url, timing) {
     if (settings) files["config/commando/settings.toml"] = settings;
     if (Object.keys(files).length) await b.put_files(browser, url, files);
     const params = [query, timing ? "timing" : ""].filter(Boolean).join("&");
+    const opening = cpu_ms(browser);
     const { page, log } = await b.open(browser, url + (params ? "?" + params : ""), { width, height });
     await b.until(page, "the first frame", () => window.Module && Module.commandoFirstFrame > 0);
+    const opened = cpu_ms(browser);
+    const start_cpu = Object.fromEntries(Object.keys(opened).map((k) => [k, opened[k] - opening[k]]));
     const marks = await page.evaluate(() => ({ first: Module.commandoFirstFrame - Module.commandoScriptStart,
                                                ...(Module.commandoMarks || {}) }));
-    if (start_only) return { marks, fps: NaN, cpu: null, frame: null, picked: "-" };
+    if (start_only) return { marks, start_cpu, fps: NaN, cpu: null, frame: null, picked: "-" };
     for (const name of ["btnPlay", `btnLevel${mission}`, "btnStart", "btnBattle", "btnSkip"]) await b.press(page, name);
     await sleep(1500);
     const before = cpu_ms(browser);
@@ -96,7 +99,7 @@ async function session(url, timing) {
       for (const k of Object.keys(rows[0] || {})) frame[k] = rows.reduce((a, r) => a + r[k], 0) / rows.length;
     }
     const picked = log.map((l) => /graphics: (.*)$/.exec(l)).filter(Boolean).map((m) => m[1]).pop();
-    return { marks, fps, cpu, frame, picked };
+    return { marks, start_cpu, fps, cpu, frame, picked };
   } finally {
     await browser.close();
   }
@@ -122,7 +125,9 @@ const median = (xs) => [...xs].sort((a, c) => a - c)[Math.floor(xs.length / 2)];
       firsts.push(r.marks.first);
       rates.push(r.fps);
       const marks = Object.entries(r.marks).filter(([k]) => k !== "first").map(([k, v]) => `${k} ${v.toFixed(0)}`).join(", ");
-      console.log(`run ${i + 1}: first frame ${r.marks.first.toFixed(0)} ms after the page script${marks ? ` (${marks})` : ""}, ` +
+      const c = r.start_cpu;
+      console.log(`run ${i + 1}: first frame ${r.marks.first.toFixed(0)} ms after the page script${marks ? ` (${marks})` : ""}` +
+                  ` (CPU until then: renderer ${c.renderer.toFixed(0)} ms, GPU process ${c.gpu.toFixed(0)} ms, other ${c.other.toFixed(0)} ms), ` +
                   `mission ${mission} fight ${r.fps.toFixed(1)} fps at ${width}x${height}, graphics ${r.picked}` +
                   (r.cpu ? `; CPU a frame: GPU process ${r.cpu.gpu.toFixed(1)} ms, renderer ${r.cpu.renderer.toFixed(1)} ms, ` +
                            `other ${r.cpu.other.toFixed(1)} ms` : ""));
