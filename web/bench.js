@@ -73,6 +73,8 @@ async function session(url, timing) {
     if (settings) files["config/commando/settings.toml"] = settings;
     if (Object.keys(files).length) await b.put_files(browser, url, files);
     const params = [query, timing ? "timing" : ""].filter(Boolean).join("&");
+    // A player's browser is open before the page is: its own start (the GPU process's too) is over.
+    await sleep(Number(arg("settle", "3000")));
     const opening = cpu_ms(browser);
     const { page, log } = await b.open(browser, url + (params ? "?" + params : ""), { width, height });
     await b.until(page, "the first frame", () => window.Module && Module.commandoFirstFrame > 0);

@@ -11,10 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "apps/preflight.h"
 #include "apps/save_open.h"
-#include "content/content_check.h"
-#include "content/content_dir.h"
-#include "content/mission_data.h"
 #include "desktop/play.h"
 #include "view/scene_view.h"
 
@@ -74,13 +72,10 @@ struct Site {
     std::unique_ptr<commando::desktop::PlaySession> session;
     std::string probe;
     bool first_frame = true;
-    bool content_checked = false;
     float resolution = 1;  // the share of the canvas's pixels drawn
 };
 
 Site* site = nullptr;
-
-constexpr const char* kDamaged = "The game's content is damaged; see the console.";
 
 // clang-format off
 EM_JS(void, commando_first_frame, (), { Module.commandoFirstFrame = performance.now(); });
@@ -94,34 +89,22 @@ EM_JS(void, commando_mark, (const char* name), {
 
 void frame(void* arg) {
     Site& s = *static_cast<Site*>(arg);
-    bool more = s.session->frame();
+    const bool more = s.session->frame();
     // The settings' resolution (picked in a mission's first frames, or the player's) sizes the canvas's
     // drawing buffer; the page's size stays, and the browser stretches the picture over it.
     if (const float r = s.session->resolution(); r != s.resolution) {
         s.resolution = r;
         commando_set_resolution(r);
     }
-    std::string ended = "The game has ended. Reload the page to play again.";
     if (s.first_frame) {
         s.first_frame = false;
         commando_first_frame();
-    } else if (!s.content_checked) {
-        // Every mission file checked, as the desktop checks them before its window opens, but after the
-        // first frame: the splash is up meanwhile, and the missions' loads take the data checked here.
-        s.content_checked = true;
-        std::string error;
-        if (!commando::content::check_mission_files(commando::content::missions_dir(), error)) {
-            std::cerr << error << '\n';
-            ended = kDamaged;
-            more = false;
-        }
-        commando_mark("content_checked");
     }
     if (more) return;
     emscripten_cancel_main_loop();
     s.session.reset();
     if (s.save) s.save->commit();
-    commando_show_error(ended.c_str());
+    commando_show_error("The game has ended. Reload the page to play again.");
 }
 
 int fail(const std::string& message) {
@@ -212,11 +195,9 @@ int main() {
     ::setenv("XDG_DATA_HOME", "/save", 1);
     ::setenv("XDG_CONFIG_HOME", "/save/config", 1);
     ::setenv("XDG_STATE_HOME", "/save/state", 1);
-    // The content is there (its mission files are checked after the first frame).
-    if (const commando::content::ContentSearch found = commando::content::find_content(); found.dir.empty()) {
-        std::cerr << commando::content::content_not_found(found) << '\n';
-        return fail(kDamaged);
-    }
+    if (!commando::apps::content_ready(std::cerr))
+        return fail("The game's content is damaged; see the console.");
+    commando_mark("content");
 
     site = new Site;
     std::string error;

@@ -104,6 +104,46 @@ TEST(WorldLook, TheWorldLooksTheSameWhetherItsTexturesWereWaitedForOrMadeMeanwhi
     }
 }
 
+// How much the brightness changes from one pixel to the next across a rectangle: fine detail.
+double detail_in(const Picture& p, Box b) {
+    double sum = 0;
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x + 1 < b.x1; ++x, ++n)
+            sum += std::abs(luma(p, x + 1, y) - luma(p, x, y));
+    return sum / n;
+}
+
+double mean_in(const Picture& p, Box b) {
+    double sum = 0;
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x, ++n)
+            sum += luma(p, x, y);
+    return sum / n;
+}
+
+// The world at half the window's pixels a side, stretched over it: the same view, softer, while the
+// 2D layer keeps all of them (the kills panel's figures as sharp as at full resolution).
+TEST(WorldLook, AtHalfResolutionTheWorldIsSofterAndTheInterfaceAsSharp) {
+    const std::string script = kMission0 + "set ShooterPlayer.yaw 180\nframe 3\nscreenshot wall\n";
+    constexpr Box kPanel{12, 12, 138, 36};  // the kills panel, top left
+    Picture at[2];
+    const char* settings[2] = {"", "[graphics]\nresolution = \"50%\"\n"};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path d = fresh(std::string("world_look_resolution_") + (i ? "half" : "full"), settings[i]);
+        const PlayRun r = play(script, d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(at[i].load(d / "shots" / "wall.png"));
+        ASSERT_EQ(at[i].w, kWidth);
+    }
+    EXPECT_NEAR(mean_in(at[1], kGround), mean_in(at[0], kGround), 8) << "the same view";
+    EXPECT_LT(detail_in(at[1], kGround), 0.8 * detail_in(at[0], kGround)) << "the world is not softer";
+    EXPECT_GT(detail_in(at[0], kPanel), 1.5) << "no figures in the kills panel";
+    EXPECT_NEAR(detail_in(at[1], kPanel), detail_in(at[0], kPanel), 0.15 * detail_in(at[0], kPanel))
+        << "the interface is not as sharp";
+}
+
 // At high the ground takes its shadows by another way than the boxes (the still scenery's baked, the
 // moving boxes' from a map of their own), so both presets with shadows are checked.
 class PersonsShadow : public ::testing::TestWithParam<const char*> {};
