@@ -10,16 +10,6 @@ const skip = b.missing();
 const probe_of = (page) =>
   page.evaluate(() => (window.Module && Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._commando_probe())) : null));
 
-async function press(page, name, how = "click") {
-  const w = await (await b.until(page, name, (n) => {
-    if (!window.Module || !Module.calledRun) return false;
-    const p = JSON.parse(Module.UTF8ToString(Module._commando_probe()));
-    return p && p.buttons.find((x) => x.name === n);
-  }, 60000, name)).jsonValue();
-  if (how === "tap") await page.touchscreen.tap(w.x, w.y);
-  else await page.mouse.click(w.x, w.y);
-}
-
 test("the save survives a browser restart; a second tab is refused", { skip, timeout: 240000 }, async () => {
   const server = await b.serve(b.site, 0);
   // the same address both times: another port is another origin, with a save of its own
@@ -29,11 +19,11 @@ test("the save survives a browser restart; a second tab is refused", { skip, tim
     let browser = await b.launch(profile);
     try {
       const { page } = await b.open(browser, url);
-      await press(page, "btnPlay");
-      await press(page, "btnLevel0");
+      await b.press(page, "btnPlay");
+      await b.press(page, "btnLevel0");
       await b.until(page, "the store", () => JSON.parse(Module.UTF8ToString(Module._commando_probe())).cash === 500);
       // a rewarded video: the coins come once it has played
-      await press(page, "btnReward");
+      await b.press(page, "btnReward");
       await b.until(page, "the reward in the save, written to IndexedDB", () => {
         const p = JSON.parse(Module.UTF8ToString(Module._commando_probe()));
         return p.cash === 600 && Module.commandoFlushIdle();
