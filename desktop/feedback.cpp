@@ -209,15 +209,16 @@ void Feedback::waypoints(ImDrawList* dl, const view::SceneView& v, const glm::ma
             if (clip.w <= 1e-4f && far <= 1e-5f) y = -edge;
         }
         const ImVec2 s((x * 0.5f + 0.5f) * width, (0.5f - y * 0.5f) * height);
-        const float r = 10 * scale;
+        // Never so small on a small window that its distance cannot be read.
+        const float r = std::max(10 * scale, 7.0f);
         const ImVec2 pts[] = {{s.x, s.y - r}, {s.x + r * 0.75f, s.y}, {s.x, s.y + r}, {s.x - r * 0.75f, s.y}};
         dl->AddConvexPolyFilled(pts, 4, im(1.0f, 0.85f, 0.1f, 0.95f));
         dl->AddPolyline(pts, 4, im(0, 0, 0, 0.7f), ImDrawFlags_Closed, 1.5f * scale);
         char label[16];
         std::snprintf(label, sizeof label, "%d m", static_cast<int>(metres + 0.5f));
         const ImVec2 ts = ImGui::CalcTextSize(label);
-        const float size = 18 * scale, k = size / ImGui::GetFontSize();
-        const ImVec2 tp(s.x - ts.x * k / 2, s.y + r + 2 * scale);
+        const float size = std::max(18 * scale, 14.0f), k = size / ImGui::GetFontSize();
+        const ImVec2 tp(s.x - ts.x * k / 2, s.y + r + 2);
         dl->AddText(nullptr, size, ImVec2(tp.x + 1, tp.y + 1), im(0, 0, 0, 0.8f), label);
         dl->AddText(nullptr, size, tp, im(1.0f, 0.92f, 0.6f, 1), label);
     }
