@@ -769,6 +769,8 @@ void Window::draw(float alpha, double world_time) {
     screens_.draw(view_, static_cast<float>(width_), static_cast<float>(height_), view_.unscaled_time,
                   controls_.captured, store_, height_);
     player_.draw(window_, view_, screens_, static_cast<float>(width_), static_cast<float>(height_));
+    if (player_.take_click())
+        if (Mixer* m = sound_.mixer()) m->play(Clip::Click, player_.sound_levels().interface);
     touch_.draw(ImGui::GetForegroundDrawList(), view_, player_.settings(), static_cast<float>(width_),
                 static_cast<float>(height_));
     ImGui::Render();

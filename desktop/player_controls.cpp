@@ -57,6 +57,7 @@ bool PlayerControls::event(const SDL_Event& e, bool captured) {
         const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
         if (x >= button_x_ && y >= button_y_ && x < button_x_ + button_w_ && y < button_y_ + button_h_) {
             screen_.show();
+            clicked_ = true;
             return true;
         }
     }
@@ -78,10 +79,13 @@ void PlayerControls::next_input(const view::SceneView& v, float dt, view::Player
     fresh_ = true;
     menu_up_ = menu_live(v);
     if (c.was_pressed(Action::settings)) {
-        if (screen_.open())
+        if (screen_.open()) {
             screen_.close();
-        else if (menu_up_)
+            clicked_ = true;
+        } else if (menu_up_) {
             screen_.show();
+            clicked_ = true;
+        }
     }
     const bool in_play =
         v.camera.present && v.player.present && !v.player.dead && !menu_up_ && !screen_.open();
@@ -238,6 +242,10 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
         draw_captions(captions_, s, width, height, std::span<const Area>(avoid.data(), n));
     }
     screen_.draw(window, width, height);
+    // A control of the settings screen taken hold of (a button, a box, a slider) clicks.
+    const bool held = screen_.open() && ImGui::IsAnyItemActive();
+    if (held && !ui_held_) clicked_ = true;
+    ui_held_ = held;
 }
 
 }  // namespace commando::desktop

@@ -3,6 +3,8 @@
 // step's input, the menu focus, captions, and device input for window scripts.
 #pragma once
 
+#include <utility>
+
 #include <SDL.h>
 
 #include <iosfwd>
@@ -68,6 +70,8 @@ class PlayerControls {
         screen_.before_frame(mapper_, fresh_ ? &last_ : nullptr);
         fresh_ = false;
     }
+    // True once after a button of the front end's own was pressed, so it clicks as the game's do.
+    bool take_click() { return std::exchange(clicked_, false); }
     // Between ImGui::NewFrame and ImGui::Render, after the game's screens: the focus mark, the
     // settings button, captions and the settings screen.
     void draw(SDL_Window* window, const view::SceneView& v, const Screens& screens, float width,
@@ -101,6 +105,10 @@ class PlayerControls {
     // The settings button over menus and panels, in window pixels (empty until drawn).
     float button_x_ = 0, button_y_ = 0, button_w_ = 0, button_h_ = 0;
     bool button_shown_ = false;
+    // The front end's own buttons (the settings button, the settings screen's controls) pressed since
+    // the last take_click(), and whether one of the screen's controls was held at the last frame.
+    bool clicked_ = false;
+    bool ui_held_ = false;
     GraphicsPreset graphics_was_ = GraphicsPreset::automatic;
     GraphicsDetail graphics_had_{};
 };

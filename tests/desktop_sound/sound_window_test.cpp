@@ -56,6 +56,10 @@ TEST(SoundWindow, MusicStepsClicksPickupsHitsAndAVolleyUnderFullScale) {
         {"click", menu + "click btnPlay\nframe 300\n", kNoMusic},
         // A script's press clicks as the mouse's does.
         {"press", menu + "press btnPlay\nframe 300\n", kNoMusic},
+        // The front end's own screen: opened by its key, a box ticked on it.
+        {"settings",
+         menu + "input tap key:F1\ninput frames 3\ninput tap key:Down\ninput tap key:Enter\nframe 300\n",
+         kNoMusic},
         {"stand", std::string(kMission) + "frame 60\n" + kPlayOut, kNoMusic},
         {"walk", std::string(kMission) + "input down key:W\ninput frames 60\ninput up key:W\n" + kPlayOut,
          kNoMusic},
@@ -89,6 +93,7 @@ TEST(SoundWindow, MusicStepsClicksPickupsHitsAndAVolleyUnderFullScale) {
     // A click in the silent menu; steps, a hit taken and a pickup over the mission's ambience.
     EXPECT_GT(heard["click"].peak, 0.05f);
     EXPECT_GT(heard["press"].peak, 0.05f);
+    EXPECT_GT(heard["settings"].peak, 0.05f);
     EXPECT_LT(heard["stand"].peak, 0.08f);
     const float bed = std::max(0.1f, 3 * heard["stand"].peak);
     EXPECT_GT(heard["walk"].peak, bed);
