@@ -27,7 +27,14 @@ function missing() {
 // A new profile folder, removed when this process ends (each is some megabytes).
 const profiles = [];
 process.on("exit", () => {
-  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+  for (const p of profiles) {
+    try {
+      // (a browser's last helper processes may still be writing into it as this process ends)
+      fs.rmSync(p, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
+    } catch (e) {
+      console.error(`could not remove the profile ${p}: ${e.message}`);
+    }
+  }
 });
 function fresh_profile() {
   const p = fs.mkdtempSync(path.join(os.tmpdir(), "commando-chromium-"));
