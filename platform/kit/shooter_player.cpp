@@ -99,7 +99,22 @@ bool ShooterPlayer::cast_aim(float length, RayHit& hit, bool reach_ray) {
         if (!w.forced_hit(eye, hit)) return false;
         return !reach_ray || hit.distance <= length;
     }
-    return w.raycast(eye, aim_direction(), length, rayMask, hit, &object());
+    const Vec3 dir = aim_direction();
+    if (reach_ray) return w.raycast(eye, dir, length, rayMask, hit, &object());
+    // The aim rarely moves far between frames, so a ray just past last frame's hit mostly meets
+    // something, and costs less than the whole length. Each hit's distance and point do not depend
+    // on how far a ray goes, so the nearest within a shorter length that holds one is the whole
+    // ray's answer, ties included.
+    if (aim_seen_ >= 0) {
+        const float near = aim_seen_ * 1.0625f + 0.5f;
+        if (near < length && w.raycast(eye, dir, near, rayMask, hit, &object())) {
+            aim_seen_ = hit.distance;
+            return true;
+        }
+    }
+    const bool any = w.raycast(eye, dir, length, rayMask, hit, &object());
+    aim_seen_ = any ? hit.distance : -1;
+    return any;
 }
 
 void ShooterPlayer::take_damage(float amount) {

@@ -96,6 +96,9 @@ class ShooterPlayer : public Behaviour, public Damageable {
 
     bool dead_ = false;
     bool sprinting_ = false;
+    // The distance of the last free aim ray's hit, or -1 when it met nothing: the next frame's aim
+    // asks just past it first.
+    float aim_seen_ = -1;
     double since_sprint_ = 1e9;
     double last_command_ = -1e9;
     mutable WeaponSet* weapon_set_ = nullptr;

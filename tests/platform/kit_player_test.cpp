@@ -1,5 +1,7 @@
 #include "kit_fixture.h"
 
+#include <bit>
+
 namespace kit_test {
 namespace {
 
@@ -144,6 +146,70 @@ TEST_F(KitTest, AimRayStopsAtTheFirstThingOnTheMask) {
     frames(1);
     EXPECT_TRUE(hooks.calls.empty()) << "the enemy layer is off the mask";
     EXPECT_FALSE(rig.player->lookTarget);
+}
+
+// The aim ray asks just past last frame's hit first: whatever comes nearer, goes, moves farther or
+// ties, every frame's hit is the whole ray's to the bit.
+TEST_F(KitTest, AimRayGivesTheWholeRaysHitAsTheSceneChanges) {
+    use_hooks();
+    PlayerRig rig;
+    Collider *near = nullptr, *twin = nullptr;
+    SceneObject* enemy = nullptr;
+    load([&](Engine& e) {
+        rig = build_player(e, {}, 0, rifle_only());
+        build_wall(e, "Far", {-5, 0, 30}, {5, 3, 31});
+        twin = &build_wall(e, "Twin", {-5, 0, 30}, {5, 3, 31});  // a tie: Far, added first, wins
+        near = &build_wall(e, "Near", {-5, 0, 8}, {5, 3, 9});
+        enemy = &build_enemy(e, "Enemy", {0, 0, 20}, harmless()).object();
+    });
+    KitWorld& world = world_of(engine());
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] { near->object().set_active(false); },  // the hit moves from 8 m to the enemy
+        [&] { enemy->set_active(false); },          // and on to the far walls
+        [&] {
+            rig.player->teleport({0, 0, 25});
+        },  // nearer
+        [&] {
+            rig.player->teleport({0, 0, -40});
+        },  // farther
+        [&] {
+            rig.player->face({0, 0, 100});
+        },
+        [&] {
+            rig.player->face({0, 1000, 0});
+        },  // up: nothing
+        [&] {
+            rig.player->face({0, 0, 100});
+        },
+        [&] { near->object().set_active(true); },
+        [&] {
+            twin->object().set_active(false);
+            near->object().set_active(false);
+        },
+        [&] { rig.player->aimDistance = 60; },  // the far walls at 70 m: out of range
+        [&] { rig.player->aimDistance = 1000; },
+    };
+    int step = 0;
+    for (const auto& change : steps) {
+        change();
+        frames(1);
+        RayHit whole;
+        const bool any = world.raycast_every(rig.player->camera(), rig.player->aim_direction(),
+                                             rig.player->aimDistance, rig.player->rayMask, whole, rig.object);
+        ASSERT_EQ(rig.player->lookTarget, any) << "step " << step;
+        if (any) {
+            EXPECT_EQ(rig.player->lookHit.collider, whole.collider) << "step " << step;
+            EXPECT_EQ(std::bit_cast<uint32_t>(rig.player->lookHit.distance),
+                      std::bit_cast<uint32_t>(whole.distance))
+                << "step " << step;
+            const Vec3 p = rig.player->lookHit.point, q = whole.point;
+            EXPECT_EQ(std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(q.x)) << "step " << step;
+            EXPECT_EQ(std::bit_cast<uint32_t>(p.y), std::bit_cast<uint32_t>(q.y)) << "step " << step;
+            EXPECT_EQ(std::bit_cast<uint32_t>(p.z), std::bit_cast<uint32_t>(q.z)) << "step " << step;
+        }
+        ++step;
+    }
 }
 
 TEST_F(KitTest, UseTakesTheNearestUsableTheReachRayHits) {
