@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cstdio>
 #include <ostream>
 
@@ -229,6 +230,26 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
                     IM_COL32(text.r, text.g, text.b, 160), 6 * scale, 0, 1.5f * scale);
         dl->AddText(ImGui::GetFont(), size, ImVec2(button_x_ + pad, button_y_ + pad / 2),
                     IM_COL32(text.r, text.g, text.b, text.a), label);
+    }
+    // The sniper gun in hand and never looked through yet in this mission: how to, low in the middle
+    // (the target stands far off, hardly seen without the scope).
+    if (v.scene_changed) scoped_once_ = false;
+    scoped_once_ = scoped_once_ || aim_.scoped();
+    if (!covered && !scoped_once_ && v.player.present && v.player.sniper && !v.player.dead &&
+        !screen_.open() && !Screens::panel_up(v)) {
+        char keys[64], hint[128];
+        shortcut_text(s.bindings, Action::aim, keys, sizeof keys);
+        std::snprintf(hint, sizeof hint,
+                      keys[0] ? "Hold %s to look through the scope" : "Aim to look through the scope", keys);
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        const float size = 22 * scale, pad = 8 * scale;
+        const ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, hint);
+        const ImVec2 at((width - ts.x) / 2, height * 0.8f);
+        const Rgba back = colour(s.palette, Role::hud_panel), text = colour(s.palette, Role::hud_text);
+        dl->AddRectFilled(ImVec2(at.x - pad, at.y - pad / 2),
+                          ImVec2(at.x + ts.x + pad, at.y + ts.y + pad / 2),
+                          IM_COL32(back.r, back.g, back.b, 190), 6 * scale);
+        dl->AddText(ImGui::GetFont(), size, at, IM_COL32(text.r, text.g, text.b, text.a), hint);
     }
     if (!covered) {
         // Captions keep clear of what can be pressed.

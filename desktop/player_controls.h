@@ -109,6 +109,7 @@ class PlayerControls {
     // the last take_click(), and whether one of the screen's controls was held at the last frame.
     bool clicked_ = false;
     bool ui_held_ = false;
+    bool scoped_once_ = false;  // the scope was looked through in this scene
     GraphicsPreset graphics_was_ = GraphicsPreset::automatic;
     GraphicsDetail graphics_had_{};
 };
