@@ -8,8 +8,28 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace commando::testing {
+
+namespace detail {
+// The folders made for this process's tests, removed when it exits if every test passed (a failed
+// one's files stay for a look). ctest runs each test in a process of its own, so this is per test.
+struct TestDirs {
+    std::vector<std::filesystem::path> made;
+    ~TestDirs() {
+        if (!::testing::UnitTest::GetInstance()->Passed()) return;
+        std::error_code ec;
+        for (const auto& dir : made)
+            std::filesystem::remove_all(dir, ec);
+    }
+};
+inline TestDirs& test_dirs() {
+    static TestDirs dirs;
+    return dirs;
+}
+}  // namespace detail
 
 // PREFIX-PID-TESTNAME: runs side by side and tests in one run never share it; whatever an earlier,
 // stopped run left there is cleared first.
@@ -20,6 +40,7 @@ inline std::filesystem::path fresh_test_dir(const std::string& prefix) {
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    detail::test_dirs().made.push_back(dir);
     return dir;
 }
 
