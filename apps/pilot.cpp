@@ -84,6 +84,10 @@ struct Pilot::Impl {
     // the way-finder's view of the walls still standing, and its working lists, kept between frames
     std::vector<WallBox> standing;
     uint64_t standing_version = 0;
+    // The collider of each standing box, and Engine::structure_changes() when they were listed: while
+    // that count stays, every wall lives or not as then, and only the ones that may move are compared.
+    std::vector<const kit::Collider*> standing_from;
+    uint64_t standing_at = UINT64_MAX;
     WayScratch way;
 
     // the last shot, to tell a hit from a miss on the next frame
@@ -124,6 +128,7 @@ struct Pilot::Impl {
         collect(e, barriers);
         collect(e, terminals);
         collect(e, walls);
+        standing_at = UINT64_MAX;
         std::erase_if(walls, [this](const kit::Collider* c) {
             return c->shape != kit::Collider::Shape::Box || !c->solid || c->trigger ||
                    c->object().layer() != kit::layers::Default ||
@@ -220,10 +225,14 @@ struct Pilot::Impl {
     // The walls still standing (a barrier may have been shot away since the survey), numbered anew
     // whenever they differ from the last frame's in any way, so the way-finder need not compare them.
     std::span<const WallBox> standing_walls() {
+        if (standing_at == e.structure_changes() && moving_walls_kept()) return standing;
+        standing_at = e.structure_changes();
+        standing_from.clear();
         std::size_t k = 0;
         bool same = true;
         for (const kit::Collider* c : walls) {
             if (!c->live()) continue;
+            standing_from.push_back(c);
             const WallBox box{c->centre(), c->halfExtents};
             if (same && k < standing.size() && same_wall(standing[k], box)) {
                 standing[k++] = box;
@@ -240,6 +249,19 @@ struct Pilot::Impl {
         }
         if (!same) ++standing_version;
         return standing;
+    }
+
+    // Whether the walls that may move (a fixed wall's box stays as it is while the kit world has it)
+    // are where the list has them; they are taken as they are now, as the full comparison does.
+    bool moving_walls_kept() {
+        for (std::size_t k = 0; k < standing_from.size(); ++k) {
+            const kit::Collider* c = standing_from[k];
+            if (c->fixed) continue;
+            const WallBox box{c->centre(), c->halfExtents};
+            if (!same_wall(standing[k], box)) return false;
+            standing[k] = box;
+        }
+        return true;
     }
 
     // Walks toward a point, round the walls in the way; true once within `near` metres.

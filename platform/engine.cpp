@@ -560,6 +560,7 @@ void Engine::end_routines(const SceneObject& owner) {
 void Behaviour::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    ++engine_->structure_changes_;  // whether its colliders count as live, for one
     if (!awoken_ || !object_->active_in_hierarchy() || !object_->alive()) return;
     if (on && !on_)
         engine_->enable_behaviour(*this);

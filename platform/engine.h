@@ -104,7 +104,8 @@ class Engine {
     uint64_t presses() const { return presses_; }
     void count_press() { ++presses_; }
     // Grows with every change that can change what a lookup finds: an object made, destroyed or
-    // released, reparented, activated or deactivated, retagged; a behaviour added; the lists rebuilt.
+    // released, reparented, activated or deactivated, retagged; a behaviour added, enabled or disabled;
+    // the lists rebuilt.
     // A lookup kept with the count it was made at holds while the count stays.
     uint64_t structure_changes() const { return structure_changes_; }
 

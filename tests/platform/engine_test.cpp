@@ -299,6 +299,30 @@ TEST_F(EngineTest, TagLookupsFollowEveryChange) {
     EXPECT_EQ(e.find_with_tag("Usable"), a);
 }
 
+// Whether a behaviour is enabled is part of what a kept answer may rest on (a collider counts only
+// while enabled), whether or not its object is active at the time.
+TEST_F(EngineTest, StructureCountGrowsWhenABehaviourIsEnabledOrDisabled) {
+    Engine& e = engine();
+    Probe* on = nullptr;
+    Probe* off = nullptr;
+    e.register_scene(0, "Flags", [&](Engine& en) {
+        on = &en.add<Probe>(en.create("On"), "on");
+        SceneObject& idle = en.create("Idle");
+        off = &en.add<Probe>(idle, "off");
+        idle.set_active(false);
+    });
+    e.load_scene(0);
+    frames(1);
+    for (Probe* p : {on, off}) {
+        uint64_t before = e.structure_changes();
+        p->set_enabled(false);
+        EXPECT_GT(e.structure_changes(), before) << p->name << " disabled";
+        before = e.structure_changes();
+        p->set_enabled(true);
+        EXPECT_GT(e.structure_changes(), before) << p->name << " enabled";
+    }
+}
+
 // A behaviour that, on its first update, changes the others through `act`.
 struct Changer : Behaviour {
     std::function<void()> act;
