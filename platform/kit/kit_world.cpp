@@ -257,6 +257,28 @@ struct SegmentBounds {
     }
 };
 
+// The ray's line seen from above: a box whose shadow on the ground lies clearly to one side of it
+// cannot be hit, however long the ray. A hit the exact box test reports lies on the line and within
+// the box up to a few units in the last place of the coordinates (or 1e-8 of its distance along an
+// axis the ray runs along), so a pad of 1e-4 of the coordinates and the length, plus a centimetre,
+// never turns a hit into a miss. Only for boxes: a sphere's test rounds more near a grazing ray.
+struct GroundLine {
+    float ox, oz, nx, nz, reach;
+    GroundLine(Vec3 origin, Vec3 dir, float length)
+        : ox(origin.x),
+          oz(origin.z),
+          nx(-dir.z),
+          nz(dir.x),
+          reach(std::fabs(origin.x) + std::fabs(origin.z) + length) {}
+    // NaNs compare false, so they leave the decision to the exact test.
+    bool apart(Vec3 k, Vec3 h) const {
+        const float ex = std::fabs(h.x), ez = std::fabs(h.z);
+        const float across = nx * (k.x - ox) + nz * (k.z - oz);
+        const float pad = 1e-2f + 1e-4f * (reach + std::fabs(k.x) + std::fabs(k.z) + ex + ez);
+        return std::fabs(across) > std::fabs(nx) * ex + std::fabs(nz) * ez + pad;
+    }
+};
+
 Vec3 half_size(const Collider& c) {
     return c.shape == Collider::Shape::Box ? c.halfExtents : Vec3{c.radius, c.radius, c.radius};
 }
@@ -363,9 +385,11 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
     });
     // Then the moving ones on the mask's layers; the order of the walk does not matter, as a tie goes
     // to the earlier in the list whichever is met first.
+    const GroundLine line(origin, dir, max_distance);
     for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
         for (const Collider* c : by_layer_[static_cast<std::size_t>(std::countr_zero(bits))]) {
             if (c->trigger || !reach.may_meet(c->centre(), half_size(*c))) continue;
+            if (c->shape == Collider::Shape::Box && line.apart(c->centre(), c->halfExtents)) continue;
             float t;
             if (!c->intersect(origin, dir, n.best, t) || !n.beats(t, c->order())) continue;
             if (!c->live() || (ignore && within(&c->object(), ignore))) continue;

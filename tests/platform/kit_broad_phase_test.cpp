@@ -1,6 +1,7 @@
 // The broad phase against the full walk (KitWorld::raycast_every, blocked_every): the same collider,
 // the same distance to the bit, the first of equals, the same blocker, on random worlds of fixed boxes
 // and moving colliders, for several cell sizes.
+#include <cmath>
 #include <random>
 
 #include "kit_fixture.h"
@@ -89,6 +90,7 @@ TEST_F(KitTest, BroadPhaseFindsWhatTheFullWalkFinds) {
             aim_at->box_bounds(lo, hi);
             Vec3 origin{fine(-45, 45), fine(-1, 3), fine(-45, 45)};
             if (i % 5 == 0) origin = {std::round(origin.x), std::round(origin.y), std::round(origin.z)};
+            if (i % 29 == 0) origin = origin * 20.0f;    // from far off: the rounding grows
             if (i % 11 == 0) origin = aim_at->centre();  // from inside
             // At the centre, a corner or the middle of an edge; along an axis; or anywhere.
             Vec3 target = aim_at->centre();
@@ -138,6 +140,45 @@ TEST_F(KitTest, BroadPhaseFindsWhatTheFullWalkFinds) {
 }
 
 // A wall made a trigger, a moved wall taken back with refile, walls removed: the broad phase follows.
+// Rays that graze a moving box's vertical edge, from near and far and a step in the last place to
+// either side: the cheap tests that leave a collider out never leave out one the exact test hits.
+TEST_F(KitTest, RaysGrazingMovingBoxesFindWhatTheFullWalkFinds) {
+    std::mt19937 rng(11);
+    auto fine = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(rng() % 100000) / 100000.0f;
+    };
+    std::vector<Collider*> boxes;
+    load([&](Engine& e) {
+        for (int i = 0; i < 12; ++i) {
+            SceneObject& o = e.create("Crate");
+            o.position = {fine(-200, 200), 0, fine(-200, 200)};
+            if (i % 2) o.set_layer(layers::Enemy);
+            boxes.push_back(&Collider::box(e, o, {fine(0.1f, 2), 0.9f, fine(0.1f, 2)}, {0, 0.9f, 0}, false));
+        }
+    });
+    const KitWorld& w = world_of(engine());
+    int hits = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const Collider* box = boxes[rng() % boxes.size()];
+        float lo[3], hi[3];
+        box->box_bounds(lo, hi);
+        const float reach = i % 3 == 0 ? 2.0f : i % 3 == 1 ? 60.0f : 900.0f;
+        const float angle = fine(0, 6.2831853f);
+        const Vec3 origin{box->centre().x + reach * std::cos(angle), fine(0.1f, 1.7f),
+                          box->centre().z + reach * std::sin(angle)};
+        Vec3 edge{i % 2 ? lo[0] : hi[0], fine(0.1f, 1.7f), i % 4 < 2 ? lo[2] : hi[2]};
+        if (i % 5 == 1) edge.x = std::nextafter(edge.x, edge.x + 1);
+        if (i % 5 == 2) edge.z = std::nextafter(edge.z, edge.z - 1);
+        const float length = i % 2 ? 1000.0f : (edge - origin).length();
+        RayHit nearest;
+        ASSERT_TRUE(commando::testing::ray_answers_agree(w, origin, edge - origin, length, kPlayerRayMask,
+                                                         nullptr, nearest))
+            << "ray " << i;
+        hits += nearest.collider != nullptr;
+    }
+    EXPECT_GT(hits, 1000);
+}
+
 TEST_F(KitTest, BroadPhaseFollowsWallsThatChangeOrGo) {
     Collider* a = nullptr;
     Collider* b = nullptr;
