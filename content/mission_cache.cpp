@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "platform/base_folder.h"
+
 #ifndef COMMANDO_MISSION_READER
 #define COMMANDO_MISSION_READER "unknown"
 #endif
@@ -191,12 +193,9 @@ std::string mission_cache_dir() {
 #ifdef __EMSCRIPTEN__
     return {};
 #else
-    // A relative base is ignored, as the XDG base directory rules say.
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
-        return (fs::path(xdg) / "commando" / "missions").string();
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return (fs::path(home) / ".cache" / "commando" / "missions").string();
-    return {};
+    const fs::path base = platform::base_folder("XDG_CACHE_HOME", ".cache");
+    if (base.empty()) return {};
+    return (base / "commando" / "missions").string();
 #endif
 }
 

@@ -14,6 +14,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/base_folder.h"
 #include "platform/compat.h"
 #include "platform/toml_doc.h"
 
@@ -295,13 +296,8 @@ std::string_view response_curve_name(ResponseCurve c) {
 }
 
 SettingsPath settings_path(const char* xdg_config_home, const char* home) {
-    // A relative base is ignored, as the XDG base directory rules say.
-    std::filesystem::path base;
-    if (xdg_config_home && xdg_config_home[0] == '/')
-        base = xdg_config_home;
-    else if (home && home[0] == '/')
-        base = std::filesystem::path(home) / ".config";
-    else
+    const std::filesystem::path base = platform::base_folder(xdg_config_home, home, ".config");
+    if (base.empty())
         return {
             {},
             "settings: neither XDG_CONFIG_HOME nor HOME names a folder; playing with the default settings, "

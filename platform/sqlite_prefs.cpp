@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/base_folder.h"
 #include "platform/compat.h"
 
 namespace commando::platform {
@@ -377,13 +378,7 @@ void harden(sqlite3* db) {
 }  // namespace
 
 std::string default_save_path(std::string* error) {
-    std::filesystem::path base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg && *xdg == '/')
-        base = xdg;
-    else if (home && *home == '/')
-        base = std::filesystem::path(home) / ".local/share";
+    const std::filesystem::path base = base_folder("XDG_DATA_HOME", ".local/share");
     if (base.empty()) {
         if (error)
             *error =

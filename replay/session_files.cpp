@@ -7,17 +7,15 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base_folder.h"
+
 namespace commando::replay {
 
 namespace fs = std::filesystem;
 
 std::string session_dir(std::string& error) {
-    fs::path base;
-    if (const char* s = std::getenv("XDG_STATE_HOME"); s && *s == '/')
-        base = s;
-    else if (const char* h = std::getenv("HOME"); h && *h == '/')
-        base = fs::path(h) / ".local" / "state";
-    else {
+    const fs::path base = platform::base_folder("XDG_STATE_HOME", ".local/state");
+    if (base.empty()) {
         error = "no folder for recorded sessions: neither XDG_STATE_HOME nor HOME is set";
         return {};
     }
