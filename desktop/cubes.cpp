@@ -264,15 +264,8 @@ void Cubes::make_shadow_map() {
     // soft edges, unless the quality asks for the one texel.
     // The still scenery's map is only read back texel by texel, so neither filtered nor compared.
     const auto depth_texture = [](unsigned& id, int size, const void* pixels, bool filtered, bool compared) {
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_SHORT, pixels);
-        const GLint filter = filtered ? GL_LINEAR : GL_NEAREST;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        id = new_texture_2d(GL_DEPTH_COMPONENT16, size, size, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, pixels,
+                            filtered ? GL_LINEAR : GL_NEAREST);
         if (!compared) return;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -318,13 +311,7 @@ void Cubes::make_shadow_map() {
         const int size = quality_.shadow_size;
         // Half the texels: one filtered tap of it is as soft as the boxes' four of the full map.
         depth_texture(moving_map_, size / 2, nullptr, true, true);
-        glGenTextures(1, &ground_light_);
-        glBindTexture(GL_TEXTURE_2D, ground_light_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        ground_light_ = new_texture_2d(GL_R8, size, size, GL_RED, GL_UNSIGNED_BYTE, nullptr, GL_LINEAR);
         glGenFramebuffers(1, &ground_fbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, ground_fbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ground_light_, 0);

@@ -37,6 +37,21 @@ inline void depth_range(double near, double far) {
 }
 #endif
 
+// A new 2D texture of `internal` texels, `filter`ed both ways and clamped at its edges, left bound;
+// `pixels` in `format` and `type`, or null for texels drawn into later.
+inline unsigned new_texture_2d(int internal, int width, int height, unsigned format, unsigned type,
+                               const void* pixels, int filter) {
+    unsigned id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, type, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
 // Compiles this target's version line and then `parts` as one shader of `kind`; 0, with `what` and the
 // compiler's log in `error`, when it does not compile.
 inline unsigned compile_shader(unsigned kind, const char* const* parts, int count, const char* what,

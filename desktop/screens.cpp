@@ -376,14 +376,8 @@ void Bakery::init() {
     acc_.assign(static_cast<std::size_t>(kMaxSide) * kMaxSide * 4, 0.0f);
     pixels_.assign(static_cast<std::size_t>(kMaxSide) * kMaxSide, 0u);
     // Made now: a software OpenGL takes milliseconds to clear a new texture, too long for a frame.
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
     // Baked looks are drawn texel for pixel, so the nearest texel is exact and cheapest.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    texture_ = new_texture_2d(GL_RGBA8, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
