@@ -60,20 +60,6 @@ void point_instances(std::size_t first, std::size_t stride) {
                           reinterpret_cast<void*>(at + 20 * sizeof(float)));
 }
 
-unsigned link(unsigned vs, unsigned fs) {
-    unsigned p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 glm::mat4 box_model(const glm::vec3& centre, const glm::vec3& half) {
     glm::mat4 m(0.0f);
     m[0][0] = 2 * half.x;
@@ -149,9 +135,9 @@ bool Cubes::build_programs(std::string& error) {
         const unsigned bv = pg ? compile(GL_VERTEX_SHADER, shaders::kBakeVertex, error) : 0;
         const unsigned bf = bv ? compile(GL_FRAGMENT_SHADER, shaders::kBakeFragment, error) : 0;
         if (bf) {
-            fogged_ground_.id = link(vs, fg);
-            plain_ground_.id = link(vs, pg);
-            bake_program_ = link(bv, bf);
+            fogged_ground_.id = link_shaders(vs, fg);
+            plain_ground_.id = link_shaders(vs, pg);
+            bake_program_ = link_shaders(bv, bf);
         }
         for (unsigned sh : {fg, pg, bv, bf})
             if (sh) glDeleteShader(sh);
@@ -177,11 +163,11 @@ bool Cubes::build_programs(std::string& error) {
             if (sh) glDeleteShader(sh);
         return false;
     }
-    fogged_.id = link(vs, fogged);
-    plain_program_.id = link(vs, plain);
+    fogged_.id = link_shaders(vs, fogged);
+    plain_program_.id = link_shaders(vs, plain);
     // The same vertex shader for both, so the restore covers exactly the texels the boxes wrote.
-    depth_program_ = link(dvs, dfs);
-    restore_program_ = link(dvs, rfs);
+    depth_program_ = link_shaders(dvs, dfs);
+    restore_program_ = link_shaders(dvs, rfs);
     for (unsigned sh : {vs, fogged, plain, dvs, dfs, rfs})
         glDeleteShader(sh);
     // The sky by day and at night, and the sun's disc.
@@ -195,7 +181,7 @@ bool Cubes::build_programs(std::string& error) {
           Source{&sun_, shaders::kSunVertex, shaders::kSunFragment, ""}}) {
         const unsigned v = compile(GL_VERTEX_SHADER, src.vertex, error, src.defines);
         const unsigned f = v ? compile(GL_FRAGMENT_SHADER, src.fragment, error, src.defines) : 0;
-        if (v && f) src.program->id = link(v, f);
+        if (v && f) src.program->id = link_shaders(v, f);
         if (v) glDeleteShader(v);
         if (f) glDeleteShader(f);
         if (!f) return false;

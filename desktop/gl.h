@@ -74,21 +74,28 @@ inline unsigned compile_shader(unsigned kind, const char* const* parts, int coun
     return s;
 }
 
-// Links `vs` and `fs` (both then deleted) into a program; 0, with "`what` does not link" in `error`,
-// when they do not link.
-inline unsigned link_program(unsigned vs, unsigned fs, const char* what, std::string& error) {
+// Links `vs` and `fs` into a program, leaving both to the caller (one shader may serve several
+// programs); 0 when they do not link.
+inline unsigned link_shaders(unsigned vs, unsigned fs) {
     const unsigned p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     int ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (ok) return p;
     glDeleteProgram(p);
-    error = std::string(what) + " does not link";
     return 0;
+}
+
+// Links `vs` and `fs` (both then deleted) into a program; 0, with "`what` does not link" in `error`,
+// when they do not link.
+inline unsigned link_program(unsigned vs, unsigned fs, const char* what, std::string& error) {
+    const unsigned p = link_shaders(vs, fs);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    if (!p) error = std::string(what) + " does not link";
+    return p;
 }
 
 }  // namespace commando::desktop
