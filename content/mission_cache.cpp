@@ -1,6 +1,5 @@
 #include "content/mission_cache.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +10,8 @@
 #include <type_traits>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/base_folder.h"
+#include "platform/replace_file.h"
 
 #ifndef COMMANDO_MISSION_READER
 #define COMMANDO_MISSION_READER "unknown"
@@ -238,24 +236,8 @@ void write_cached_mission(const std::string& dir, const MissionData& m, std::str
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return;
-    const std::string target = entry_path(dir, index);
-    // A name of this writer's own, then one rename: no reader sees half an entry.
-    static std::atomic<unsigned> serial{0};
-    const std::string temp =
-        target + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        const std::string bytes = encode_mission(m, text, index, enemies);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            return;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) fs::remove(temp, ec);
+    // No reader sees half an entry; one that cannot be written only costs the next run the parse.
+    platform::replace_file(entry_path(dir, index), encode_mission(m, text, index, enemies), 0644);
 }
 
 }  // namespace commando::content

@@ -42,6 +42,7 @@
 #include "desktop/world.h"
 #include "desktop/world_target.h"
 #include "desktop/xclick.h"
+#include "platform/replace_file.h"
 #include "replay/recorder.h"
 #include "view/input.h"
 #include "view/scene_view.h"
@@ -93,22 +94,8 @@ std::string write_png(const std::filesystem::path& dir, const std::string& name,
     };
     const std::string path = (dir / (name + ".png")).string();
     if (!stbi_write_png_to_func(sink, &png, w, h, 3, rgb, w * 3)) return "cannot write " + path;
-    std::string tmp = (dir / ("." + name + ".png.XXXXXX")).string();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
-    int e = ::fchmod(fd, 0644) == 0 ? 0 : errno;
-    for (std::size_t done = 0; e == 0 && done < png.size();) {
-        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            e = n < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && e == 0) e = errno;
-    if (e == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) e = errno;
+    const int e = platform::replace_file(path, png, 0644);
     if (e == 0) return {};
-    ::unlink(tmp.c_str());
     return "cannot write " + path + ": " + std::strerror(e);
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/base_folder.h"
 #include "platform/compat.h"
+#include "platform/replace_file.h"
 #include "platform/toml_doc.h"
 
 namespace commando::desktop {
@@ -204,19 +205,6 @@ bool known_section(std::string_view s) {
 
 std::string errno_text() {
     return std::strerror(errno);
-}
-
-bool write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 }  // namespace
@@ -500,9 +488,9 @@ bool save_settings(const std::string& path, const Settings& s, std::string& erro
     ::fchmod(fd, mode);
     const std::string text = settings_text(s);
     const std::size_t half = text.size() / 2;
-    if (!write_all(fd, text.data(), half)) return discard(errno_text());
+    if (!platform::write_all(fd, text.data(), half)) return discard(errno_text());
     if (hook) hook(SaveStage::partly_written);
-    if (!write_all(fd, text.data() + half, text.size() - half)) return discard(errno_text());
+    if (!platform::write_all(fd, text.data() + half, text.size() - half)) return discard(errno_text());
     if (::fsync(fd) != 0) return discard(errno_text());
     if (::close(fd) != 0) {
         ::unlink(tmp.c_str());
