@@ -174,21 +174,32 @@ void KitWorld::update_index() const {
     index_dirty_ = false;
 }
 
+bool KitWorld::layers_stale() const {
+    return layers_dirty_ || layers_seen_ != engine_.layer_changes() ||
+           live_seen_ != engine_.structure_changes();
+}
+
 void KitWorld::update_layers() const {
-    if (!layers_dirty_ && layers_seen_ == engine_.layer_changes()) return;
-    for (auto& list : by_layer_)
-        list.clear();
+    if (!layers_stale()) return;
+    for (uint32_t bits = layers_filled_; bits != 0; bits &= bits - 1)
+        by_layer_[static_cast<std::size_t>(std::countr_zero(bits))].clear();
+    layers_filled_ = 0;
+    // Only the live ones: whether a collider is live changes only with Engine::structure_changes(), so
+    // the lists hold until that count moves (a dead enemy's body stays in the world, disabled).
     for (Collider* c : moving_) {
         const int layer = c->object().layer();
-        if (layer >= 0 && layer < 32) by_layer_[static_cast<std::size_t>(layer)].push_back(c);
+        if (layer < 0 || layer >= 32 || !c->live()) continue;
+        by_layer_[static_cast<std::size_t>(layer)].push_back(c);
+        layers_filled_ |= layer_bit(layer);
     }
     layers_seen_ = engine_.layer_changes();
+    live_seen_ = engine_.structure_changes();
     layers_dirty_ = false;
 }
 
 void KitWorld::ready() const {
     if (index_dirty_) update_index();
-    if (layers_dirty_ || layers_seen_ != engine_.layer_changes()) update_layers();
+    if (layers_stale()) update_layers();
 }
 
 const StaticIndex& KitWorld::static_index() const {
@@ -386,13 +397,13 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
     // Then the moving ones on the mask's layers; the order of the walk does not matter, as a tie goes
     // to the earlier in the list whichever is met first.
     const GroundLine line(origin, dir, max_distance);
-    for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+    for (uint32_t bits = mask & layers_filled_; bits != 0; bits &= bits - 1) {
         for (const Collider* c : by_layer_[static_cast<std::size_t>(std::countr_zero(bits))]) {
             if (c->trigger || !reach.may_meet(c->centre(), half_size(*c))) continue;
             if (c->shape == Collider::Shape::Box && line.apart(c->centre(), c->halfExtents)) continue;
             float t;
             if (!c->intersect(origin, dir, n.best, t) || !n.beats(t, c->order())) continue;
-            if (!c->live() || (ignore && within(&c->object(), ignore))) continue;
+            if (ignore && within(&c->object(), ignore)) continue;  // the lists hold live ones only
             take(c, t, c->order());
         }
     }
@@ -434,12 +445,12 @@ bool KitWorld::any_hit(Vec3 origin, const Bounds& reach, float max_distance, Dir
         }
     }
     if (found) return true;
-    for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+    for (uint32_t bits = mask & layers_filled_; bits != 0; bits &= bits - 1) {
         for (const Collider* c : by_layer_[static_cast<std::size_t>(std::countr_zero(bits))]) {
             if (c->trigger || !reach.may_meet(c->centre(), half_size(*c))) continue;
             float t;
             if (!c->intersect(origin, unit(), max_distance, t)) continue;
-            if (!c->live() || (ignore && within(&c->object(), ignore))) continue;
+            if (ignore && within(&c->object(), ignore)) continue;  // the lists hold live ones only
             return true;
         }
     }

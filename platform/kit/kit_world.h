@@ -190,6 +190,7 @@ class KitWorld {
     void ready() const;
     void compact() const;
     void update_index() const;
+    bool layers_stale() const;
     void update_layers() const;
     void report_bump(SceneObject& a, SceneObject& b);
     void enter_triggers(SceneObject& object, Vec3 from, Vec3 to);
@@ -206,10 +207,12 @@ class KitWorld {
     mutable std::vector<uint64_t> orders_;
     mutable std::size_t holes_ = 0;
     std::vector<Collider*> moving_;  // not in the broad phase, in list order
-    // The moving colliders by their object's layer, sorted again after any change of the list or of
-    // a layer; a ray walks only the layers of its mask.
+    // The live moving colliders by their object's layer, sorted again after any change of the list, of
+    // a layer or of what is live; a ray walks only the layers of its mask.
     mutable std::array<std::vector<Collider*>, 32> by_layer_;
+    mutable uint32_t layers_filled_ = 0;  // the layers whose list is not empty
     mutable uint64_t layers_seen_ = 0;
+    mutable uint64_t live_seen_ = 0;
     mutable bool layers_dirty_ = true;
     std::vector<Collider*> triggers_;      // triggers, in list order
     std::vector<Collider*> solid_moving_;  // the solid ones among moving_, in list order
