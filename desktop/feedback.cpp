@@ -84,6 +84,7 @@ void Feedback::after_read(const view::SceneView& v, const Settings& settings, co
     const double now = v.time;
     const bool dim = settings.reduce_flashes;
     dim_ = dim;
+    ui_scale_ = static_cast<float>(settings.interface_scale) / 100.0f;
     particles_.set_amount(settings.particles);
     const auto seen = [this](view::ObjHandle h) -> Seen& {
         if (h.slot >= seen_.size()) seen_.resize(h.slot + 1);
@@ -192,33 +193,49 @@ void Feedback::after_read(const view::SceneView& v, const Settings& settings, co
 void Feedback::waypoints(ImDrawList* dl, const view::SceneView& v, const glm::mat4& view_proj, float width,
                          float height, float scale) const {
     const vec3 feet = v.actors.empty() ? v3(v.camera.eye) : v3(v.actors[0].position);
+    // The marker grows with the interface scale, as the HUD does, and never gets so small on a small
+    // window that its distance cannot be read.
+    const float s = scale * ui_scale_;
+    const float r = std::max(10 * s, 7.0f), size = std::max(18 * s, 14.0f), k = size / ImGui::GetFontSize();
+    const float gap = 4 * s, margin = 4;
+    // The crosshair, its target ring and the hit marker stay clear, and so does what is under them.
+    const float clear = std::max(36 * scale, 24 * s);
+    const ImVec2 c(width / 2, height / 2);
     for (const view::Prop& p : v.props) {
         if (!p.active || !(World::objective_here(v, p) || p.kind == view::Kind::Marked)) continue;
         const vec3 at = v3(p.position);
         const float metres = glm::length(vec3(at.x - feet.x, 0, at.z - feet.z));
         // Close by, the thing itself shows.
         if (metres < 4) continue;
-        const vec4 clip = view_proj * vec4(at + vec3(0, 2.2f, 0), 1);
+        // Over the object and the marker floating above it in the world, so neither is covered.
+        const vec4 clip = view_proj * vec4(at + vec3(0, kMarkerHeight, 0), 1);
         float x = clip.w > 1e-4f ? clip.x / clip.w : -clip.x, y = clip.w > 1e-4f ? clip.y / clip.w : -clip.y;
         // Off the screen or behind: held at the edge, on the side it lies.
         const float edge = 0.9f, far = std::max(std::abs(x), std::abs(y));
         if (clip.w <= 1e-4f || far > edge) {
-            const float k = far > 1e-5f ? edge / far : 0;
-            x *= k;
-            y *= k;
+            const float f = far > 1e-5f ? edge / far : 0;
+            x *= f;
+            y *= f;
             if (clip.w <= 1e-4f && far <= 1e-5f) y = -edge;
         }
-        const ImVec2 s((x * 0.5f + 0.5f) * width, (0.5f - y * 0.5f) * height);
-        // Never so small on a small window that its distance cannot be read.
-        const float r = std::max(10 * scale, 7.0f);
-        const ImVec2 pts[] = {{s.x, s.y - r}, {s.x + r * 0.75f, s.y}, {s.x, s.y + r}, {s.x - r * 0.75f, s.y}};
-        dl->AddConvexPolyFilled(pts, 4, im(1.0f, 0.85f, 0.1f, 0.95f));
-        dl->AddPolyline(pts, 4, im(0, 0, 0, 0.7f), ImDrawFlags_Closed, 1.5f * scale);
         char label[16];
         std::snprintf(label, sizeof label, "%d m", static_cast<int>(metres + 0.5f));
         const ImVec2 ts = ImGui::CalcTextSize(label);
-        const float size = std::max(18 * scale, 14.0f), k = size / ImGui::GetFontSize();
-        const ImVec2 tp(s.x - ts.x * k / 2, s.y + r + 2);
+        const float tw = ts.x * k, th = ts.y * k;
+        // The distance over a diamond whose lower tip points down at the object: the whole marker's box.
+        const float bw = std::max(tw, 1.5f * r), bh = th + 2 + 2 * r;
+        float bx = (x * 0.5f + 0.5f) * width - bw / 2, by = (0.5f - y * 0.5f) * height - gap - bh;
+        bx = std::clamp(bx, margin, std::max(margin, width - margin - bw));
+        by = std::clamp(by, margin, std::max(margin, height - margin - bh));
+        // Straight ahead it would sit on the crosshair: nudged up until it clears the round about it.
+        const float dx = std::max({bx - c.x, 0.0f, c.x - (bx + bw)});
+        const float dy = std::max({by - c.y, 0.0f, c.y - (by + bh)});
+        if (dx * dx + dy * dy < clear * clear) by = c.y - std::sqrt(clear * clear - dx * dx) - bh;
+        const ImVec2 d(bx + bw / 2, by + th + 2 + r);
+        const ImVec2 pts[] = {{d.x, d.y - r}, {d.x + r * 0.75f, d.y}, {d.x, d.y + r}, {d.x - r * 0.75f, d.y}};
+        dl->AddConvexPolyFilled(pts, 4, im(1.0f, 0.85f, 0.1f, 0.95f));
+        dl->AddPolyline(pts, 4, im(0, 0, 0, 0.7f), ImDrawFlags_Closed, 1.5f * s);
+        const ImVec2 tp(d.x - tw / 2, by);
         dl->AddText(nullptr, size, ImVec2(tp.x + 1, tp.y + 1), im(0, 0, 0, 0.8f), label);
         dl->AddText(nullptr, size, tp, im(1.0f, 0.92f, 0.6f, 1), label);
     }

@@ -49,6 +49,9 @@ class Feedback {
     static constexpr double kHitSeconds = 0.25, kKillSeconds = 0.5;
     static constexpr double kFlashSeconds = 0.45, kMarkerSeconds = 1.6;
     static constexpr double kDeathFall = 1.1, kDeathFade = 1.8;
+    // How high over an objective its on-screen marker stands: above the marker floating over it in the
+    // world (its look's top, bobbing).
+    static constexpr float kMarkerHeight = 3.5f;
 
   private:
     void reset();
@@ -62,7 +65,8 @@ class Feedback {
         bool down = false;  // an enemy dead, a dummy knocked over, a prop gone off
     };
     std::vector<Seen> seen_;
-    bool dim_ = false;  // reduce flashes: the red edge is fainter
+    bool dim_ = false;    // reduce flashes: the red edge is fainter
+    float ui_scale_ = 1;  // the interface scale, for the on-screen marker
     int32_t shots_ = 0;
     view::ObjHandle weapon_;
     double hit_time_ = -1e9, kill_time_ = -1e9;

@@ -281,20 +281,34 @@ TEST(FeelWindow, TheAlternateStoreShowsTheChosenGunOnItsStand) {
     EXPECT_LT(difference(a, b, {40, 120, 260, 480}), 0.1) << "the gun buttons changed";
 }
 
-TEST(FeelWindow, TheItemToFetchIsMarkedOnScreenWithItsDistance) {
+TEST(FeelWindow, TheItemToFetchIsMarkedOnScreenWithItsDistanceClearOfTheCrosshair) {
     // Mission 20: while its enemies stand, nothing marks the key; once they are down the key, 48 m
-    // ahead, has a marker over it on screen.
-    const fs::path d = fresh("feel_waypoint");
+    // straight ahead, has a marker over it on screen, at either end of the interface scale: above the
+    // crosshair, never on it or on what it points at.
+    const fs::path d = fresh("feel_waypoint"), big = fresh("feel_waypoint_200", "[interface]\nscale = 200\n");
     Started a = start(mission(20) + "frame 30\nscreenshot fight\n", d / "fight");
     Started b = start(cleared(20, 5) + "frame 3\nscreenshot fetch\n", d / "fetch");
-    const PlayRun ra = finish(std::move(a)), rb = finish(std::move(b));
+    Started c = start(cleared(20, 5) + "frame 3\nscreenshot fetch\n", big);
+    const PlayRun ra = finish(std::move(a)), rb = finish(std::move(b)), rc = finish(std::move(c));
     ASSERT_EQ(ra.status, 0) << ra.err;
     ASSERT_EQ(rb.status, 0) << rb.err;
-    const auto ahead = [](int x, int y) { return std::abs(x - kW / 2) < 60 && y > 300 && y < 400; };
+    ASSERT_EQ(rc.status, 0) << rc.err;
+    const auto above = [](int x, int y) { return std::abs(x - kW / 2) < 60 && y > 200 && y < 340; };
+    const auto near = [](int x, int y) { return std::abs(x - kW / 2) < 26 && std::abs(y - kH / 2) < 26; };
     const auto gold = [](Rgb c) { return c.r > 220 && c.g > 170 && c.b < 90; };
-    EXPECT_LT(count(shot(d / "fight", "fight"), ahead, gold), 10)
+    // The distance is drawn in a pale yellow, apart from the crosshair's white and the marker's gold.
+    const auto label = [](Rgb c) { return c.r > 230 && c.g > 205 && c.b > 110 && c.b < 190; };
+    EXPECT_LT(count(shot(d / "fight", "fight"), above, gold), 10)
         << "a marker before there is anything to fetch";
-    EXPECT_GT(count(shot(d / "fetch", "fetch"), ahead, gold), 60) << "no marker over the key ahead";
+    for (const fs::path& run : {d / "fetch", big}) {
+        const Picture p = shot(run, "fetch");
+        EXPECT_GT(count(p, above, gold), 60) << run << ": no marker over the key ahead";
+        EXPECT_GT(count(p, above, label), 20) << run << ": no distance over the key ahead";
+        // The key's own marker in the world (a thin stem and a small point at this distance) may show
+        // there; the on-screen one may not.
+        EXPECT_LT(count(p, near, gold), 25) << run << ": the marker covers the crosshair";
+        EXPECT_EQ(count(p, near, label), 0) << run << ": the distance covers the crosshair";
+    }
 }
 
 TEST(FeelWindow, AnExplosionChangesThePictureAcrossItsSize) {
