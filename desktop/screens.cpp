@@ -898,6 +898,16 @@ bool Screens::panel_up(const view::SceneView& view) {
     return false;
 }
 
+namespace {
+
+// Where a text's first line starts down its box: one line centres in it; wrapped or left-aligned
+// running text starts at the top.
+float text_top(const Area& a, float text_height, float size, int align, bool wrap) {
+    return text_height <= size * 1.5f && !(wrap && align == 0) ? a.y + (a.h - text_height) / 2 : a.y;
+}
+
+}  // namespace
+
 void Screens::text(ImDrawList* dl, std::string_view s, const Area& a, float size, unsigned colour, int align,
                    bool wrap) {
     if (s.empty() || size <= 0) return;
@@ -915,8 +925,7 @@ void Screens::text(ImDrawList* dl, std::string_view s, const Area& a, float size
     float x = a.x;
     if (align == 1) x = a.x + (a.w - ts.x) / 2;
     if (align == 2) x = a.x + a.w - ts.x;
-    // One line centres in its box; wrapped or left-aligned running text starts at the top.
-    float y = ts.y <= size * 1.5f && !(wrap && align == 0) ? a.y + (a.h - ts.y) / 2 : a.y;
+    float y = text_top(a, ts.y, size, align, wrap);
     if (wrap && ts.y > size * 1.5f) x = a.x;
     ImVec4 clip(a.x - 2, a.y - 2, a.x + a.w + 2, a.y + a.h + 2);
     dl->AddText(font, size, ImVec2(x, y), colour, b, e, wrap_w, wrap ? &clip : nullptr);
@@ -954,6 +963,10 @@ const content::WidgetStyle& style_of(const content::Layout* layout, const view::
     static const content::WidgetStyle kPlain{};
     const content::WidgetStyle* found = layout ? layout->style(w.style) : nullptr;
     return found ? *found : kPlain;
+}
+
+int align_of(const content::WidgetStyle& st) {
+    return st.align == content::TextAlign::Left ? 0 : st.align == content::TextAlign::Right ? 2 : 1;
 }
 
 std::string_view caption_of(const view::Widget& w) {
@@ -1104,9 +1117,7 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
     if (!done) look(dl, w, a, scale, time, false);
 
     if (!caption.empty() && w.style != "model") {
-        const int align = st.align == content::TextAlign::Left    ? 0
-                          : st.align == content::TextAlign::Right ? 2
-                                                                  : 1;
+        const int align = align_of(st);
         const float size = st.font_size * scale;
         if (w.kind == view::WidgetKind::Panel && a.h > size * 3) {
             // A screen or dialog: its caption is a heading at the top, centred in what the banners leave
@@ -1417,13 +1428,23 @@ void Screens::figure_separators(ImDrawList* dl, const view::SceneView& view, flo
         const float size = st.font_size * scale;
         ImFont* font = size > 30 ? large_ : small_;
         const Area first = caption_box(*pair[0], a, scale), second = caption_box(*pair[1], b, scale);
-        const float end =
-            first.x + std::min(first.w, font->CalcTextSizeA(size, FLT_MAX, 0, pair[0]->text.data(),
-                                                            pair[0]->text.data() + pair[0]->text.size())
-                                            .x);
+        const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, pair[0]->text.data(),
+                                              pair[0]->text.data() + pair[0]->text.size());
+        const float end = first.x + std::min(first.w, ts.x);
         if (second.x <= end) continue;
         const bool clock = icon_of(box) == "clock";
-        text(dl, clock ? ":" : "/", {end, a.y, second.x - end, a.h}, size, rgba(st.text), 1, false);
+        // Centred on the digits' ink rather than on the line as the font sets it: there "/" hangs below
+        // the digits' foot and ":" sits at the height of the small letters, both low beside the figures.
+        const char sep = clock ? ':' : '/';
+        const ImFontGlyph* g = font->FindGlyph(sep);
+        const ImFontGlyph* digit = font->FindGlyph('0');
+        if (!g || !digit) continue;
+        const float k = size / font->FontSize;
+        // The figures are labels: drawn as text() draws a wrapped line.
+        const float line = text_top(first, ts.y, size, align_of(st), true);
+        const float y = line + ((digit->Y0 + digit->Y1) - (g->Y0 + g->Y1)) / 2 * k;
+        const float x = end + (second.x - end - g->AdvanceX * k) / 2;
+        dl->AddText(font, size, ImVec2(x, y), rgba(st.text), &sep, &sep + 1);
     }
 }
 
