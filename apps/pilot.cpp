@@ -26,6 +26,7 @@
 #include "platform/kit/shooter_weapon.h"
 #include "platform/kit/weapon_pickup.h"
 #include "platform/kit/weapon_set.h"
+#include "platform/lookup.h"
 #include "platform/press.h"
 #include "replay/recorder.h"
 
@@ -41,12 +42,13 @@ bool shown(const SceneObject* o) {
     return o && o->alive() && o->active_in_hierarchy();
 }
 
-// Where a player aims at a thing: the middle of its first collider, else a metre above its feet.
-Vec3 aim_point(SceneObject& o) {
-    if (auto* c = o.get<kit::Collider>()) return c->centre();
+// The collider whose middle a player aims at on a thing: its first, else a shown child's first; null
+// when neither has one.
+const kit::Collider* aim_collider(const SceneObject& o) {
+    if (auto* c = o.get<kit::Collider>()) return c;
     for (SceneObject* ch : o.children())
-        if (auto* c = ch->get<kit::Collider>(); c && shown(ch)) return c->centre();
-    return o.position + Vec3{0, 1.0f, 0};
+        if (auto* c = ch->get<kit::Collider>(); c && shown(ch)) return c;
+    return nullptr;
 }
 
 template <class T>
@@ -112,10 +114,13 @@ struct Pilot::Impl {
 
     double now() const { return e.clock().unscaled_time(); }
 
+    platform::SlotLookup<kit::ShooterPlayer> player_slot;
+    platform::SlotLookup<mission::gamecontroler> gc_slot;
+    platform::SlotLookup<mission::Mission_control> mc_slot;
     bool refresh() {
-        player = s.ShooterPlayer.instance.as<kit::ShooterPlayer>(e);
-        gc = s.gamecontroler.instance.as<mission::gamecontroler>(e);
-        mc = s.Mission_control.instance.as<mission::Mission_control>(e);
+        player = player_slot.get(e, s.ShooterPlayer.instance);
+        gc = gc_slot.get(e, s.gamecontroler.instance);
+        mc = mc_slot.get(e, s.Mission_control.instance);
         return player && gc && mc;
     }
 
@@ -151,6 +156,17 @@ struct Pilot::Impl {
     }
 
     kit::ShooterWeapon* weapon() const { return player->current_weapon(); }
+
+    // Where a player aims at a thing: the middle of its aim collider, else a metre above its feet. The
+    // collider is kept for the last thing asked while nothing changes what aim_collider finds.
+    const SceneObject* aimed_object = nullptr;
+    platform::KeptAnswer<const kit::Collider*> aimed_collider;
+    Vec3 aim_point(const SceneObject& o) {
+        if (&o != aimed_object) aimed_collider = {};
+        aimed_object = &o;
+        const kit::Collider* c = aimed_collider.get(e.structure_changes(), [&] { return aim_collider(o); });
+        return c ? c->centre() : o.position + Vec3{0, 1.0f, 0};
+    }
 
     // Can the player's shot reach `target` along the line from the eye to `point`?
     bool clear_shot(SceneObject& target, Vec3 point, float range) {

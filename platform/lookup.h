@@ -47,6 +47,24 @@ class BehaviourLookup {
     KeptAnswer<T*> found_;
 };
 
+// What a slot's BehaviourRef::as<T>() gives: found again when the count has moved or the slot was set
+// to another behaviour.
+template <class T>
+class SlotLookup {
+  public:
+    T* get(const Engine& e, const BehaviourRef& slot) {
+        if (!(slot.obj == obj_) || slot.ptr != ptr_) found_ = {};
+        obj_ = slot.obj;
+        ptr_ = slot.ptr;
+        return found_.get(e.structure_changes(), [&] { return slot.as<T>(e); });
+    }
+
+  private:
+    ObjHandle obj_;
+    const Behaviour* ptr_ = nullptr;
+    KeptAnswer<T*> found_;
+};
+
 // The first effectively active object with a tag, as Engine::find_with_tag finds it.
 class TagLookup {
   public:

@@ -388,10 +388,13 @@ TEST_F(EngineTest, KeptLookupsAnswerAsThePlainOnes) {
     TagLookup usable("Usable");
     BehaviourLookup<Probe> probe;
     PrefLookup cash("Cash");
+    BehaviourRef slot;
+    SlotLookup<Probe> slot_probe;
     auto same = [&](const char* after) {
         EXPECT_EQ(usable.get(e), e.find_with_tag("Usable")) << after;
         EXPECT_EQ(probe.get(e, a), a->get<Probe>()) << after;
         EXPECT_EQ(cash.get(e.prefs()), e.prefs().get("Cash")) << after;
+        EXPECT_EQ(slot_probe.get(e, slot), slot.as<Probe>(e)) << after;
     };
     same("at first");
     a->set_tag("Usable");
@@ -401,6 +404,13 @@ TEST_F(EngineTest, KeptLookupsAnswerAsThePlainOnes) {
     same("a behaviour added");
     EXPECT_EQ(probe.get(e, a), p);
     EXPECT_EQ(probe.get(e, b), nullptr) << "another object";
+    slot = ref_to(*p);
+    same("a slot set, nothing else changed");
+    Probe* q = nullptr;
+    e.build([&] { q = &e.add<Probe>(*b, "q"); });
+    same("another behaviour added");
+    slot = ref_to(*q);
+    same("the slot set to another, nothing else changed");
     a->set_active(false);
     same("deactivated");
     prefs().set("Cash", 5);
