@@ -67,7 +67,17 @@ void Engine::run_frame(double dt) {
 // A function of its own, starting a 64-byte line, so that its loop never straddles two lines as the
 // code around it changes: the processor fetches and predicts by line, and with 20 behaviours the
 // frame took 107 ns with the loop across a line's end against 90 ns with it inside one.
+// Four call sites taking turns: the processor predicts an indirect call's target per site, and one
+// site with 20 targets in a row missed a few of them every frame (90 to 103 ns for 20 behaviours,
+// as the code around moved) where four sites with five each miss none (64 ns). Each behaviour's
+// flag is still read just before its own call, so changes made during the walk are seen as before.
 [[gnu::noinline, gnu::aligned(64)]] void Engine::step_behaviours(const Step* s, const Step* end) {
+    for (; end - s >= 4; s += 4) {
+        if (s[0].behaviour->runnable_) s[0].update(*s[0].behaviour);
+        if (s[1].behaviour->runnable_) s[1].update(*s[1].behaviour);
+        if (s[2].behaviour->runnable_) s[2].update(*s[2].behaviour);
+        if (s[3].behaviour->runnable_) s[3].update(*s[3].behaviour);
+    }
     for (; s != end; ++s)
         if (s->behaviour->runnable_) s->update(*s->behaviour);
 }
