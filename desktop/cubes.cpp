@@ -980,7 +980,7 @@ void Cubes::draw(const glm::mat4& view_proj, const glm::vec3& eye, const Lightin
     // The time since the last mark, once the renderer has done what was asked before it.
     const auto lap = [&](double& into) {
         if (!timed_) return;
-        glFinish();
+        finish_drawing();
         const auto now = Clock::now();
         into = std::chrono::duration<double, std::milli>(now - mark).count();
         mark = now;

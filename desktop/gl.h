@@ -37,6 +37,18 @@ inline void depth_range(double near, double far) {
 }
 #endif
 
+// Waits until the renderer has done all that was asked of it, for the frame's figures and the
+// preset's pick. A browser's finish() returns at once (WebGL's only flushes), so there a read of one
+// pixel of the bound framebuffer, which needs all the drawing done, waits instead.
+inline void finish_drawing() {
+#if defined(__EMSCRIPTEN__)
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
+    glFinish();
+#endif
+}
+
 // A new 2D texture of `internal` texels, `filter`ed both ways and clamped at its edges, left bound;
 // `pixels` in `format` and `type`, or null for texels drawn into later.
 inline unsigned new_texture_2d(int internal, int width, int height, unsigned format, unsigned type,

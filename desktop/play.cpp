@@ -707,7 +707,7 @@ void Window::draw(float alpha, double world_time) {
         !o_.lockstep && view_.camera.present && !view_.scene_changed;
     if (timing_ || picking) {
         // Split the frame's drawing between the world and the 2D layer for the figures.
-        glFinish();
+        finish_drawing();
         world_ms_ = ms_since(world_start);
     }
     if (picking && picks_ < pick_ms_.size()) {
@@ -869,7 +869,7 @@ bool Window::interactive_frame() {
         const double world_time = view_.time - (1.0 - alpha) * kStep * view_.time_scale;
         t = Clock::now();
         draw(alpha, world_time);
-        if (timing_) glFinish();
+        if (timing_) finish_drawing();
         const double draw_ms = ms_since(t);
         t = Clock::now();
         present();
@@ -1034,7 +1034,7 @@ int Window::play_script() {
         pump(true);
         auto t = Clock::now();
         draw(1.0f, view_.time);
-        if (timing_) glFinish();
+        if (timing_) finish_drawing();
         const double draw_ms = ms_since(t);
         t = Clock::now();
         present();
