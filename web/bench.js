@@ -65,6 +65,17 @@ function cpu_ms(browser) {
   return out;
 }
 
+// Frames a second the display compositor drew and swapped (with the page's frame in them) between
+// the page's two marks of the fight, from a trace.
+function shown_rate(trace) {
+  const events = trace.traceEvents || trace;
+  const mark = (name) => events.find((e) => e.name === name)?.ts;
+  const t0 = mark("commando-fight-start"), t1 = mark("commando-fight-end");
+  if (t0 === undefined || t1 === undefined) return NaN;
+  const swaps = events.filter((e) => e.name === "Display::DrawAndSwap" && e.ph === "X" && e.ts >= t0 && e.ts < t1).length;
+  return swaps / ((t1 - t0) / 1e6);
+}
+
 async function session(url, timing) {
   const browser = await b.launch(b.fresh_profile(), { width, height });
   try {
@@ -82,17 +93,27 @@ async function session(url, timing) {
     const start_cpu = Object.fromEntries(Object.keys(opened).map((k) => [k, opened[k] - opening[k]]));
     const marks = await page.evaluate(() => ({ first: Module.commandoFirstFrame - Module.commandoScriptStart,
                                                ...(Module.commandoMarks || {}) }));
-    if (start_only) return { marks, start_cpu, fps: NaN, cpu: null, frame: null, picked: "-" };
+    if (start_only) return { marks, start_cpu, fps: NaN, shown: NaN, cpu: null, frame: null, picked: "-" };
     for (const name of ["btnPlay", `btnLevel${mission}`, "btnStart", "btnBattle", "btnSkip"]) await b.press(page, name);
     await sleep(1500);
+    // The browser's display compositor's own record of the frames it put on the screen, beside the
+    // page's count of its animation frames: a frame the page made but the browser never showed would
+    // not count there.
+    await page.tracing.start({ categories: ["viz", "blink.user_timing"] });
     const before = cpu_ms(browser);
     const { fps, frames } = await page.evaluate(() => new Promise((resolve) => {
       let n = 0;
       const t0 = performance.now();
-      const tick = () => (performance.now() - t0 < 5000 ? (++n, requestAnimationFrame(tick)) : resolve({ fps: n / ((performance.now() - t0) / 1000), frames: n }));
+      performance.mark("commando-fight-start");
+      const tick = () => {
+        if (performance.now() - t0 < 5000) return ++n, requestAnimationFrame(tick);
+        performance.mark("commando-fight-end");
+        resolve({ fps: n / ((performance.now() - t0) / 1000), frames: n });
+      };
       requestAnimationFrame(tick);
     }));
     const after = cpu_ms(browser);
+    const shown = shown_rate(JSON.parse(Buffer.from(await page.tracing.stop()).toString()));
     const cpu = Object.fromEntries(Object.keys(after).map((k) => [k, (after[k] - before[k]) / frames]));
     let frame = null;
     if (timing) {
@@ -101,7 +122,7 @@ async function session(url, timing) {
       for (const k of Object.keys(rows[0] || {})) frame[k] = rows.reduce((a, r) => a + r[k], 0) / rows.length;
     }
     const picked = log.map((l) => /graphics: (.*)$/.exec(l)).filter(Boolean).map((m) => m[1]).pop();
-    return { marks, start_cpu, fps, cpu, frame, picked };
+    return { marks, start_cpu, fps, shown, cpu, frame, picked };
   } finally {
     await browser.close();
   }
@@ -130,7 +151,7 @@ const median = (xs) => [...xs].sort((a, c) => a - c)[Math.floor(xs.length / 2)];
       const c = r.start_cpu;
       console.log(`run ${i + 1}: first frame ${r.marks.first.toFixed(0)} ms after the page script${marks ? ` (${marks})` : ""}` +
                   ` (CPU until then: renderer ${c.renderer.toFixed(0)} ms, GPU process ${c.gpu.toFixed(0)} ms, other ${c.other.toFixed(0)} ms), ` +
-                  `mission ${mission} fight ${r.fps.toFixed(1)} fps at ${width}x${height}, graphics ${r.picked}` +
+                  `mission ${mission} fight ${r.fps.toFixed(1)} fps at ${width}x${height} (${r.shown.toFixed(1)} shown), graphics ${r.picked}` +
                   (r.cpu ? `; CPU a frame: GPU process ${r.cpu.gpu.toFixed(1)} ms, renderer ${r.cpu.renderer.toFixed(1)} ms, ` +
                            `other ${r.cpu.other.toFixed(1)} ms` : ""));
     }
@@ -138,7 +159,7 @@ const median = (xs) => [...xs].sort((a, c) => a - c)[Math.floor(xs.length / 2)];
     if (start_only) return;
     const { frame: f } = await session(url, true);
     console.log(`step: ${f.step_ms.toFixed(3)} ms of ${f.frame_ms.toFixed(2)} ms a frame (${(100 * f.step_ms / f.frame_ms).toFixed(2)} %)`);
-    console.log(`frame, with glFinish: world ${f.world_ms.toFixed(2)} ms (shadow ${f.shadow_ms.toFixed(2)}, opaque ${f.opaque_ms.toFixed(2)}, ` +
+    console.log(`frame, waited for: world ${f.world_ms.toFixed(2)} ms (shadow ${f.shadow_ms.toFixed(2)}, opaque ${f.opaque_ms.toFixed(2)}, ` +
                 `sky ${f.sky_ms.toFixed(2)}), the rest of the draw ${(f.draw_ms - f.world_ms).toFixed(2)} ms, present ${f.present_ms.toFixed(2)} ms`);
   } finally {
     server.close();

@@ -42,10 +42,14 @@ function fresh_profile() {
   return p;
 }
 
+// The graphics of a machine without a GPU, as such a player's Chromium picks them: the page composited
+// by the CPU and WebGL drawn by SwiftShader, opted into without the console's warning about the
+// fallback (`--enable-unsafe-swiftshader`). `--use-angle=swiftshader` would instead take SwiftShader
+// for a GPU and composite and raster the whole page through it too, which no player's browser does.
 async function launch(profile, viewport = { width: 1280, height: 720 }) {
   const puppeteer = require("puppeteer-core");
   const args = ["--headless=new", "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--disable-default-apps", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--disable-sync", "--disable-default-apps", "--enable-unsafe-swiftshader",
                 "--autoplay-policy=no-user-gesture-required", `--user-data-dir=${profile}`,
                 `--window-size=${viewport.width},${viewport.height}`];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");

@@ -64,7 +64,10 @@ test("the page reaches the menu, and a click and a tap do what press does", { sk
       return p && p.buttons.some((w) => w.name === "btnPlay");
     });
     await page.screenshot({ path: path.join(shots, "menu.png") });
-    const gl_errors = log.filter((l) => /webgl|gl_invalid|gl error|shader|error/i.test(l));
+    // (a driver's performance notes are not errors: without a GPU the browser reads the canvas back
+    // each frame to composite the page on the CPU, and the driver says that read waits)
+    const gl_errors = log.filter((l) => /webgl|gl_invalid|gl error|shader|error/i.test(l) &&
+                                        !/GL Driver Message \(OpenGL, Performance,/.test(l));
     assert.deepStrictEqual(gl_errors, [], "the console while reaching the menu");
 
     const want = native_presses(["btnPlay", "btnLevel0", "btnStart"]);
