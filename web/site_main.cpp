@@ -78,7 +78,10 @@ struct Site {
 Site* site = nullptr;
 
 // clang-format off
-EM_JS(void, commando_first_frame, (), { Module.commandoFirstFrame = performance.now(); });
+EM_JS(void, commando_first_frame, (), {
+    Module.commandoFirstFrame = performance.now();
+    if (Module.commandoShown) Module.commandoShown();
+});
 EM_JS(void, commando_set_resolution, (float scale), {
     if (Module.commandoSetResolution) Module.commandoSetResolution(scale);
 });

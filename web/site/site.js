@@ -35,6 +35,15 @@
       canvas.focus();
     },
     onAbort: function (what) { show_error("The game stopped: " + what); },
+    // The game's first frame is on the screen. Only now is the web app manifest linked: a browser that
+    // finds one offers to install the page, and draws that offer while the game would be starting (on a
+    // software renderer some 0.4 s of the GPU process, which runs the page's WebGL too).
+    commandoShown: function () {
+      var link = document.createElement("link");
+      link.rel = "manifest";
+      link.href = "manifest.webmanifest";
+      document.head.appendChild(link);
+    },
   };
   window.Module = Module;
 
