@@ -25,23 +25,28 @@ std::string file_name(int index) {
 
 }  // namespace
 
+bool check_mission_file(const std::string& missions_dir, int index, std::string& error) {
+    const std::string path = (fs::path(missions_dir) / file_name(index)).string();
+    // Through the process's table of parsed files: the run that follows reads the same texts and
+    // takes the data checked here instead of parsing every file a second time.
+    return read_mission_once(path, index, expected_enemy_count(index), error) != nullptr;
+}
+
 bool check_mission_files(const std::string& missions_dir, std::string& error) {
-    for (int i = 0; i < mission::kMissionCount; ++i) {
-        const std::string path = (fs::path(missions_dir) / file_name(i)).string();
-        // Through the process's table of parsed files: the run that follows reads the same texts and
-        // takes the data checked here instead of parsing every file a second time.
-        if (!read_mission_once(path, i, expected_enemy_count(i), error)) return false;
-    }
+    for (int i = 0; i < mission::kMissionCount; ++i)
+        if (!check_mission_file(missions_dir, i, error)) return false;
     return true;
 }
 
-bool content_ready(std::string& error) {
+bool content_found(std::string& error) {
     const ContentSearch found = find_content();
-    if (found.dir.empty()) {
-        error = content_not_found(found);
-        return false;
-    }
-    return check_mission_files(missions_dir(), error);
+    if (!found.dir.empty()) return true;
+    error = content_not_found(found);
+    return false;
+}
+
+bool content_ready(std::string& error) {
+    return content_found(error) && check_mission_files(missions_dir(), error);
 }
 
 std::vector<std::string> stray_mission_files(const std::string& missions_dir) {

@@ -10,6 +10,11 @@ namespace commando::content {
 // Reads and checks every mission file of the catalogue in `missions_dir`, as a mission load would.
 // On the first fault: false, and `error` is "PATH:LINE:COLUMN: what".
 bool check_mission_files(const std::string& missions_dir, std::string& error);
+// The same for the catalogue's mission `index` alone (0 to mission::kMissionCount - 1).
+bool check_mission_file(const std::string& missions_dir, int index, std::string& error);
+
+// A content folder found; false with `error` saying where it looked.
+bool content_found(std::string& error);
 
 // What a run needs before its first frame: a content folder, and every mission file in it sound.
 // False with `error` saying where it looked, or naming the first faulty file.

@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "apps/preflight.h"
 #include "apps/save_open.h"
+#include "content/content_check.h"
+#include "content/mission_data.h"
 #include "desktop/play.h"
+#include "mission/catalogue.h"
 #include "view/scene_view.h"
 
 extern "C" void commando_keep_sdl_helpers();
@@ -72,6 +74,8 @@ struct Site {
     std::unique_ptr<commando::desktop::PlaySession> session;
     std::string probe;
     bool first_frame = true;
+    std::string ending = "The game has ended. Reload the page to play again.";
+    int missions_checked = 0;
     float resolution = 1;  // the share of the canvas's pixels drawn
 };
 
@@ -92,7 +96,7 @@ EM_JS(void, commando_mark, (const char* name), {
 
 void frame(void* arg) {
     Site& s = *static_cast<Site*>(arg);
-    const bool more = s.session->frame();
+    bool more = s.session->frame();
     // The settings' resolution (picked in a mission's first frames, or the player's) sizes the canvas's
     // drawing buffer; the page's size stays, and the browser stretches the picture over it.
     if (const float r = s.session->resolution(); r != s.resolution) {
@@ -102,12 +106,22 @@ void frame(void* arg) {
     if (s.first_frame) {
         s.first_frame = false;
         commando_first_frame();
+    } else if (more && s.missions_checked < commando::mission::kMissionCount) {
+        // The mission files are checked as a run checks them before it starts, but a file a frame
+        // once the menu is up (it reads none of them), so the first frame does not wait for them all.
+        std::string error;
+        if (!commando::content::check_mission_file(commando::content::missions_dir(), s.missions_checked++,
+                                                   error)) {
+            std::cerr << error << '\n';
+            more = false;
+            s.ending = "The game's content is damaged; see the console.";
+        }
     }
     if (more) return;
     emscripten_cancel_main_loop();
     s.session.reset();
     if (s.save) s.save->commit();
-    commando_show_error("The game has ended. Reload the page to play again.");
+    commando_show_error(s.ending.c_str());
 }
 
 int fail(const std::string& message) {
@@ -198,12 +212,14 @@ int main() {
     ::setenv("XDG_DATA_HOME", "/save", 1);
     ::setenv("XDG_CONFIG_HOME", "/save/config", 1);
     ::setenv("XDG_STATE_HOME", "/save/state", 1);
-    if (!commando::apps::content_ready(std::cerr))
+    std::string error;
+    if (!commando::content::content_found(error)) {
+        std::cerr << error << '\n';
         return fail("The game's content is damaged; see the console.");
+    }
     commando_mark("content");
 
     site = new Site;
-    std::string error;
     int status = 0;
     const std::string path = commando::platform::default_save_path(&error);
     auto store = path.empty() ? nullptr : commando::apps::open_save(path, error, &std::cerr, status);
