@@ -766,7 +766,7 @@ void Window::draw(float alpha, double world_time) {
 
 void Window::present() {
     SDL_GL_SwapWindow(window_);
-    if (drawn_ == 0) {
+    if (drawn_ == (o_.shown_on_return ? 1 : 0)) {
         // The sound device opens once the first frame is up: the player sees the game a little sooner,
         // and hears it from the next step on.
         std::string why;

@@ -80,6 +80,9 @@ struct PlayOptions {
     // The page draws the whole picture at the resolution's share of its pixels (the browser stretches
     // the canvas, as it composites it anyway), so the window keeps no smaller target for the world.
     bool page_scales = false;
+    // A frame reaches the screen when the frame function returns (the browser's), not at the swap: what
+    // runs after the first swap still keeps the first frame from the player.
+    bool shown_on_return = false;
 };
 
 // Opens the window and plays until the player quits, the script ends or the frames are run. Exit

@@ -234,6 +234,7 @@ int main() {
     // The benchmark's frame times, one line a frame.
     if (commando_wants_timing()) site->options.timing_file = "/timing.txt";
     site->options.page_scales = true;
+    site->options.shown_on_return = true;
     commando_mark("save");
     site->session = std::make_unique<commando::desktop::PlaySession>(site->options, std::cout, std::cerr);
     commando_mark("window");
