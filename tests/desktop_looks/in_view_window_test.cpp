@@ -1,6 +1,6 @@
-// The HUD's figures as a player reads them, in a real window at 1280 x 720: the slash between the
-// kills and their total and the colon between the countdown's minutes and seconds stand midway up the
-// digits beside them, as one figure reads.
+// What stands over and before the world as a player reads it, in a real window at 1280 x 720: the slash
+// between the kills and their total and the colon between the countdown's minutes and seconds stand
+// midway up the digits beside them, as one figure reads; the gun in view is held by a hand in a sleeve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,17 +39,31 @@ std::vector<Ink> marks(const Picture& p, int x0, int x1, int y0, int y1) {
     return out;
 }
 
-TEST(HudWindow, TheSlashAndTheColonStandMidwayUpTheFigures) {
-    // Mission 17 is timed: its HUD shows the kills out of their total and the time left.
-    const fs::path d = fresh("hud_separators");
-    const PlayRun r = play(
-        "load 0\nframe\nwindow size 1280 720\npref set Load_Things 17\nload 18\nframe 3\n"
-        "wait 0.2\npress btnSkip\nframe 30\nscreenshot hud\n",
-        d);
-    ASSERT_EQ(r.status, 0) << r.err;
-    Picture p;
-    ASSERT_TRUE(p.load(d / "shots" / "hud.png"));
-    ASSERT_EQ(p.w, 1280);
+// Mission 17 is timed: its HUD shows the kills out of their total and the time left; the pistol is in
+// hand. One run serves the tests below.
+class InView : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const fs::path d = fresh("in_view");
+        const PlayRun r = play(
+            "load 0\nframe\nwindow size 1280 720\npref set Load_Things 17\nload 18\nframe 3\n"
+            "wait 0.2\npress btnSkip\nframe 30\nscreenshot fight\n",
+            d);
+        status_ = r.status;
+        err_ = r.err;
+        if (!shot_.load(d / "shots" / "fight.png")) shot_ = {};
+    }
+    void SetUp() override {
+        ASSERT_EQ(status_, 0) << err_;
+        ASSERT_EQ(shot_.w, 1280);
+    }
+    static inline int status_ = -1;
+    static inline std::string err_;
+    static inline Picture shot_;
+};
+
+TEST_F(InView, TheSlashAndTheColonStandMidwayUpTheFigures) {
+    const Picture& p = shot_;
     struct Box {
         const char* what;
         int x0, x1;
@@ -73,6 +87,21 @@ TEST(HudWindow, TheSlashAndTheColonStandMidwayUpTheFigures) {
         EXPECT_NEAR(sep->middle(), digits, 1.5)
             << b.what << ": the separator's middle at row " << sep->middle() << ", the digits' at " << digits;
     }
+}
+
+TEST_F(InView, TheGunInViewIsHeldByAHandInASleeve) {
+    // Below and right of the pistol: the hand and its fingers in the soldiers' skin, and the sleeve in
+    // the uniform's olive as its faces catch the light, not a near-black block.
+    int skin = 0, sleeve = 0;
+    for (int y = 430; y < 720; ++y)
+        for (int x = 700; x < 1100; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot_.w) + x) * 3;
+            const int r = shot_.rgb[i], g = shot_.rgb[i + 1], b = shot_.rgb[i + 2];
+            if (r > g && g > b && r - b >= 35 && r > 110) ++skin;
+            if (g > r && g > b + 25 && g >= 64) ++sleeve;
+        }
+    EXPECT_GT(skin, 2000) << "no hand round the grip";
+    EXPECT_GT(sleeve, 5000) << "the sleeve is a dark block";
 }
 
 }  // namespace
