@@ -1,7 +1,8 @@
 // Every screen of both front ends as the game shows it (every frame of the console's flow and front-end
 // scripts, read into a view), laid out by the 2D layer at interface scales from 100 % to 200 % in
 // windows of 16:9, 4:3 and 21:9: no pressable widget leaves the window or overlaps another one, a
-// banner, or the Settings button the front end draws; a dialog covers the HUD's buttons under it.
+// banner, or the Settings button the front end draws; no button that shows, pressable or not (a locked
+// mission), is under the Settings button; a dialog covers the HUD's buttons under it.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -64,12 +65,17 @@ TEST(ScreenLayout, NoPressableWidgetOverlapsAnotherABannerOrTheSettingsButtonAtA
 
     std::set<std::string> faults;
     int checked = 0;
-    std::vector<const view::Widget*> buttons, labels;
+    std::vector<const view::Widget*> buttons, labels, shown;
     testing::for_each_scenario_view(*layout, [&](const view::SceneView& view, const std::string& script) {
         buttons.clear();
         labels.clear();
+        shown.clear();
         for (const view::Widget& w : view.widgets) {
             if (pressable(w)) buttons.push_back(&w);
+            // A button that cannot be pressed now (a locked mission) still shows.
+            if (w.active && w.has_rect && !pressable(w) &&
+                (w.kind == view::WidgetKind::Button || w.kind == view::WidgetKind::Toggle))
+                shown.push_back(&w);
             if (w.active && w.has_rect && w.kind == view::WidgetKind::Label && !w.text.empty() &&
                 (w.parent < 0 || !view.widgets[static_cast<std::size_t>(w.parent)].interactable))
                 labels.push_back(&w);
@@ -93,6 +99,12 @@ TEST(ScreenLayout, NoPressableWidgetOverlapsAnotherABannerOrTheSettingsButtonAtA
                 const Area keep = settings_button_area(*settings[si], shape.w, shape.h);
                 const bool keep_shown = settings_button_shown(view);
                 if (full_screen_ad && keep_shown) fault("the Settings button shows over a full-screen ad");
+                if (keep_shown && !full_screen_ad)
+                    for (const view::Widget* w : shown)
+                        if (!dialog_up || Screens::in_dialog(view, *w))
+                            if (const Area a = s.area(*w, shape.w, shape.h); overlap(a, keep))
+                                fault(w->path + " " + text(a) + " shows under the Settings button " +
+                                      text(keep));
                 for (std::size_t i = 0; i < buttons.size(); ++i) {
                     const view::Widget& w = *buttons[i];
                     const Area a = s.area(w, shape.w, shape.h);
