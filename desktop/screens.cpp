@@ -1120,17 +1120,26 @@ void Screens::widget(ImDrawList* dl, const view::SceneView& view, const view::Wi
         const int align = align_of(st);
         const float size = st.font_size * scale;
         if (w.kind == view::WidgetKind::Panel && a.h > size * 3) {
-            // A screen or dialog: its caption is a heading at the top, centred in what the banners leave
-            // of the top.
+            // A screen or dialog: its caption is a heading at the top, centred in what the banners and
+            // its own buttons beside it (Back, grown with the interface scale) leave of the top.
             Area head{a.x, a.y + 12 * scale, a.w, size * 1.6f};
-            for (const view::Banner& b : view.ads.banners) {
-                const Area ba = banner_area(b, width, height);
-                if (!overlap(ba, head)) continue;
+            const auto keep_clear = [&](const Area& ob) {
+                if (!overlap(ob, head)) return;
                 const float gap = 12 * scale, right = head.x + head.w;
-                if (ba.x + ba.w / 2 > head.x + head.w / 2)
-                    head.w = std::max(0.0f, ba.x - gap - head.x);
+                if (ob.x + ob.w / 2 > head.x + head.w / 2)
+                    head.w = std::max(0.0f, ob.x - gap - head.x);
                 else
-                    head.x = std::min(right, ba.x + ba.w + gap), head.w = right - head.x;
+                    head.x = std::min(right, ob.x + ob.w + gap), head.w = right - head.x;
+            };
+            for (const view::Banner& b : view.ads.banners)
+                keep_clear(banner_area(b, width, height));
+            const auto self = static_cast<int32_t>(&w - view.widgets.begin());
+            for (const view::Widget& o : view.widgets) {
+                if (!o.active || !o.has_rect || !is_button(o)) continue;
+                int32_t up = o.parent;
+                for (int hops = 0; up >= 0 && up != self && hops < 32; ++hops)
+                    up = view.widgets[static_cast<std::size_t>(up)].parent;
+                if (up == self) keep_clear(area(o, width, height));
             }
             const content::WidgetStyle* hs = layout_ ? layout_->style("heading") : nullptr;
             float hsize = (hs ? hs->font_size : 34) * scale;

@@ -87,6 +87,36 @@ TEST(InterfaceScale, At200PercentWidgetsGrowInsideTheWindowAndClearOfEachOther) 
     }
 }
 
+// The mission list's title is centred in what the banner and the grown Back button leave of the top
+// (at 200 % the Back button reaches where the title would stand between the window's edge and the
+// banner).
+TEST(InterfaceScale, TheMissionListsTitleKeepsClearOfItsGrownBackButton) {
+    const fs::path d = fresh("scale_levels", 200);
+    const PlayRun r = play(
+        "load 0\nframe\nwindow size 1280 720\nwait 2.1\nclick btnPlay\nframe 2\n"
+        "area btnLevelBack\nscreenshot levels\n",
+        d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto a = areas(r.out);
+    ASSERT_TRUE(a.count("btnLevelBack")) << r.out;
+    const Box back = a.at("btnLevelBack");
+    Picture p;
+    ASSERT_TRUE(p.load(d / "shots" / "levels.png"));
+    ASSERT_EQ(p.w, 1280);
+    // The heading's gold, in the band the title takes at the top, and inside the Back button.
+    int title = 0, on_back = 0;
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3;
+            const int red = p.rgb[i], green = p.rgb[i + 1], blue = p.rgb[i + 2];
+            if (!(red > 200 && green > 170 && blue < 120)) continue;
+            ++title;
+            if (back.inside(static_cast<float>(x), static_cast<float>(y))) ++on_back;
+        }
+    EXPECT_GT(title, 300) << "no title";
+    EXPECT_EQ(on_back, 0) << "the title runs into the Back button";
+}
+
 // A click lands on the grown button: the main menu's "More" button (anchored at the bottom right, far
 // from the corner) has its centre at 200 % outside its rectangle at 100 %, so a hit test at 100 % would
 // miss it.
