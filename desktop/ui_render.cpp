@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -104,6 +105,7 @@ void UiRenderer::shutdown() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     vbo_ = ibo_ = vao_ = 0;
+    vbo_bytes_ = ibo_bytes_ = 0;
 }
 
 void UiRenderer::setup(const ImDrawData* data, int fb_width, int fb_height) {
@@ -159,8 +161,14 @@ void UiRenderer::draw(const ImDrawData* data) {
                     scissor = glIsEnabled(GL_SCISSOR_TEST);
 
     setup(data, fb_width, fb_height);
-    for (int n = 0; n < data->CmdListsCount; ++n)
-        draw_list(*data->CmdLists[n], data, fb_width, fb_height);
+    upload(data);
+    std::size_t vertices = 0, indices = 0;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList& list = *data->CmdLists[n];
+        draw_list(list, data, fb_width, fb_height, vertices, indices);
+        vertices += static_cast<std::size_t>(list.VtxBuffer.Size);
+        indices += static_cast<std::size_t>(list.IdxBuffer.Size);
+    }
 
     glUseProgram(static_cast<GLuint>(program));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
@@ -180,11 +188,39 @@ void UiRenderer::draw(const ImDrawData* data) {
     glScissor(box[0], box[1], box[2], box[3]);
 }
 
-void UiRenderer::draw_list(const ImDrawList& list, const ImDrawData* data, int fb_width, int fb_height) {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.VtxBuffer.Size) * sizeof(ImDrawVert),
-                 list.VtxBuffer.Data, GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.IdxBuffer.Size) * sizeof(ImDrawIdx),
-                 list.IdxBuffer.Data, GL_STREAM_DRAW);
+void UiRenderer::upload(const ImDrawData* data) {
+    // The frame's lists one after another in buffers that keep their store and only grow: a store made
+    // afresh each frame costs a software renderer new pages, a page fault for every 4 KB written (the
+    // window's main thread spent about a quarter of its time in them). A GPU's driver copies through
+    // a staging area where last frame's draws still read the old contents.
+    const auto fit = [](GLenum target, std::size_t bytes, std::size_t& capacity) {
+        if (bytes <= capacity) return;
+        capacity = std::max<std::size_t>(capacity, 64 * 1024);
+        while (capacity < bytes)
+            capacity *= 2;
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    };
+    fit(GL_ARRAY_BUFFER, static_cast<std::size_t>(data->TotalVtxCount) * sizeof(ImDrawVert), vbo_bytes_);
+    fit(GL_ELEMENT_ARRAY_BUFFER, static_cast<std::size_t>(data->TotalIdxCount) * sizeof(ImDrawIdx),
+        ibo_bytes_);
+    std::size_t vertices = 0, indices = 0;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList& list = *data->CmdLists[n];
+        const std::size_t v = static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert);
+        const std::size_t i = static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx);
+        if (v)
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertices), static_cast<GLsizeiptr>(v),
+                            list.VtxBuffer.Data);
+        if (i)
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(indices),
+                            static_cast<GLsizeiptr>(i), list.IdxBuffer.Data);
+        vertices += v;
+        indices += i;
+    }
+}
+
+void UiRenderer::draw_list(const ImDrawList& list, const ImDrawData* data, int fb_width, int fb_height,
+                           std::size_t first_vertex, std::size_t first_index) {
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     const ImVec2 clip_off = data->DisplayPos, clip_scale = data->FramebufferScale;
     unsigned pointed = UINT32_MAX;
@@ -206,7 +242,7 @@ void UiRenderer::draw_list(const ImDrawList& list, const ImDrawData* data, int f
         glScissor(static_cast<int>(x0), static_cast<int>(static_cast<float>(fb_height) - y1),
                   static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
         if (cmd.VtxOffset != pointed) {
-            point_vertices(cmd.VtxOffset);
+            point_vertices(first_vertex + cmd.VtxOffset);
             pointed = cmd.VtxOffset;
         }
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
@@ -228,8 +264,9 @@ void UiRenderer::draw_list(const ImDrawList& list, const ImDrawData* data, int f
                 glUseProgram(p->id);
                 bound_ = p;
             }
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(end - start), GL_UNSIGNED_SHORT,
-                           reinterpret_cast<void*>((cmd.IdxOffset + start) * sizeof(ImDrawIdx)));
+            glDrawElements(
+                GL_TRIANGLES, static_cast<GLsizei>(end - start), GL_UNSIGNED_SHORT,
+                reinterpret_cast<void*>((first_index + cmd.IdxOffset + start) * sizeof(ImDrawIdx)));
             start = end;
         }
     }

@@ -5,6 +5,7 @@
 // so the pictures are the stock renderer's. The font texture is still the stock back end's.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,15 @@ class UiRenderer {
         int proj = -1, texture = -1;
     };
     void setup(const ImDrawData* data, int fb_width, int fb_height);
-    void draw_list(const ImDrawList& list, const ImDrawData* data, int fb_width, int fb_height);
+    // The frame's lists into the buffers, one after another.
+    void upload(const ImDrawData* data);
+    // `list` whose vertices and indices start at those of the buffers.
+    void draw_list(const ImDrawList& list, const ImDrawData* data, int fb_width, int fb_height,
+                   std::size_t first_vertex, std::size_t first_index);
 
     Program textured_, plain_;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::size_t vbo_bytes_ = 0, ibo_bytes_ = 0;  // what the buffers' stores hold
     float proj_[16] = {};
     const Program* bound_ = nullptr;
 };
