@@ -89,6 +89,7 @@ struct Pilot::Impl {
     // The collider of each standing box, and Engine::structure_changes() when they were listed: while
     // that count stays, every wall lives or not as then, and only the ones that may move are compared.
     std::vector<const kit::Collider*> standing_from;
+    std::vector<std::size_t> standing_moving;  // where the ones not fixed are in standing_from
     uint64_t standing_at = UINT64_MAX;
     WayScratch way;
 
@@ -244,10 +245,12 @@ struct Pilot::Impl {
         if (standing_at == e.structure_changes() && moving_walls_kept()) return standing;
         standing_at = e.structure_changes();
         standing_from.clear();
+        standing_moving.clear();
         std::size_t k = 0;
         bool same = true;
         for (const kit::Collider* c : walls) {
             if (!c->live()) continue;
+            if (!c->fixed) standing_moving.push_back(standing_from.size());
             standing_from.push_back(c);
             const WallBox box{c->centre(), c->halfExtents};
             if (same && k < standing.size() && same_wall(standing[k], box)) {
@@ -270,9 +273,8 @@ struct Pilot::Impl {
     // Whether the walls that may move (a fixed wall's box stays as it is while the kit world has it)
     // are where the list has them; they are taken as they are now, as the full comparison does.
     bool moving_walls_kept() {
-        for (std::size_t k = 0; k < standing_from.size(); ++k) {
+        for (std::size_t k : standing_moving) {
             const kit::Collider* c = standing_from[k];
-            if (c->fixed) continue;
             const WallBox box{c->centre(), c->halfExtents};
             if (!same_wall(standing[k], box)) return false;
             standing[k] = box;

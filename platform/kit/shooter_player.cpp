@@ -1,5 +1,7 @@
 #include "platform/kit/shooter_player.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -165,17 +167,36 @@ void ShooterPlayer::command_followers() {
 }
 
 Vec3 ShooterPlayer::aim_direction() const {
+    const uint32_t from[2] = {std::bit_cast<uint32_t>(yaw), std::bit_cast<uint32_t>(pitch)};
+    if (aim_known_ && from[0] == aim_from_[0] && from[1] == aim_from_[1]) return aim_dir_;
     const float y = yaw * kDegrees, p = pitch * kDegrees;
-    return Vec3{std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
+    aim_dir_ = Vec3{std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
+    aim_from_[0] = from[0];
+    aim_from_[1] = from[1];
+    aim_known_ = true;
+    return aim_dir_;
 }
 
 void ShooterPlayer::face(Vec3 point) {
     const Vec3 d = point - camera();
+    const uint32_t from[3] = {std::bit_cast<uint32_t>(d.x), std::bit_cast<uint32_t>(d.y),
+                              std::bit_cast<uint32_t>(d.z)};
+    if (face_known_ && from[0] == face_from_[0] && from[1] == face_from_[1] && from[2] == face_from_[2]) {
+        yaw = face_yaw_;
+        pitch = face_pitch_;
+        object().forward = face_forward_;
+        return;
+    }
     const float flat = std::sqrt(d.x * d.x + d.z * d.z);
     if (flat == 0 && d.y == 0) return;
     yaw = std::atan2(d.x, d.z) / kDegrees;
     pitch = std::atan2(d.y, flat) / kDegrees;
     object().forward = Vec3{d.x, 0, d.z}.normalized();
+    face_yaw_ = yaw;
+    face_pitch_ = pitch;
+    face_forward_ = object().forward;
+    std::copy(from, from + 3, face_from_);
+    face_known_ = true;
 }
 
 void ShooterPlayer::teleport(Vec3 position) {

@@ -103,6 +103,15 @@ class ShooterPlayer : public Behaviour, public Damageable {
     double last_command_ = -1e9;
     mutable WeaponSet* weapon_set_ = nullptr;
     mutable uint64_t weapon_set_at_ = UINT64_MAX;  // the engine's structure_changes() then
+    // The last answers of aim_direction() and face(), with what they were worked out from (bit for
+    // bit): the same input gives them again without the trigonometry.
+    mutable bool aim_known_ = false;
+    mutable uint32_t aim_from_[2] = {};  // yaw, pitch
+    mutable Vec3 aim_dir_;
+    bool face_known_ = false;
+    uint32_t face_from_[3] = {};  // the offset from the eye to the point faced
+    float face_yaw_ = 0, face_pitch_ = 0;
+    Vec3 face_forward_;
 };
 
 }  // namespace commando::platform::kit

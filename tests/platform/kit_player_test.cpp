@@ -126,6 +126,43 @@ TEST_F(KitTest, LookAtStepRunsExactlyWhenNothingIsWithinReach) {
     }
 }
 
+// Facing a point and the aim's direction keep their last answers: whatever was set or moved in
+// between, each call gives what the trigonometry gives, to the bit.
+TEST_F(KitTest, FacingAndAimDirectionAnswerAsWorkedOutAfresh) {
+    PlayerRig rig;
+    load([&](Engine& e) { rig = build_player(e, {}, 0, rifle_only()); });
+    ShooterPlayer& p = *rig.player;
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    auto fresh_dir = [&] {
+        constexpr float kDegrees = 3.14159265358979f / 180.0f;
+        const float y = p.yaw * kDegrees, q = p.pitch * kDegrees;
+        return Vec3{std::sin(y) * std::cos(q), std::sin(q), std::cos(y) * std::cos(q)};
+    };
+    const Vec3 point{3, 2, 7};
+    p.face(point);
+    const float yaw = p.yaw, pitch = p.pitch;
+    const Vec3 forward = p.object().forward;
+    for (int step = 0; step < 4; ++step) {
+        if (step == 1) p.yaw = p.pitch = 0;  // set by a script between two calls
+        if (step == 2) p.object().forward = {1, 0, 0};
+        if (step == 3) p.object().position.x = 1;  // the eye moved: worked out anew
+        p.face(point);
+        if (step < 3) {
+            EXPECT_EQ(bits(p.yaw), bits(yaw)) << step;
+            EXPECT_EQ(bits(p.pitch), bits(pitch)) << step;
+            EXPECT_EQ(p.object().forward, forward) << step;
+        } else {
+            EXPECT_NE(bits(p.yaw), bits(yaw));
+        }
+        const Vec3 d = p.aim_direction(), f = fresh_dir();
+        EXPECT_TRUE(bits(d.x) == bits(f.x) && bits(d.y) == bits(f.y) && bits(d.z) == bits(f.z)) << step;
+        p.pitch = -p.pitch;  // and the aim's direction follows a changed pitch
+        const Vec3 d2 = p.aim_direction(), f2 = fresh_dir();
+        EXPECT_TRUE(bits(d2.y) == bits(f2.y) && bits(d2.x) == bits(f2.x)) << step;
+        p.pitch = -p.pitch;
+    }
+}
+
 TEST_F(KitTest, AimRayStopsAtTheFirstThingOnTheMask) {
     use_hooks();
     PlayerRig rig;
