@@ -65,6 +65,9 @@ CommandRun setup_play(CLI::App& sub) {
         ->type_name("FILE");
     sub.add_option("--timing", st->po.timing_file, "write each frame's times (milliseconds) to FILE")
         ->type_name("FILE");
+    sub.add_flag("--boxes-from-texture", st->po.boxes_from_texture,
+                 "draw the world's boxes as the browser build does: read from a texture by plain draws, "
+                 "not sent as instances (the same pictures)");
     sub.footer(
         "Controls: mouse to look, W A S D to move, Shift to sprint, left button to fire, E to use (pick up,\n"
         "do, hack), R to reload, Q or the wheel for the next weapon, Escape to go back or pause; the\n"

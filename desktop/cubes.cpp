@@ -97,6 +97,12 @@ constexpr float kWhole = 0.2f;
 // Floor pieces overlap their neighbours by this much, so no seam can open between them.
 constexpr float kOverlap = 0.05f;
 
+// Boxes read from a texture: rows of this many (the vertex shader's), six RGBA texels each (an
+// Instance), and at most this many a draw.
+constexpr int kRowBoxes = 256, kBoxTexels = 6;
+constexpr std::size_t kBoxBatch = 256;
+static_assert(sizeof(Cubes::Instance) == kBoxTexels * 4 * sizeof(float));
+
 }  // namespace
 
 Frustum::Frustum(const glm::mat4& m) {
@@ -121,6 +127,7 @@ bool Frustum::sees(const glm::vec3& c, float radius) const {
 
 bool Cubes::build_programs(std::string& error) {
     std::string taps = quality_.textures ? "" : "#define PLAIN 1\n";
+    if (from_texture_) taps += "#define FROM_TEXTURE 1\n";
     const int shadow_taps = quality_.shadow_size <= 0 ? 0 : quality_.shadow_taps > 1 ? 4 : 1;
     taps += "#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n";
     unsigned vs = compile(GL_VERTEX_SHADER, shaders::kBoxVertex, error, taps);
@@ -219,7 +226,9 @@ bool Cubes::build_programs(std::string& error) {
         p->shadow_map = glGetUniformLocation(p->id, "u_shadow_map");
         p->texel = glGetUniformLocation(p->id, "u_texel");
         p->occlusion = glGetUniformLocation(p->id, "u_occlusion");
+        p->first = glGetUniformLocation(p->id, "u_first");
         glUseProgram(p->id);
+        glUniform1i(glGetUniformLocation(p->id, "u_boxes"), 6);
         glUniform1i(p->textures, 0);
         glUniform1i(p->shadow_map, 1);
         glUniform1i(glGetUniformLocation(p->id, "u_baked_sun"), 3);
@@ -378,6 +387,7 @@ void Cubes::make_sky_dome() {
 
 bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, int texture_size) {
     quality_ = quality;
+    from_texture_ = from_texture_ || kBoxesFromTexture;
     texture_size_ = texture_size;
     if (!build_programs(error)) return false;
     {
@@ -403,15 +413,31 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
     glBindVertexArray(vao_);
     glGenBuffers(1, &mesh_);
     glBindBuffer(GL_ARRAY_BUFFER, mesh_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof mesh, mesh, GL_STATIC_DRAW);
+    glGenBuffers(1, &indices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    if (from_texture_) {
+        // The cube kBoxBatch times over, each copy's corners after the last's.
+        std::vector<float> meshes(kBoxBatch * std::size(mesh));
+        std::vector<uint16_t> indices(kBoxBatch * std::size(index));
+        for (std::size_t b = 0; b < kBoxBatch; ++b) {
+            std::copy(std::begin(mesh), std::end(mesh),
+                      meshes.begin() + static_cast<long>(b * std::size(mesh)));
+            for (std::size_t k = 0; k < std::size(index); ++k)
+                indices[b * std::size(index) + k] = static_cast<uint16_t>(b * 24 + index[k]);
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.size() * sizeof(float)), meshes.data(),
+                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, sizeof mesh, mesh, GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof index, index, GL_STATIC_DRAW);
+    }
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
-    glGenBuffers(1, &indices_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof index, index, GL_STATIC_DRAW);
 
     // The same triangles by the cube's eight corners, for the shadow pass.
     for (int k = 0; k < 36; ++k) {
@@ -419,16 +445,23 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
         corner_of_[k] =
             static_cast<unsigned char>((at[0] > 0 ? 4 : 0) | (at[1] > 0 ? 2 : 0) | (at[2] > 0 ? 1 : 0));
     }
-    glGenBuffers(1, &instances_);
-    glBindBuffer(GL_ARRAY_BUFFER, instances_);
     capacity_ = 4096;
-    glBufferData(GL_ARRAY_BUFFER, capacity_ * sizeof(Instance), nullptr, GL_STREAM_DRAW);
     used_ = 0;
-    for (int a = 2; a < 8; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
+    if (from_texture_) {
+        instances_ =
+            new_texture_2d(GL_RGBA32F, kRowBoxes * kBoxTexels, static_cast<int>(capacity_ / kRowBoxes),
+                           GL_RGBA, GL_FLOAT, nullptr, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    } else {
+        glGenBuffers(1, &instances_);
+        glBindBuffer(GL_ARRAY_BUFFER, instances_);
+        glBufferData(GL_ARRAY_BUFFER, capacity_ * sizeof(Instance), nullptr, GL_STREAM_DRAW);
+        for (int a = 2; a < 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        point_instances(0, sizeof(Instance));
     }
-    point_instances(0, sizeof(Instance));
     glBindVertexArray(0);
     opaque_.reserve(capacity_);
     staging_.reserve(capacity_);
@@ -476,7 +509,10 @@ bool Cubes::set_quality(const Quality& quality, std::string& error) {
 }
 
 void Cubes::shutdown() {
-    if (instances_) glDeleteBuffers(1, &instances_);
+    if (instances_ && from_texture_)
+        glDeleteTextures(1, &instances_);
+    else if (instances_)
+        glDeleteBuffers(1, &instances_);
     if (mesh_) glDeleteBuffers(1, &mesh_);
     if (indices_) glDeleteBuffers(1, &indices_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -609,6 +645,10 @@ void Cubes::upload() {
     const std::size_t count = staging_.size();
     base_ = 0;
     if (count == 0) return;
+    if (from_texture_) {
+        upload_texture(count);
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
     if (used_ + count > capacity_) {
         // Renew the buffer only when it is full, so the driver need not wait for the draws still
@@ -623,6 +663,27 @@ void Cubes::upload() {
                     static_cast<GLsizeiptr>(count * sizeof(Instance)), staging_.data());
     base_ = used_;
     used_ += count;
+}
+
+void Cubes::upload_texture(std::size_t count) {
+    glActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_2D, instances_);
+    if (count > capacity_) {
+        // Grows with the scene, never in a steady one.
+        while (capacity_ < count)
+            capacity_ *= 2;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kRowBoxes * kBoxTexels,
+                     static_cast<int>(capacity_ / kRowBoxes), 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    // The full rows, then what is left in the last.
+    const std::size_t rows = count / kRowBoxes, rest = count % kRowBoxes;
+    if (rows > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kRowBoxes * kBoxTexels, static_cast<int>(rows), GL_RGBA,
+                        GL_FLOAT, staging_.data());
+    if (rest > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<int>(rows), static_cast<int>(rest) * kBoxTexels, 1,
+                        GL_RGBA, GL_FLOAT, staging_.data() + rows * kRowBoxes);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void Cubes::add_corners(const std::vector<Instance>& list) {
@@ -717,12 +778,21 @@ void Cubes::draw_part(const Program& boxes, const Program& ground, std::size_t f
 
 void Cubes::draw_range(std::size_t first, std::size_t count) {
     if (count == 0) return;
+    if (from_texture_) {
+        for (std::size_t done = 0; done < count; done += kBoxBatch) {
+            const std::size_t boxes = std::min(kBoxBatch, count - done);
+            glUniform1i(first_at_, static_cast<int>(base_ + first + done));
+            glDrawElements(GL_TRIANGLES, static_cast<int>(boxes * 36), GL_UNSIGNED_SHORT, nullptr);
+        }
+        return;
+    }
     point_instances(base_ + first, sizeof(Instance));
     glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr, static_cast<int>(count));
 }
 
 void Cubes::use(const Program& p, const glm::mat4& view_proj, const glm::vec3& eye, const Lighting& light) {
     glUseProgram(p.id);
+    first_at_ = p.first;
     glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
     glUniform3fv(p.eye, 1, glm::value_ptr(eye));
     glUniform3fv(p.sky, 1, glm::value_ptr(light.sky));
@@ -753,6 +823,10 @@ void Cubes::use(const Program& p, const glm::mat4& view_proj, const glm::vec3& e
         glBindTexture(GL_TEXTURE_2D, lit ? ground_light_ : no_light_);
         glActiveTexture(GL_TEXTURE4);
         glBindTexture(GL_TEXTURE_2D, lit ? moving_map_ : no_shadow_);
+    }
+    if (from_texture_) {
+        glActiveTexture(GL_TEXTURE6);
+        glBindTexture(GL_TEXTURE_2D, instances_);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, textures_);

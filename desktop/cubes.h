@@ -66,6 +66,9 @@ class Cubes {
     // generated texture array (Surfaces), 0 for plain colours.
     bool init(std::string& error, unsigned textures = 0, const Quality& quality = {}, int texture_size = 128);
     void shutdown();
+    // Before init: the boxes read from a texture by plain draws, not sent as instances (always so in
+    // the browser, whose software renderer pays a whole draw for each instance).
+    void set_boxes_from_texture(bool on) { from_texture_ = on; }
     // Rebuilds the shaders and the shadow map for other settings; false with `error` as init.
     bool set_quality(const Quality& quality, std::string& error);
     const Quality& quality() const { return quality_; }
@@ -135,7 +138,8 @@ class Cubes {
     struct Program {
         unsigned id = 0;
         int view_proj = -1, eye = -1, sky = -1, light = -1, sun = -1, sky_light = -1, ground_light = -1,
-            fog = -1, lod = -1, shadow = -1, textures = -1, shadow_map = -1, texel = -1, occlusion = -1;
+            fog = -1, lod = -1, shadow = -1, textures = -1, shadow_map = -1, texel = -1, occlusion = -1,
+            first = -1;
         bool ground = false;  // reads the ground's baked light and the moving boxes' map
     };
     struct SkyProgram {
@@ -213,6 +217,11 @@ class Cubes {
     unsigned sky_vao_ = 0, sky_mesh_ = 0, sky_index_ = 0;
     int sky_indices_ = 0;
     unsigned vao_ = 0, mesh_ = 0, indices_ = 0, instances_ = 0;
+    // From a texture: `instances_` is a texture of six texels a box, and the mesh and its indices are
+    // kBoxBatch cubes', a draw of up to that many boxes at a time from the box `u_first` names.
+    bool from_texture_ = false;
+    int first_at_ = -1;  // u_first of the program in use
+    void upload_texture(std::size_t count);
     std::size_t capacity_ = 0;  // instances the GPU buffer holds
     std::size_t used_ = 0;      // of them, written since the buffer was last renewed
     std::size_t base_ = 0;      // where this draw's plan starts in it

@@ -24,6 +24,9 @@ inline constexpr bool kContextEs = true;
 // The version the interface's renderer is told (it keeps 31 characters and adds its own precision).
 inline constexpr const char* kGlslVersion = "#version 300 es";
 inline constexpr const char* kShaderHeader = "#version 300 es\nprecision highp float;\n";
+// SwiftShader, the browsers' renderer where there is no GPU, draws each instance of an instanced draw
+// as a draw of its own: there the world's boxes are read from a texture by one plain draw instead.
+inline constexpr bool kBoxesFromTexture = true;
 inline void depth_range(double near, double far) {
     glDepthRangef(static_cast<float>(near), static_cast<float>(far));
 }
@@ -32,6 +35,7 @@ inline constexpr int kContextMajor = 3, kContextMinor = 3;
 inline constexpr bool kContextEs = false;
 inline constexpr const char* kGlslVersion = "#version 330 core";
 inline constexpr const char* kShaderHeader = "#version 330 core\n";
+inline constexpr bool kBoxesFromTexture = false;
 inline void depth_range(double near, double far) {
     glDepthRange(near, far);
 }

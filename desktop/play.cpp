@@ -304,6 +304,8 @@ bool Window::open() {
     in_hand.sky = false;
     in_hand.ground_occlusion = false;
     in_hand.textures = World::quality(player_.settings()).textures;
+    for (Cubes* c : {&cubes_, &gun_, &store_})
+        c->set_boxes_from_texture(o_.boxes_from_texture);
     if (!cubes_.init(error, surfaces_.texture(), World::quality(player_.settings()), surfaces_.size()) ||
         !gun_.init(error, surfaces_.texture(), in_hand, surfaces_.size()) ||
         !store_.init(error, surfaces_.texture(), in_hand, surfaces_.size())) {

@@ -83,6 +83,9 @@ struct PlayOptions {
     // A frame reaches the screen when the frame function returns (the browser's), not at the swap: what
     // runs after the first swap still keeps the first frame from the player.
     bool shown_on_return = false;
+    // The world's boxes read from a texture by plain draws, as the browser build always draws them,
+    // rather than sent as instances; the pictures are the same.
+    bool boxes_from_texture = false;
 };
 
 // Opens the window and plays until the player quits, the script ends or the frames are run. Exit

@@ -14,9 +14,16 @@ inline constexpr float kSurfaceRange = 1.25f;
 inline constexpr const char* kBoxVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
+#ifdef FROM_TEXTURE
+// Each box's six texels (its colour, the model's columns, its surface) in rows of 256 boxes; a draw's
+// boxes are its vertices' in runs of 24, from the box u_first on.
+uniform highp sampler2D u_boxes;
+uniform int u_first;
+#else
 layout(location = 2) in vec4 i_colour;
 layout(location = 3) in mat4 i_model;
 layout(location = 7) in vec4 i_surface;
+#endif
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow;
 uniform vec3 u_eye;
@@ -36,6 +43,14 @@ out vec3 v_shadow;
 out vec3 v_eye;
 out float v_lod;
 void main() {
+#ifdef FROM_TEXTURE
+    int box = u_first + gl_VertexID / 24;
+    ivec2 at = ivec2(box % 256 * 6, box / 256);
+    vec4 i_colour = texelFetch(u_boxes, at, 0);
+    mat4 i_model = mat4(texelFetch(u_boxes, at + ivec2(1, 0), 0), texelFetch(u_boxes, at + ivec2(2, 0), 0),
+                        texelFetch(u_boxes, at + ivec2(3, 0), 0), texelFetch(u_boxes, at + ivec2(4, 0), 0));
+    vec4 i_surface = texelFetch(u_boxes, at + ivec2(5, 0), 0);
+#endif
     vec4 w = i_model * vec4(a_pos, 1.0);
     vec3 n = normalize(mat3(i_model) * a_normal);
     v_ambient = vec4(i_colour.rgb * mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y), i_colour.a);

@@ -104,6 +104,35 @@ TEST(WorldLook, TheWorldLooksTheSameWhetherItsTexturesWereWaitedForOrMadeMeanwhi
     }
 }
 
+// The browser build reads the world's boxes from a texture by plain draws of up to 256 at a time,
+// rather than as instances: mission 34's fight (hundreds of boxes in view, more than a draw's and a
+// texture row's worth) looks the same to the byte either way, at the preset with the most to draw.
+TEST(WorldLook, TheBoxesReadFromATextureDrawTheSamePictureAsInstances) {
+    const std::string script =
+        "load 0\nframe 3\npref set Load_Things 34\nload 35\nframe 3\nwait 0.2\npress btnSkip\n"
+        "set ShooterPlayer.hitPoints 1000000\nframe 3\nscreenshot fight\n";
+    Started runs[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path d = fresh(std::string("world_look_boxes_") + (i ? "texture" : "instances"),
+                                 "[graphics]\npreset = \"high\"\n");
+        runs[i] = start(script, d, {},
+                        i ? std::vector<std::string>{"--boxes-from-texture"} : std::vector<std::string>{});
+    }
+    Picture shot[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path d = runs[i].dir;
+        const PlayRun r = finish(std::move(runs[i]));
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(shot[i].load(d / "shots" / "fight.png"));
+    }
+    EXPECT_GT(spread_in(shot[0], {0, 0, kWidth, kHeight}), 10.0) << "nothing drawn";
+    ASSERT_EQ(shot[0].rgb.size(), shot[1].rgb.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < shot[0].rgb.size(); ++i)
+        differ += shot[0].rgb[i] != shot[1].rgb[i];
+    EXPECT_EQ(differ, 0u) << "of " << shot[0].rgb.size() << " channel values";
+}
+
 // How much the brightness changes from one pixel to the next across a rectangle: fine detail.
 double detail_in(const Picture& p, Box b) {
     double sum = 0;
