@@ -32,7 +32,7 @@ std::optional<DependencyStatus> status_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-SimAnalytics::SimAnalytics(Trace& trace) : trace_(trace) {
+SimAnalytics::SimAnalytics(Trace& trace, bool* wake) : trace_(trace), wake_(wake) {
     pending_.reserve(4);
     running_.reserve(4);
 }
@@ -43,6 +43,7 @@ void SimAnalytics::log_event(std::string_view name) {
 
 void SimAnalytics::check_and_fix_dependencies(Completion then) {
     pending_.push_back(std::move(then));
+    if (wake_) *wake_ = true;
 }
 
 void SimAnalytics::complete_pending() {

@@ -17,7 +17,8 @@ namespace commando::platform::analytics {
 
 class SimAnalytics final : public AnalyticsService {
   public:
-    explicit SimAnalytics(Trace& trace);
+    // wake, when given, is raised with each check started (the engine's sign that a frame has work).
+    explicit SimAnalytics(Trace& trace, bool* wake = nullptr);
 
     void log_event(std::string_view name) override;
     void check_and_fix_dependencies(Completion then) override;
@@ -38,6 +39,7 @@ class SimAnalytics final : public AnalyticsService {
     void complete_pending();
 
     Trace& trace_;
+    bool* wake_;
     DependencyStatus status_ = DependencyStatus::Available;
     std::vector<Completion> pending_;
     std::vector<Completion> running_;

@@ -40,10 +40,23 @@ Engine::~Engine() {
 // ---------------------------------------------------------------- frame
 
 void Engine::run_frame(double dt) {
-    // Each step is skipped, without a call, when it has nothing to do: with a few behaviours the
-    // frame's own work would otherwise cost as much as their updates.
     clock_.begin_frame(dt);
     app_.begin_frame();
+    if (frame_work_) [[unlikely]] {
+        run_busy_frame(dt);
+        return;
+    }
+    // Nothing queued (see frame_work_): the clocks, the walk and the commit.
+    walking_ = true;
+    step_behaviours(behaviours_.data(), behaviours_.data() + behaviours_.size());
+    walking_ = false;
+    if (frame_work_) [[unlikely]]
+        end_busy_frame();
+    prefs_.commit();
+}
+
+// The frame with something to do. Each step is still skipped, without a call, when it has nothing.
+[[gnu::noinline]] void Engine::run_busy_frame(double dt) {
     // 1. a scene load asked for during the previous frame
     if (pending_load_ >= 0 || pending_invalid_) do_scene_load();
     if (audio_stale_ || (!audio_paused_ && !audio_.empty())) tick_audio(dt);
@@ -55,13 +68,20 @@ void Engine::run_frame(double dt) {
     walking_ = true;
     step_behaviours(behaviours_.data(), behaviours_.data() + behaviours_.size());
     walking_ = false;
+    end_busy_frame();
+    prefs_.commit();
+}
+
+[[gnu::noinline]] void Engine::end_busy_frame() {
     if (lists_dirty_) rebuild_lists();
     // 4. due delayed calls and routine waits
     if (!timers_.empty()) run_timers();
-    // 5. end of frame
+    // 5. end of frame (the preference commit follows)
     if (!destroy_queue_.empty()) remove_destroyed();
     if (lists_dirty_) rebuild_lists();
-    prefs_.commit();
+    frame_work_ = pending_load_ >= 0 || pending_invalid_ || audio_stale_ ||
+                  (!audio_paused_ && !audio_.empty()) || !services_->idle() || !start_queue_.empty() ||
+                  lists_dirty_ || !timers_.empty() || !destroy_queue_.empty();
 }
 
 // A function of its own, starting a 64-byte line, so that its loop never straddles two lines as the
@@ -136,12 +156,14 @@ void Engine::remove_destroyed() {
         end_routines(*o);
         release_object(*o);
         lists_dirty_ = true;
+        frame_work_ = true;
     }
     destroy_queue_.clear();
 }
 
 void Engine::rebuild_lists() {
     // The per-frame walk indexes the list: keep it as it is until the walk is over.
+    frame_work_ = true;  // the audio list may gain its first source; the frame's end works it out
     if (walking_) {
         lists_dirty_ = true;
         return;
@@ -207,6 +229,7 @@ void Engine::load_scene(int build_index) {
         pending_invalid_ = true;
         pending_invalid_index_ = build_index;
     }
+    frame_work_ = true;
 }
 
 void Engine::do_scene_load() {
@@ -240,6 +263,7 @@ void Engine::do_scene_load() {
 
 void Engine::finish_build(std::size_t first_new) {
     audio_stale_ = true;
+    frame_work_ = true;
     // Awake and enable, object by object in scene order, for those that start active.
     std::vector<SceneObject*> fresh;
     fresh.reserve(scene_objects_.size() - first_new);
@@ -280,6 +304,7 @@ void Engine::unload_scene_objects() {
     for (auto& o : persistent_)
         for (auto& b : o->behaviours_)
             if (b->start_queued_) start_queue_.push_back(b.get());
+    frame_work_ = true;
     rebuild_lists();
 }
 
@@ -307,6 +332,7 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
         o.active_in_hierarchy_ = o.active_self_ && parent->active_in_hierarchy_;
     }
     lists_dirty_ = true;
+    frame_work_ = true;
     if (!building_) {
         rebuild_lists();
         audio_stale_ = true;  // its source is given after this
@@ -329,6 +355,7 @@ void Engine::attach(SceneObject& o, std::unique_ptr<Behaviour> b) {
         }
     } else {
         lists_dirty_ = true;
+        frame_work_ = true;
     }
 }
 
@@ -423,6 +450,7 @@ void Engine::queue_start(Behaviour& b) {
     if (b.start_queued_ || b.started_) return;
     b.start_queued_ = true;
     start_queue_.push_back(&b);
+    frame_work_ = true;
 }
 
 void Engine::destroy(SceneObject& o) {
@@ -432,6 +460,7 @@ void Engine::destroy(SceneObject& o) {
     for (SceneObject* c : o.children_)
         destroy(*c);
     destroy_queue_.push_back(&o);
+    frame_work_ = true;
 }
 
 void Engine::dont_destroy_on_load(SceneObject& o) {
@@ -443,6 +472,7 @@ void Engine::dont_destroy_on_load(SceneObject& o) {
     persistent_.push_back(std::move(*it));
     scene_objects_.erase(it);
     lists_dirty_ = true;
+    frame_work_ = true;
     if (!building_) rebuild_lists();
 }
 
@@ -495,6 +525,7 @@ void Engine::invoke(Behaviour& target, const OpInfo& op, double seconds) {
             0};
     timers_.push_back(t);
     std::push_heap(timers_.begin(), timers_.end(), [](auto& a, auto& b) { return later(a, b); });
+    frame_work_ = true;
 }
 
 void Engine::schedule_resume(uint32_t routine_slot, double seconds) {
@@ -507,6 +538,7 @@ void Engine::schedule_resume(uint32_t routine_slot, double seconds) {
             routines_[routine_slot].gen};
     timers_.push_back(t);
     std::push_heap(timers_.begin(), timers_.end(), [](auto& a, auto& b) { return later(a, b); });
+    frame_work_ = true;
 }
 
 void Engine::start_routine(SceneObject& owner, Routine routine, const char* debug_name) {

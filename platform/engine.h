@@ -139,7 +139,10 @@ class Engine {
     Random& rng() { return rng_; }
     Services& services() { return *services_; }
     const Services& services() const { return *services_; }
-    void set_paused_audio(bool paused) { audio_paused_ = paused; }
+    void set_paused_audio(bool paused) {
+        audio_paused_ = paused;
+        frame_work_ = true;
+    }
     bool audio_paused() const { return audio_paused_; }
 
     // Per-engine extensions (the game's state, the shooter kit's world, ...), made on first use, one per
@@ -181,6 +184,7 @@ class Engine {
 
     friend class SceneObject;
     friend class Behaviour;
+    friend class Services;  // its stand-ins raise frame_work_ when a result is on its way
     struct Timer {
         double due;
         uint64_t seq;
@@ -232,6 +236,8 @@ class Engine {
     void release_object(SceneObject& o);
     struct Step;
     static void step_behaviours(const Step* s, const Step* end);
+    void run_busy_frame(double dt);
+    void end_busy_frame();
     void run_starts();
     void run_timers();
     void remove_destroyed();
@@ -241,6 +247,11 @@ class Engine {
     void finish_build(std::size_t first_new);
 
     PrefStore& prefs_;
+    // Raised by whatever may give a frame step work (a load asked for, the audio to tick, a service
+    // result on its way, a start queued, a timer set, an object to destroy, the lists to rebuild) and
+    // worked out again at the end of such a frame: while it is down, a frame is the clocks, the walk
+    // and the commit. Before services_, which is given its address.
+    bool frame_work_ = true;
     Trace trace_;
     GameClock clock_;
     AppServices app_;

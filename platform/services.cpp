@@ -15,15 +15,20 @@ namespace commando::platform {
 
 Services::Services(Engine& engine)
     : messaging_(std::make_unique<messaging::SimMessaging>()),
-      secondary_(std::make_unique<ads::SimSecondaryNetwork>(engine.log(), engine.clock())),
+      secondary_(
+          std::make_unique<ads::SimSecondaryNetwork>(engine.log(), engine.clock(), &engine.frame_work_)),
       primary_(std::make_unique<ads::SimPrimaryNetwork>(engine.log())),
-      analytics_(std::make_unique<analytics::SimAnalytics>(engine.log())) {}
+      analytics_(std::make_unique<analytics::SimAnalytics>(engine.log(), &engine.frame_work_)) {}
 
 Services::~Services() = default;
 
 void Services::pump() {
     analytics_->pump();
     secondary_->pump();
+}
+
+bool Services::idle() const {
+    return analytics_->pending_checks() == 0 && secondary_->pending_results() == 0;
 }
 
 ads::PrimaryAdNetwork& Services::primary_ads() {

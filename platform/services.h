@@ -36,6 +36,8 @@ class Services {
     // Once per frame, after a scene load takes effect and before the start step: analytics checks
     // complete (on the analytics thread, waited for), then rewarded results that are due arrive.
     void pump();
+    // Nothing for pump() to deliver now or later.
+    bool idle() const;
 
     // What the game talks to.
     ads::PrimaryAdNetwork& primary_ads();

@@ -13,8 +13,8 @@ namespace {
 constexpr double kTimeSlack = 1e-9;
 }  // namespace
 
-SimSecondaryNetwork::SimSecondaryNetwork(Trace& trace, const GameClock& clock)
-    : trace_(trace), clock_(clock) {
+SimSecondaryNetwork::SimSecondaryNetwork(Trace& trace, const GameClock& clock, bool* wake)
+    : trace_(trace), clock_(clock), wake_(wake) {
     pending_.reserve(8);
 }
 
@@ -53,6 +53,7 @@ void SimSecondaryNetwork::show(std::string_view placement, ShowOptions options) 
     }
     pending_.push_back(Pending{clock_.unscaled_time() + video_seconds_, clock_.frame_count(), result,
                                std::move(options.result_callback)});
+    if (wake_) *wake_ = true;
 }
 
 void SimSecondaryNetwork::deliver_due() {

@@ -26,7 +26,9 @@ class SimSecondaryNetwork final : public SecondaryAdNetwork {
     // What each following rewarded show answers; Unready: the placement reports not ready.
     enum class RewardedMode { Finished, Skipped, Failed, Unready };
 
-    SimSecondaryNetwork(Trace& trace, const GameClock& clock);
+    // wake, when given, is raised with each result put on its way (the engine's sign that a frame
+    // has work).
+    SimSecondaryNetwork(Trace& trace, const GameClock& clock, bool* wake = nullptr);
 
     bool is_initialized() const override { return initialized_; }
     void initialize(std::string_view game_id, bool test_mode) override;
@@ -69,6 +71,7 @@ class SimSecondaryNetwork final : public SecondaryAdNetwork {
 
     Trace& trace_;
     const GameClock& clock_;
+    bool* wake_;
     bool initialized_ = false;
     std::string game_id_;
     bool default_ready_ = true;

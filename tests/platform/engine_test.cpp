@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ads/sim_secondary.h"
 #include "platform/engine.h"
 #include "platform/lookup.h"
+#include "platform/services.h"
 #include "tests/support/rig.h"
 
 using namespace commando::platform;
@@ -371,6 +373,76 @@ TEST_F(EngineTest, WalkFollowsChangesMadeDuringIt) {
     calls.clear();
     frames(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"new.start", "changer.update", "back.update", "new.update"}));
+}
+
+// A frame with nothing queued takes a shorter path; work queued from outside between such frames,
+// or by a behaviour during one, must still be done when it would be otherwise.
+TEST_F(EngineTest, QuietFramesStillDoWhatIsQueuedBetweenThem) {
+    Engine& e = engine();
+    Probe* p = nullptr;
+    Changer* changer = nullptr;
+    SceneObject* speaker = nullptr;
+    e.register_scene(0, "Quiet", [&](Engine& en) {
+        p = &en.add<Probe>(en.create("P"), "p");
+        changer = &en.add<Changer>(en.create("Changer"));
+        speaker = &en.create("Speaker");
+    });
+    e.register_scene(1, "Other", [&](Engine& en) { en.create("Other"); });
+    e.load_scene(0);
+    std::string delivered;
+    auto quiet_then = [&](const std::function<void()>& queue) {
+        frames(3);
+        calls.clear();
+        delivered.clear();
+        queue();
+        frames(1);
+    };
+    using Calls = std::vector<std::string>;
+
+    quiet_then([&] { p->invoke("later", 0); });
+    EXPECT_EQ(calls, (Calls{"p.update", "changer.update", "p.later"})) << "a delayed call";
+
+    quiet_then([&] { changer->act = [&] { p->invoke("later", 0); }; });
+    EXPECT_EQ(calls, (Calls{"p.update", "changer.update", "p.later"})) << "a delayed call set in the walk";
+
+    quiet_then([&] { p->start_routine(p->steps(0, 2), "steps"); });
+    EXPECT_EQ(calls, (Calls{"p.step0", "p.update", "changer.update", "p.step1"})) << "a routine";
+
+    quiet_then([&] { e.build([&] { e.add<Probe>(e.create("New"), "new"); }); });
+    EXPECT_EQ(calls,
+              (Calls{"new.awake", "new.enable", "new.start", "p.update", "changer.update", "new.update"}))
+        << "an object built during play";
+
+    quiet_then([&] {
+        e.services().analytics().check_and_fix_dependencies(
+            [&](analytics::DependencyStatus) { delivered = "checked"; });
+    });
+    EXPECT_EQ(delivered, "checked") << "an analytics check";
+
+    quiet_then([&] {
+        ads::ShowOptions o;
+        o.result_callback = [&](ads::ShowResult) { delivered = "shown"; };
+        e.services().secondary_ads().show(ads::kRewardedPlacement, std::move(o));
+    });
+    EXPECT_EQ(delivered, "shown") << "a rewarded show";
+
+    speaker->audio.emplace();
+    speaker->audio->clip_seconds = 10;
+    speaker->audio->playing = true;
+    e.set_paused_audio(true);
+    e.create("Late");  // the audio list is made again with the speaker in it
+    frames(3);
+    EXPECT_EQ(speaker->audio->position, 0) << "paused";
+    quiet_then([&] { e.set_paused_audio(false); });
+    EXPECT_DOUBLE_EQ(speaker->audio->position, dt()) << "the audio unpaused";
+
+    ObjHandle gone = e.find_by_name("New")->handle();
+    quiet_then([&] { e.destroy(*e.find_by_name("New")); });
+    EXPECT_EQ(e.resolve(gone), nullptr) << "a destruction";
+    EXPECT_EQ(calls, (Calls{"p.update", "changer.update", "new.update", "new.disable", "new.destroy"}));
+
+    quiet_then([&] { e.load_scene(1); });
+    EXPECT_EQ(e.scene_name(), "Other") << "a scene load";
 }
 
 // The lookups a behaviour keeps between frames answer as the plain ones after every change.
