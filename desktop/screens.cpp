@@ -112,7 +112,8 @@ void sprite(ImDrawList* dl, std::string_view name, const Area& a, double time) {
         if (name == "splash_background") {
             // The game's emblem over its title: a star in a ring over two chevrons.
             const float e = std::min(a.w, a.h) * 0.11f;
-            const ImVec2 m = at(a, 0.5f, 0.27f);
+            // High enough that its chevrons stay clear of the title under it at every interface scale.
+            const ImVec2 m = at(a, 0.5f, 0.235f);
             dl->AddCircle(m, e, gold, 40, e * 0.1f);
             ImVec2 pts[10];
             for (int i = 0; i < 10; ++i) {
@@ -123,7 +124,7 @@ void sprite(ImDrawList* dl, std::string_view name, const Area& a, double time) {
             for (int i = 0; i < 10; ++i)
                 dl->AddTriangleFilled(m, pts[i], pts[(i + 1) % 10], gold);
             for (int k = 0; k < 2; ++k) {
-                const float y = m.y + e * (1.35f + 0.35f * static_cast<float>(k));
+                const float y = m.y + e * (1.3f + 0.3f * static_cast<float>(k));
                 dl->AddLine(ImVec2(m.x - e, y - e * 0.1f), ImVec2(m.x, y + e * 0.25f), gold, e * 0.14f);
                 dl->AddLine(ImVec2(m.x, y + e * 0.25f), ImVec2(m.x + e, y - e * 0.1f), gold, e * 0.14f);
             }

@@ -117,6 +117,37 @@ TEST(InterfaceScale, TheMissionListsTitleKeepsClearOfItsGrownBackButton) {
     EXPECT_EQ(on_back, 0) << "the title runs into the Back button";
 }
 
+// The splash's emblem (a star in a ring over two chevrons, drawn with the backdrop) keeps clear of the
+// title under it, which grows with the interface scale.
+TEST(InterfaceScale, TheSplashsEmblemStandsClearOfTheTitleAtEveryScale) {
+    for (const int scale : {100, 200}) {
+        const fs::path d = fresh("scale_splash_" + std::to_string(scale), scale);
+        const PlayRun r = play("load 0\nframe\nwindow size 1280 720\nframe\nscreenshot splash\n", d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Picture p;
+        ASSERT_TRUE(p.load(d / "shots" / "splash.png"));
+        ASSERT_EQ(p.w, 1280);
+        const auto gold = [&](int y, int x0, int x1) {
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3;
+                if (p.rgb[i] > 200 && p.rgb[i + 1] > 160 && p.rgb[i + 2] < 130) return true;
+            }
+            return false;
+        };
+        // The title's rows are those with gold out to the side, past the emblem's width.
+        int top = -1;
+        for (int y = 80; y < 560 && top < 0; ++y)
+            if (gold(y, 420, 540) || gold(y, 740, 860)) top = y;
+        ASSERT_GT(top, 100) << scale << " %: no title";
+        bool emblem = false;
+        for (int y = 80; y < top - 10; ++y)
+            emblem = emblem || gold(y, 560, 720);
+        EXPECT_TRUE(emblem) << scale << " %: no emblem over the title";
+        for (int y = top - 10; y < top; ++y)
+            EXPECT_FALSE(gold(y, 540, 740)) << scale << " %: the emblem touches the title at row " << y;
+    }
+}
+
 // A click lands on the grown button: the main menu's "More" button (anchored at the bottom right, far
 // from the corner) has its centre at 200 % outside its rectangle at 100 %, so a hit test at 100 % would
 // miss it.
