@@ -1280,7 +1280,10 @@ void Screens::ads(ImDrawList* dl, const view::SceneView& view, float width, floa
         char line[96];
         std::snprintf(line, sizeof line, "Ad %dx%d %s", b.width, b.height, b.label.c_str());
         dl->PushClipRect(at(a, 0, 0), at(a, 1, 1), true);
-        text(dl, line, a, std::min(18 * s, h * 0.5f), rgba(40, 40, 40), 1, false);
+        // Kept off the frame, so a long name shrinks inside it rather than run into the edges.
+        const float pad = std::min(8 * s, a.w * 0.05f);
+        text(dl, line, {a.x + pad, a.y, a.w - 2 * pad, a.h}, std::min(18 * s, h * 0.5f), rgba(40, 40, 40), 1,
+             false);
         dl->PopClipRect();
     }
     if (view.ads.interstitial) {

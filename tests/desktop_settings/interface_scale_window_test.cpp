@@ -2,6 +2,7 @@
 // stay inside the window and clear of each other, and clicks find the grown buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -201,6 +202,32 @@ TEST(Banners, StayClearOfTheStoresCoinsAndUnderTheSettingsScreen) {
             light += (p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2]) / 3.0;
         }
     EXPECT_LT(light / n, 120.0);
+}
+
+// A banner's stand-in names its size and place in a line that shrinks to stay inside its frame, clear of
+// the edges: the native one by mission 0's panel, 240 pixels wide here, has the longest name.
+TEST(Banners, ABannersNameStaysInsideItsFrame) {
+    const fs::path d = fresh("banner_name", 100);
+    const PlayRun r = play(
+        "load 0\nframe\nwindow size 1280 720\npref set Load_Things 0\nload 1\nframe 3\nwait 0.2\nscreenshot "
+        "panel\n",
+        d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p;
+    ASSERT_TRUE(p.load(d / "shots" / "panel.png"));
+    ASSERT_EQ(p.w, 1280);
+    // The banner stands at the bottom left, [0 480 240 240]; its name is the darkest there.
+    int left = p.w, right = -1;
+    for (int y = 480; y < 720; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3;
+            if (std::max({p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]}) >= 70) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    ASSERT_GE(right, 0) << "no name on the banner";
+    EXPECT_GE(left, 5) << "the name runs into the frame's left edge";
+    EXPECT_LE(right, 234) << "the name runs into the frame's right edge";
 }
 
 }  // namespace
