@@ -231,8 +231,9 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
         dl->AddText(ImGui::GetFont(), size, ImVec2(button_x_ + pad, button_y_ + pad / 2),
                     IM_COL32(text.r, text.g, text.b, text.a), label);
     }
-    // The sniper gun in hand and never looked through yet in this mission: how to, low in the middle
-    // (the target stands far off, hardly seen without the scope).
+    // The sniper gun in hand and never looked through yet in this mission: how to, at the top in the
+    // middle (the target stands far off, hardly seen without the scope). Low in the middle it would
+    // cover the direction arrow and the captions, and at a large interface scale the ammunition's box.
     if (v.scene_changed) scoped_once_ = false;
     scoped_once_ = scoped_once_ || aim_.scoped();
     if (!covered && !scoped_once_ && v.player.present && v.player.sniper && !v.player.dead &&
@@ -244,7 +245,19 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
         ImDrawList* dl = ImGui::GetForegroundDrawList();
         const float size = 22 * scale, pad = 8 * scale;
         const ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, hint);
-        const ImVec2 at((width - ts.x) / 2, height * 0.8f);
+        // Under what the HUD and the banners hold across the top there; the screen's own panels are
+        // larger and stand behind all of it.
+        const float left = (width - ts.x) / 2 - pad, right = left + ts.x + 2 * pad;
+        float top = 12 * scale;
+        const auto under = [&](const Area& a) {
+            if (a.h < height * 0.4f && a.y < height / 2 && a.x < right && left < a.x + a.w)
+                top = std::max(top, a.y + a.h + 10 * scale);
+        };
+        for (const view::Widget& w : v.widgets)
+            if (w.active && w.has_rect) under(screens.area(w, width, height));
+        for (const view::Banner& b : v.ads.banners)
+            under(Screens::banner_area(b, width, height));
+        const ImVec2 at((width - ts.x) / 2, top + pad / 2);
         const Rgba back = colour(s.palette, Role::hud_panel), text = colour(s.palette, Role::hud_text);
         dl->AddRectFilled(ImVec2(at.x - pad, at.y - pad / 2),
                           ImVec2(at.x + ts.x + pad, at.y + ts.y + pad / 2),

@@ -213,10 +213,13 @@ TEST(FeelWindow, TheScopeShowsAFarSniperTargetAtLeastFortyPixelsTall) {
                            d);
     ASSERT_EQ(r.status, 0) << r.err;
     const Picture plain = shot(d, "plain"), scoped = shot(d, "scoped"), fallen = shot(d, "fallen");
-    // Until the scope is first looked through, a line low in the middle says how.
-    const auto hint = [](int x, int y) { return x > 380 && x < 900 && y > 570 && y < 606; };
+    // Until the scope is first looked through, a line at the top in the middle, under the targets'
+    // count, says how; low in the middle, where the direction arrow floats, it would cover it.
+    const auto hint = [](int x, int y) { return x > 380 && x < 900 && y > 148 && y < 196; };
+    const auto low = [](int x, int y) { return x > 380 && x < 900 && y > 540 && y < 640; };
     const auto light = [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
     EXPECT_GT(count(plain, hint, light), 200) << "no word of the scope";
+    EXPECT_LT(count(plain, low, light), 20) << "the word of the scope low in the middle";
     EXPECT_LT(count(fallen, hint, light), 20) << "the word of the scope stays once it was used";
     // The scope: black round the glass, the world inside it.
     const auto corner = [](int x, int y) { return x >= 20 && x < 280 && y >= 250 && y < 450; };
