@@ -616,6 +616,12 @@ bool overlap(const Area& a, const Area& b) {
     return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
 }
 
+// How far apart two rectangles stand: the widest gap between them along either axis (0 or less when
+// they meet or overlap).
+float separation(const Area& a, const Area& b) {
+    return std::max({b.x - (a.x + a.w), a.x - (b.x + b.w), b.y - (a.y + a.h), a.y - (b.y + b.h)});
+}
+
 // The largest f in [1, k] keeping `r` grown about its anchor inside the window (1 when it is not
 // inside at 100 %).
 float fit(const content::Rect& r, content::Anchor anchor, float k, float width, float height) {
@@ -809,6 +815,8 @@ void Screens::regroup(float width, float height) const {
             b.w = x1 - b.x;
             b.h = y1 - b.y;
         }
+        constexpr float kGap = 8;
+        const float window = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
         auto keep_apart = [&] {
             bool moved = false;
             for (std::size_t i = 0; i < n; ++i) {
@@ -823,8 +831,12 @@ void Screens::regroup(float width, float height) const {
                         continue;
                     const content::Rect b = content::place(entry(j), width, height);
                     if (overlap({a.x, a.y, a.w, a.h}, {b.x, b.y, b.w, b.h})) continue;
-                    while (overlap(grown(a, entry(i).anchor, factor[ri], width, height),
-                                   grown(b, entry(j).anchor, factor[rj], width, height))) {
+                    // Apart at 100 %, they keep a little of that gap, not just clear of each other: two
+                    // boxes grown edge to edge read as one.
+                    const float keep =
+                        std::min(separation({a.x, a.y, a.w, a.h}, {b.x, b.y, b.w, b.h}), kGap * window);
+                    while (separation(grown(a, entry(i).anchor, factor[ri], width, height),
+                                      grown(b, entry(j).anchor, factor[rj], width, height)) < keep - 0.5f) {
                         float& big = factor[ri] >= factor[rj] ? factor[ri] : factor[rj];
                         big = std::max(1.0f, big - kStep);
                         moved = true;

@@ -34,6 +34,11 @@ bool overlap(const Box& a, const Box& b) {
     return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
 }
 
+// The widest gap between two boxes along either axis (0 or less when they meet).
+float separation(const Box& a, const Box& b) {
+    return std::max({b.x - (a.x + a.w), a.x - (b.x + b.w), b.y - (a.y + a.h), a.y - (b.y + b.h)});
+}
+
 fs::path fresh(const std::string& name, int scale) {
     return commando::window_rig::fresh(name, "[interface]\nscale = " + std::to_string(scale) + "\n");
 }
@@ -79,11 +84,16 @@ TEST(InterfaceScale, At200PercentWidgetsGrowInsideTheWindowAndClearOfEachOther) 
                         l.y + l.h <= kHeight + 0.5f)
                 << n << " leaves the window: " << l.x << " " << l.y << " " << l.w << " " << l.h;
         }
-        // What is clear of each other at 100 % stays so.
+        // What is clear of each other at 100 % stays so, with a little of the gap between them kept
+        // (8 pixels at 1280 x 720), so that two boxes never grow edge to edge.
+        const float keep = 8.0f * kWidth / 1280;
         for (const char* i : names)
             for (const char* j : names)
                 if (std::string_view(i) < j && !overlap(a.at(i), a.at(j))) {
                     EXPECT_FALSE(overlap(b.at(i), b.at(j))) << i << " and " << j;
+                    EXPECT_GE(separation(b.at(i), b.at(j)),
+                              std::min(separation(a.at(i), a.at(j)), keep) - 0.6f)
+                        << i << " and " << j << " grow edge to edge";
                 }
     }
 }
