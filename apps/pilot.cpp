@@ -1,10 +1,13 @@
 #include "apps/pilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <span>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "apps/screen.h"
@@ -51,14 +54,43 @@ const kit::Collider* aim_collider(const SceneObject& o) {
     return nullptr;
 }
 
-template <class T>
-void collect(platform::Engine& e, std::vector<T*>& out) {
-    out.clear();
-    for (SceneObject* o : e.objects())
-        if (o->alive())
-            for (auto& b : o->behaviours())
-                if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
-}
+// Every living object's behaviours of each class Ts, in scene order, into one list per class: one walk,
+// and which of the Ts each dynamic class is worked out once, by the casts, for its first object.
+template <class... Ts>
+class Survey {
+  public:
+    void collect(platform::Engine& e, std::vector<Ts*>&... out) {
+        (out.clear(), ...);
+        for (SceneObject* o : e.objects())
+            if (o->alive())
+                for (auto& b : o->behaviours()) {
+                    const Kinds& is = kinds_of(*b);
+                    std::size_t i = 0;
+                    (take<Ts>(b.get(), is[i++], out), ...);
+                }
+    }
+
+  private:
+    using Kinds = std::array<bool, sizeof...(Ts)>;  // whether the class is a T, for each T
+    template <class T>
+    static bool is_a(platform::Behaviour* b) {
+        return dynamic_cast<T*>(b) != nullptr;
+    }
+    const Kinds& kinds_of(platform::Behaviour& b) {
+        const std::type_info& type = typeid(b);
+        for (auto& [known, kinds] : known_)
+            if (*known == type) return kinds;
+        known_.emplace_back(&type, Kinds{is_a<Ts>(&b)...});
+        return known_.back().second;
+    }
+    // A T derives from Behaviour once, without virtual inheritance (or this does not compile), so the
+    // static cast finds what the dynamic one would.
+    template <class T>
+    static void take(platform::Behaviour* b, bool is, std::vector<T*>& out) {
+        if (is) out.push_back(static_cast<T*>(b));
+    }
+    std::vector<std::pair<const std::type_info*, Kinds>> known_;
+};
 
 }  // namespace
 
@@ -125,15 +157,11 @@ struct Pilot::Impl {
         return player && gc && mc;
     }
 
+    Survey<kit::ShooterEnemy, kit::WeaponPickup, kit::ExplosiveObject, kit::Mine, mission::objectives,
+           mission::animationdisabled, content::HackingTerminal, kit::Collider>
+        surveyor;
     void survey() {
-        collect(e, enemies);
-        collect(e, pickups);
-        collect(e, explosives);
-        collect(e, mines);
-        collect(e, spots);
-        collect(e, barriers);
-        collect(e, terminals);
-        collect(e, walls);
+        surveyor.collect(e, enemies, pickups, explosives, mines, spots, barriers, terminals, walls);
         standing_at = UINT64_MAX;
         std::erase_if(walls, [this](const kit::Collider* c) {
             return c->shape != kit::Collider::Shape::Box || !c->solid || c->trigger ||

@@ -142,6 +142,7 @@ void KitWorld::refile(Collider& c) {
         else
             erase_from(solid_moving_, c);
         c.filed_solid_ = solid;
+        layers_dirty_ = true;
     }
 }
 
@@ -184,6 +185,9 @@ void KitWorld::update_layers() const {
     for (uint32_t bits = layers_filled_; bits != 0; bits &= bits - 1)
         by_layer_[static_cast<std::size_t>(std::countr_zero(bits))].clear();
     layers_filled_ = 0;
+    live_solid_moving_.clear();
+    for (Collider* c : solid_moving_)
+        if (c->live()) live_solid_moving_.push_back(c);
     // Only the live ones: whether a collider is live changes only with Engine::structure_changes(), so
     // the lists hold until that count moves (a dead enemy's body stays in the world, disabled).
     for (Collider* c : moving_) {
@@ -530,6 +534,7 @@ bool KitWorld::blocked(const SceneObject& body, Vec3 pos, float radius, float he
     if (!(radius >= 0 && radius < kIndexReach) || !near_enough(pos) || !std::isfinite(height))
         return blocked_every(body, pos, radius, height, with);
     update_index();
+    if (layers_stale()) update_layers();
     // The first blocking collider in list order: the earliest wall found, unless a moving collider
     // comes before it.
     const Collider* first = nullptr;
@@ -541,7 +546,7 @@ bool KitWorld::blocked(const SceneObject& body, Vec3 pos, float radius, float he
         first_order = e.order;
         return with != nullptr;  // any will do when nobody asks which
     });
-    for (Collider* c : solid_moving_) {
+    for (Collider* c : live_solid_moving_) {  // the others cannot block
         if (c->order_ >= first_order) break;
         if (blocks(*c, body, pos, radius, height)) {
             first = c;

@@ -214,8 +214,9 @@ class KitWorld {
     mutable uint64_t layers_seen_ = 0;
     mutable uint64_t live_seen_ = 0;
     mutable bool layers_dirty_ = true;
-    std::vector<Collider*> triggers_;      // triggers, in list order
-    std::vector<Collider*> solid_moving_;  // the solid ones among moving_, in list order
+    std::vector<Collider*> triggers_;                   // triggers, in list order
+    std::vector<Collider*> solid_moving_;               // the solid ones among moving_, in list order
+    mutable std::vector<Collider*> live_solid_moving_;  // the live ones among them, kept as by_layer_
     mutable StaticIndex index_;
     mutable bool index_dirty_ = false;
 };
