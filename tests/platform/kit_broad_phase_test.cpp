@@ -199,7 +199,7 @@ TEST_F(KitTest, BroadPhaseFollowsWallsThatChangeOrGo) {
 
     a->fixed = false;  // moved after all: taken out of the broad phase first
     w.refile(*a);
-    // A moving collider's life between two rays: disabled, its object switched off, both back.
+    // A moving collider's life between two rays or moves: disabled, its object switched off, both back.
     struct Step {
         bool enabled, active;
         Collider* expect;
@@ -211,6 +211,8 @@ TEST_F(KitTest, BroadPhaseFollowsWallsThatChangeOrGo) {
         ASSERT_TRUE(w.raycast({0, 1, 0}, {0, 0, 1}, 100, ~0u, hit));
         EXPECT_EQ(hit.collider, s.expect) << s.enabled << s.active;
         EXPECT_EQ(w.ray_blocked({0, 1, 0}, {0, 0, 1}, 7, ~0u), s.expect == a) << s.enabled << s.active;
+        EXPECT_EQ(w.blocked(b->object(), {0, 1, 5.5f}, 0.3f, 1, nullptr), s.expect == a)
+            << s.enabled << s.active;
     }
     a->object().position = {0, 1.5f, 20};
     ASSERT_TRUE(w.raycast({0, 1, 0}, {0, 0, 1}, 100, ~0u, hit));
