@@ -3,7 +3,9 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/scene_object.h"
@@ -22,9 +24,18 @@ inline bool effectively_active(const SceneObject* o) {
     return o && o->alive() && o->active_in_hierarchy();
 }
 
-// Assigns in place: once the label has held a text this long, refreshing it allocates nothing.
+// Assigns in place: once the label has held a text this long, refreshing it allocates nothing. The
+// comparison is written out: most refreshes are a few digits that have not changed.
 inline void set_text(TextLabel* label, std::string_view text) {
-    if (label && label->text != text) label->text.assign(text);
+    if (!label) return;
+    std::string& now = label->text;
+    if (now.size() == text.size()) {
+        std::size_t i = 0;
+        while (i < text.size() && now[i] == text[i])
+            ++i;
+        if (i == text.size()) return;
+    }
+    now.assign(text);
 }
 
 // The number in decimal, without grouping, and without allocating.
