@@ -18,10 +18,10 @@ namespace commando::desktop {
 namespace {
 
 // `body` after the target's version line and `defines`.
-unsigned compile(unsigned kind, const char* body, std::string& error, const std::string& defines = {}) {
+unsigned compile(unsigned kind, const char* body, const std::string& defines = {}) {
     // This target's version line (desktop or web), then the variant's defines, then the body.
     const char* parts[2] = {defines.c_str(), body};
-    return compile_shader(kind, parts, 2, "a shader", error);
+    return compile_shader(kind, parts, 2);
 }
 
 // The unit cube, outward faces wound counter-clockwise: four corners per face (position and normal
@@ -130,28 +130,26 @@ bool Cubes::build_programs(std::string& error) {
     if (from_texture_) taps += "#define FROM_TEXTURE 1\n";
     const int shadow_taps = quality_.shadow_size <= 0 ? 0 : quality_.shadow_taps > 1 ? 4 : 1;
     taps += "#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n";
-    unsigned vs = compile(GL_VERTEX_SHADER, shaders::kBoxVertex, error, taps);
-    unsigned fogged =
-        vs ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps + "#define FOG 1\n") : 0;
-    unsigned plain = fogged ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps) : 0;
-    if (plain && shadow_taps > 1) {
-        const unsigned fg = compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error,
-                                    taps + "#define FOG 1\n#define GROUND 1\n");
-        const unsigned pg =
-            fg ? compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, error, taps + "#define GROUND 1\n") : 0;
-        const unsigned bv = pg ? compile(GL_VERTEX_SHADER, shaders::kBakeVertex, error) : 0;
-        const unsigned bf = bv ? compile(GL_FRAGMENT_SHADER, shaders::kBakeFragment, error) : 0;
-        if (bf) {
-            fogged_ground_.id = link_shaders(vs, fg);
-            plain_ground_.id = link_shaders(vs, pg);
-            bake_program_ = link_shaders(bv, bf);
-        }
+    // Why the first program that did not link failed.
+    std::string why;
+    unsigned vs = compile(GL_VERTEX_SHADER, shaders::kBoxVertex, taps);
+    unsigned fogged = compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, taps + "#define FOG 1\n");
+    unsigned plain = compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, taps);
+    if (shadow_taps > 1) {
+        const unsigned fg =
+            compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, taps + "#define FOG 1\n#define GROUND 1\n");
+        const unsigned pg = compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, taps + "#define GROUND 1\n");
+        const unsigned bv = compile(GL_VERTEX_SHADER, shaders::kBakeVertex);
+        const unsigned bf = compile(GL_FRAGMENT_SHADER, shaders::kBakeFragment);
+        fogged_ground_.id = link_shaders(vs, fg, &why);
+        plain_ground_.id = link_shaders(vs, pg, &why);
+        bake_program_ = link_shaders(bv, bf, &why);
         for (unsigned sh : {fg, pg, bv, bf})
             if (sh) glDeleteShader(sh);
         if (!bake_program_ || !fogged_ground_.id || !plain_ground_.id) {
             for (unsigned sh : {vs, fogged, plain})
-                glDeleteShader(sh);
-            if (error.empty()) error = "the ground's shader does not link";
+                if (sh) glDeleteShader(sh);
+            error = "the ground's shader: " + why;
             return false;
         }
         fogged_ground_.ground = plain_ground_.ground = true;
@@ -162,21 +160,16 @@ bool Cubes::build_programs(std::string& error) {
         glUseProgram(bake_program_);
         glUniform1i(glGetUniformLocation(bake_program_, "u_still"), 5);
     }
-    unsigned dvs = plain ? compile(GL_VERTEX_SHADER, shaders::kDepthVertex, error) : 0;
-    unsigned dfs = dvs ? compile(GL_FRAGMENT_SHADER, shaders::kDepthFragment, error) : 0;
-    unsigned rfs = dfs ? compile(GL_FRAGMENT_SHADER, shaders::kRestoreFragment, error) : 0;
-    if (!rfs) {
-        for (unsigned sh : {vs, fogged, plain, dvs, dfs})
-            if (sh) glDeleteShader(sh);
-        return false;
-    }
-    fogged_.id = link_shaders(vs, fogged);
-    plain_program_.id = link_shaders(vs, plain);
+    unsigned dvs = compile(GL_VERTEX_SHADER, shaders::kDepthVertex);
+    unsigned dfs = compile(GL_FRAGMENT_SHADER, shaders::kDepthFragment);
+    unsigned rfs = compile(GL_FRAGMENT_SHADER, shaders::kRestoreFragment);
+    fogged_.id = link_shaders(vs, fogged, &why);
+    plain_program_.id = link_shaders(vs, plain, &why);
     // The same vertex shader for both, so the restore covers exactly the texels the boxes wrote.
-    depth_program_ = link_shaders(dvs, dfs);
-    restore_program_ = link_shaders(dvs, rfs);
+    depth_program_ = link_shaders(dvs, dfs, &why);
+    restore_program_ = link_shaders(dvs, rfs, &why);
     for (unsigned sh : {vs, fogged, plain, dvs, dfs, rfs})
-        glDeleteShader(sh);
+        if (sh) glDeleteShader(sh);
     // The sky by day and at night, and the sun's disc.
     struct Source {
         SkyProgram* program;
@@ -186,12 +179,11 @@ bool Cubes::build_programs(std::string& error) {
          {Source{&sky_[0], shaders::kSkyVertex, shaders::kSkyFragment, ""},
           Source{&sky_[1], shaders::kSkyVertex, shaders::kSkyFragment, "#define STARS 1\n"},
           Source{&sun_, shaders::kSunVertex, shaders::kSunFragment, ""}}) {
-        const unsigned v = compile(GL_VERTEX_SHADER, src.vertex, error, src.defines);
-        const unsigned f = v ? compile(GL_FRAGMENT_SHADER, src.fragment, error, src.defines) : 0;
-        if (v && f) src.program->id = link_shaders(v, f);
+        const unsigned v = compile(GL_VERTEX_SHADER, src.vertex, src.defines);
+        const unsigned f = compile(GL_FRAGMENT_SHADER, src.fragment, src.defines);
+        src.program->id = link_shaders(v, f, &why);
         if (v) glDeleteShader(v);
         if (f) glDeleteShader(f);
-        if (!f) return false;
         SkyProgram& k = *src.program;
         for (auto [at, name] :
              {std::pair{&k.view_proj, "u_view_proj"}, std::pair{&k.eye, "u_eye"},
@@ -207,7 +199,7 @@ bool Cubes::build_programs(std::string& error) {
     }
     if (!fogged_.id || !plain_program_.id || !depth_program_ || !restore_program_ || !sky_[0].id ||
         !sky_[1].id || !sun_.id) {
-        error = "the world shader does not link";
+        error = "the world shader: " + why;
         return false;
     }
     for (Program* p : {&fogged_, &plain_program_, &fogged_ground_, &plain_ground_}) {

@@ -68,49 +68,62 @@ inline unsigned new_texture_2d(int internal, int width, int height, unsigned for
     return id;
 }
 
-// Compiles this target's version line and then `parts` as one shader of `kind`; 0, with `what` and the
-// compiler's log in `error`, when it does not compile.
-inline unsigned compile_shader(unsigned kind, const char* const* parts, int count, const char* what,
-                               std::string& error) {
+// Compiles this target's version line and then `parts` as one shader of `kind`. Whether it compiled is
+// asked only when a program made with it does not link (link_shaders): each question waits for the
+// driver, in a browser a round trip to the process that runs WebGL, while the compiling itself can go
+// on there as the next commands are sent.
+inline unsigned compile_shader(unsigned kind, const char* const* parts, int count) {
     const char* all[4] = {kShaderHeader};
     for (int i = 0; i < count && i < 3; ++i)
         all[i + 1] = parts[i];
     const unsigned s = glCreateShader(kind);
+    if (!s) return 0;
     glShaderSource(s, 1 + (count < 3 ? count : 3), all, nullptr);
     glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string(what) + " does not compile: " + log;
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
 }
 
+// Why `p`, of `vs` and `fs`, did not link: the first of them that did not compile and the compiler's
+// log, else the linker's log.
+inline std::string link_failure(unsigned p, unsigned vs, unsigned fs) {
+    char log[1024] = {};
+    for (const unsigned s : {vs, fs}) {
+        int ok = 0;
+        if (s) glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (ok) continue;
+        if (s) glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        return std::string(s == vs ? "the vertex shader" : "the fragment shader") +
+               " does not compile: " + log;
+    }
+    if (p) glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    return std::string("does not link: ") + log;
+}
+
 // Links `vs` and `fs` into a program, leaving both to the caller (one shader may serve several
-// programs); 0 when they do not link.
-inline unsigned link_shaders(unsigned vs, unsigned fs) {
-    const unsigned p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
+// programs); 0 when they do not link, with why in `why` when it is given and still empty.
+inline unsigned link_shaders(unsigned vs, unsigned fs, std::string* why = nullptr) {
+    const unsigned p = vs && fs ? glCreateProgram() : 0;
     int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (p) {
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glLinkProgram(p);
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    }
     if (ok) return p;
-    glDeleteProgram(p);
+    if (why && why->empty()) *why = link_failure(p, vs, fs);
+    if (p) glDeleteProgram(p);
     return 0;
 }
 
-// Links `vs` and `fs` (both then deleted) into a program; 0, with "`what` does not link" in `error`,
-// when they do not link.
+// Links `vs` and `fs` (both then deleted) into a program; 0, with `what` and why in `error`, when they
+// do not link.
 inline unsigned link_program(unsigned vs, unsigned fs, const char* what, std::string& error) {
-    const unsigned p = link_shaders(vs, fs);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    if (!p) error = std::string(what) + " does not link";
+    std::string why;
+    const unsigned p = link_shaders(vs, fs, &why);
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (!p) error = std::string(what) + ": " + why;
     return p;
 }
 

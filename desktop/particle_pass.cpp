@@ -59,13 +59,8 @@ void main() {
 }  // namespace
 
 bool ParticlePass::init(std::string& error) {
-    const unsigned vs = compile_shader(GL_VERTEX_SHADER, &kVertex, 1, "the particle shader", error);
-    const unsigned fs =
-        vs ? compile_shader(GL_FRAGMENT_SHADER, &kFragment, 1, "the particle shader", error) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        return false;
-    }
+    const unsigned vs = compile_shader(GL_VERTEX_SHADER, &kVertex, 1);
+    const unsigned fs = compile_shader(GL_FRAGMENT_SHADER, &kFragment, 1);
     program_ = link_program(vs, fs, "the particle shader", error);
     if (!program_) return false;
     view_proj_ = glGetUniformLocation(program_, "u_view_proj");

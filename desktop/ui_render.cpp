@@ -50,13 +50,8 @@ void main() {
 unsigned build(const char* defines, std::string& error) {
     const char* vs[2] = {defines, kVertex};
     const char* fs[2] = {defines, kFragment};
-    const unsigned v = compile_shader(GL_VERTEX_SHADER, vs, 2, "the interface's vertex shader", error);
-    if (!v) return 0;
-    const unsigned f = compile_shader(GL_FRAGMENT_SHADER, fs, 2, "the interface's fragment shader", error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
+    const unsigned v = compile_shader(GL_VERTEX_SHADER, vs, 2);
+    const unsigned f = compile_shader(GL_FRAGMENT_SHADER, fs, 2);
     return link_program(v, f, "the interface's shaders", error);
 }
 
