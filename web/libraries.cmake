@@ -27,7 +27,10 @@ commando_web_library(fmt::fmt INCLUDES ${_inc} DEFINES FMT_HEADER_ONLY)
 commando_web_library(PkgConfig::TOMLPP INCLUDES ${_inc} DEFINES TOML_HEADER_ONLY=1)
 commando_web_library(CLI11::CLI11 INCLUDES ${_inc})
 commando_web_library(PkgConfig::SDL2 INCLUDES ${_inc}/SDL2 LIBS ${_lib}/libSDL2.a)
-commando_web_library(OpenGL::GL OPTIONS -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)
+# No WebGL extension is turned on at the start (the game draws with WebGL2 alone): asking for each is a
+# round trip to the GPU process.
+commando_web_library(OpenGL::GL OPTIONS -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
+                                        -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
 commando_web_library(PkgConfig::IMGUI INCLUDES ${_inc}/imgui LIBS ${_lib}/libimgui.a)
 commando_web_library(PkgConfig::STB INCLUDES ${_inc}/stb LIBS ${_lib}/libstb.a)
 # The synthetic X input of the window tests has no browser counterpart.
