@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "content/content_dir.h"
 #include "platform/ads/sim_primary.h"
@@ -15,6 +13,7 @@
 #include "platform/kit/weapon_set.h"
 #include "platform/press.h"
 #include "platform/services.h"
+#include "platform/text_file.h"
 #include "replay/digest.h"
 #include "replay/object_path.h"
 #include "replay/session_files.h"
@@ -83,12 +82,11 @@ uint64_t content_hash() {
     std::sort(files.begin(), files.end());
     uint64_t h = fnv64({});
     for (const auto& f : files) {
-        std::ifstream in(root / f, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
+        std::string error;
+        const std::string text = platform::read_text_file((root / f).string(), "file", error).value_or("");
         h = fnv64(f, h);
         h = fnv64(std::string_view("\0", 1), h);
-        h = fnv64(f.rfind("missions/", 0) == 0 ? without_theme(ss.str()) : ss.str(), h);
+        h = fnv64(f.rfind("missions/", 0) == 0 ? without_theme(text) : text, h);
     }
     return h;
 }
