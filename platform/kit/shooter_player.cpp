@@ -1,9 +1,9 @@
 #include "platform/kit/shooter_player.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
+#include "platform/compat.h"
 #include "platform/engine.h"
 #include "platform/kit/kit_hooks.h"
 #include "platform/kit/shooter_weapon.h"
@@ -167,7 +167,7 @@ void ShooterPlayer::command_followers() {
 }
 
 Vec3 ShooterPlayer::aim_direction() const {
-    const uint32_t from[2] = {std::bit_cast<uint32_t>(yaw), std::bit_cast<uint32_t>(pitch)};
+    const uint32_t from[2] = {platform::bit_cast<uint32_t>(yaw), platform::bit_cast<uint32_t>(pitch)};
     if (aim_known_ && from[0] == aim_from_[0] && from[1] == aim_from_[1]) return aim_dir_;
     const float y = yaw * kDegrees, p = pitch * kDegrees;
     aim_dir_ = Vec3{std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
@@ -179,8 +179,8 @@ Vec3 ShooterPlayer::aim_direction() const {
 
 void ShooterPlayer::face(Vec3 point) {
     const Vec3 d = point - camera();
-    const uint32_t from[3] = {std::bit_cast<uint32_t>(d.x), std::bit_cast<uint32_t>(d.y),
-                              std::bit_cast<uint32_t>(d.z)};
+    const uint32_t from[3] = {platform::bit_cast<uint32_t>(d.x), platform::bit_cast<uint32_t>(d.y),
+                              platform::bit_cast<uint32_t>(d.z)};
     if (face_known_ && from[0] == face_from_[0] && from[1] == face_from_[1] && from[2] == face_from_[2]) {
         yaw = face_yaw_;
         pitch = face_pitch_;
