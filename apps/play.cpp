@@ -68,6 +68,12 @@ CommandRun setup_play(CLI::App& sub) {
     sub.add_flag("--boxes-from-texture", st->po.boxes_from_texture,
                  "draw the world's boxes as the browser build does: read from a texture by plain draws, "
                  "not sent as instances (the same pictures)");
+    sub.add_option("--timing-passes", st->po.timing_passes,
+                   "with --timing, split the drawing into its passes (each waited for, which costs a "
+                   "little) on one frame in N; the others show the world's passes as 0 (default 1: every "
+                   "frame)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
     sub.footer(
         "Controls: mouse to look, W A S D to move, Shift to sprint, left button to fire, E to use (pick up,\n"
         "do, hack), R to reload, Q or the wheel for the next weapon, Escape to go back or pause; the\n"

@@ -219,6 +219,8 @@ class Window {
     Resolution picked_resolution_ = Resolution::automatic;
     WorldTarget world_target_;
     long long drawn_ = 0;
+    // This frame's drawing is split into its passes for the timing figures (see `timing_passes`).
+    bool split_ = false;
     // Milliseconds from the program's start to open(), to its window's OpenGL, to its end.
     std::array<double, 3> start_ms_{};
     int warmed_ = 0;        // parts of the warm-up drawn: the world, the gun, the store, particles
@@ -351,7 +353,6 @@ bool Window::open() {
         *timing_
             << "frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms scene_ms shadow_ms "
                "opaque_ms sky_ms clear_ms\n";
-        cubes_.set_timed(true);
     }
     start_ms_[2] = ms_since(kProgramStart);
     return true;
@@ -648,6 +649,9 @@ void Window::settle(bool now) {
 
 void Window::draw(float alpha, double world_time) {
     apply_graphics();
+    split_ = timing_ && drawn_ % std::max(o_.timing_passes, 1) == 0;
+    world_ms_ = 0;
+    cubes_.set_timed(split_);
     // What the start left for later: all of it now when the frame shows the world (or the store's
     // gun), else a piece after the first frame is shown.
     const bool world_now = view_.camera.present || view_.store.shown;
@@ -707,7 +711,7 @@ void Window::draw(float alpha, double world_time) {
     const bool picking =
         (now.graphics == GraphicsPreset::automatic || now.resolution == Resolution::automatic) &&
         !o_.lockstep && view_.camera.present && !view_.scene_changed;
-    if (timing_ || picking) {
+    if (split_ || picking) {
         // Split the frame's drawing between the world and the 2D layer for the figures.
         finish_drawing();
         world_ms_ = ms_since(world_start);
@@ -871,7 +875,7 @@ bool Window::interactive_frame() {
         const double world_time = view_.time - (1.0 - alpha) * kStep * view_.time_scale;
         t = Clock::now();
         draw(alpha, world_time);
-        if (timing_) finish_drawing();
+        if (split_) finish_drawing();
         const double draw_ms = ms_since(t);
         t = Clock::now();
         present();
@@ -1036,7 +1040,7 @@ int Window::play_script() {
         pump(true);
         auto t = Clock::now();
         draw(1.0f, view_.time);
-        if (timing_) finish_drawing();
+        if (split_) finish_drawing();
         const double draw_ms = ms_since(t);
         t = Clock::now();
         present();

@@ -69,6 +69,10 @@ struct PlayOptions {
     std::string screenshot_dir;
     // Where the frame-time figures go, one line per drawn frame (the benchmark reads them).
     std::string timing_file;
+    // With timing, one frame in this many also splits its drawing into the world's passes and the 2D
+    // layer, each waited for. The waits are the figures' own cost: each ends the software renderer's
+    // batch, which then starts over on every tile, so the frames between are drawn as a player's are.
+    int timing_passes = 1;
     // Where a played session is recorded as a replay; empty: a new file among the recent sessions.
     std::string record_path;
     // Shows a recorded session instead of taking the player's input (`commando replay --window`): its

@@ -7,6 +7,9 @@
 #   BENCH_PRESET=P   the graphics preset to draw at (low, medium, high; default: as lockstep runs, medium)
 #   BENCH_BIN=PATH   the program to run (default: the release build, built first), so that an older
 #                    build kept aside can take turns with the new one
+#   BENCH_PASSES=N   split one frame in N into its passes, each waited for (default 8; 1 for every frame,
+#                    as builds before --timing-passes did). The waits cost the software renderer a new
+#                    batch each, which a player's frame does not pay: the frames between are as a player's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/bench_bin.sh
@@ -22,12 +25,15 @@ if [ -n "${BENCH_PRESET:-}" ]; then
   printf '[graphics]\npreset = "%s"\n' "$BENCH_PRESET" >"$cfg/commando/settings.toml"
   export XDG_CONFIG_HOME=$cfg
 fi
+passes=()
+if [ "${BENCH_PASSES:-8}" != 1 ]; then passes=(--timing-passes "${BENCH_PASSES:-8}"); fi
 "${pin[@]}" xvfb-run -a -s "-screen 0 1280x720x24" "$bin" play --window 1280x720 --no-vsync \
-  --lockstep --script bench/mission34_fight.scn --timing "$frames" >/dev/null
+  --lockstep --script bench/mission34_fight.scn --timing "$frames" "${passes[@]}" >/dev/null
 # Columns: frame_ms step_ms view_ms draw_ms present_ms steps scene_changed world_ms scene_ms shadow_ms opaque_ms
 # sky_ms clear_ms (the world's passes: the clear and the shadow map, the opaque boxes, the sky, the transparent; draw = world + 2D;
 # scene_ms the renderer's part of taking the view: a new scene's look, the step's bookkeeping); the fight is
-# the last 1200.
+# the last 1200. The frame's figures are over all of them; where the frame goes and the passes, over the
+# split frames (world_ms above 0), whose draw_ms holds the renderer's work (in the others it is in present_ms).
 data=$(grep -v '^#' "$frames" | tail -n +2)
 fight=$(printf '%s\n' "$data" | tail -n 1200)
 pct() { # column, fraction: that percentile of the fight
@@ -40,7 +46,8 @@ load=$(printf '%s\n' "$data" | awk '$7 == 1 {v=$1} END {print v}')
 own=$(printf '%s\n' "$data" | awk '$7 == 1 {v=sprintf("%.2f ms (step %.2f, view %.3f, renderer %.3f)", $2 + $3 + $9, $2, $3, $9)} END {print v}')
 rss=$(awk '$2 == "VmRSS:" {print $3}' "$frames"); hwm=$(awk '$2 == "VmHWM:" {print $3}' "$frames")
 printf '%s\n' "$fight" | awk -v med="$med" -v p95="$p95" -v s99="$s99" -v load="$load" -v own="$own" -v rss="$rss" -v hwm="$hwm" -v avg="$(cut -d' ' -f1-3 /proc/loadavg)" '
-  { n++; tf += $1; ts += $2; tv += $3; td += $4; tp += $5; tw += $8; tsh += $10; top += $11; tsk += $12; tcl += $13 }
+  { n++; tf += $1; ts += $2 }
+  $8 > 0 { m++; sf += $1; ss += $2; tv += $3; td += $4; tp += $5; tw += $8; tsh += $10; top += $11; tsk += $12; tcl += $13 }
   END {
     printf "frames in the fight          %d\n", n
     printf "median frame                 %.2f ms (%.0f frames per second)\n", med, 1000 / med
@@ -49,6 +56,7 @@ printf '%s\n' "$fight" | awk -v med="$med" -v p95="$p95" -v s99="$s99" -v load="
     printf "scene load frame             %.2f ms whole; the load itself %s\n", load, own
     printf "resident memory              %.0f MB now, %.0f MB at peak\n", rss / 1024, hwm / 1024
     printf "machine load average         %s (1, 5, 15 minutes, at the end)\n", avg
-    printf "where the frame goes         step %.1f %%, view %.1f %%, draw %.1f %% (world %.1f %%, 2D %.1f %%), present %.1f %%\n", 100 * ts / tf, 100 * tv / tf, 100 * td / tf, 100 * tw / tf, 100 * (td - tw) / tf, 100 * tp / tf
-    printf "the world passes (mean)     clear and shadow map %.2f ms, opaque %.2f ms, sky %.2f ms, transparent %.2f ms\n", tsh / n, top / n, tsk / n, tcl / n
+    if (m == 0) m = sf = 1
+    printf "where the frame goes         step %.1f %%, view %.1f %%, draw %.1f %% (world %.1f %%, 2D %.1f %%), present %.1f %% (%d split frames)\n", 100 * ss / sf, 100 * tv / sf, 100 * td / sf, 100 * tw / sf, 100 * (td - tw) / sf, 100 * tp / sf, m
+    printf "the world passes (mean)     clear and shadow map %.2f ms, opaque %.2f ms, sky %.2f ms, transparent %.2f ms\n", tsh / m, top / m, tsk / m, tcl / m
   }'
