@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -66,6 +68,19 @@ void sure_bounds(float centre, float half, float grow, float& lo, float& hi) {
     }
 }
 
+// Four floats, and four lanes of comparison results (all bits set where true), as the compiler's
+// vector extension gives them: the processor's vector instructions where it has them.
+typedef float V4 __attribute__((vector_size(16)));
+typedef int32_t V4i __attribute__((vector_size(16)));
+V4 splat(float v) {
+    return V4{v, v, v, v};
+}
+V4 load4(const float* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // `blocked` with the walls' kept bounds. A segment whose ends both lie on the far side of a bound
 // cannot pass the slab test: the rounded differences keep their order, so the quotients stay at or
 // beyond the segment's ends. Such walls are skipped; every other wall gets the exact test.
@@ -74,14 +89,19 @@ bool blocked_kept(const WayScratch& sc, std::span<const WallBox> walls, Vec3 a, 
         return blocked(walls, a, b, grow);
     const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
     const float z0 = std::min(a.z, b.z), z1 = std::max(a.z, b.z);
-    const std::size_t n = walls.size();
     const float* lx = sc.lo_x.data();
     const float* hx = sc.hi_x.data();
     const float* lz = sc.lo_z.data();
     const float* hz = sc.hi_z.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool near = (x1 > lx[i]) & (x0 < hx[i]) & (z1 > lz[i]) & (z0 < hz[i]);
-        if (near && crosses(walls[i], a, b, grow)) return true;
+    // Four walls' quick tests side by side (the bounds are padded to a multiple of four with walls no
+    // segment comes near), then the exact test of each near one: any crossing will do.
+    const V4 vx0 = splat(x0), vx1 = splat(x1), vz0 = splat(z0), vz1 = splat(z1);
+    for (std::size_t i = 0; i < sc.lo_x.size(); i += 4) {
+        const V4i near =
+            (vx1 > load4(lx + i)) & (vx0 < load4(hx + i)) & (vz1 > load4(lz + i)) & (vz0 < load4(hz + i));
+        if ((near[0] | near[1] | near[2] | near[3]) == 0) continue;
+        for (std::size_t k = 0; k < 4; ++k)
+            if (near[k] && crosses(walls[i + k], a, b, grow)) return true;
     }
     return false;
 }
@@ -101,10 +121,13 @@ Vec3 way_point(std::span<const WallBox> walls, uint64_t version, Vec3 pos, Vec3 
         sc.walls.assign(walls.begin(), walls.end());
         sc.radius = radius;
         const std::size_t w = walls.size();
-        sc.lo_x.resize(w);
-        sc.hi_x.resize(w);
-        sc.lo_z.resize(w);
-        sc.hi_z.resize(w);
+        // Padded to a multiple of four with bounds that nothing is near (below -infinity, above +infinity).
+        const std::size_t padded = (w + 3) / 4 * 4;
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        sc.lo_x.assign(padded, kInf);
+        sc.hi_x.assign(padded, -kInf);
+        sc.lo_z.assign(padded, kInf);
+        sc.hi_z.assign(padded, -kInf);
         for (std::size_t i = 0; i < w; ++i) {
             sure_bounds(walls[i].centre.x, walls[i].half.x, skin, sc.lo_x[i], sc.hi_x[i]);
             sure_bounds(walls[i].centre.z, walls[i].half.z, skin, sc.lo_z[i], sc.hi_z[i]);

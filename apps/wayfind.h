@@ -42,7 +42,8 @@ struct WayScratch {
     uint64_t walls_version = 0;  // and the caller's number for them (0: none)
     float radius = -1;
     // Every wall's grown box on each ground axis, widened to +-infinity where the numbers are too
-    // large for the quick rejection to be sure: a segment wholly to one side of it cannot cross.
+    // large for the quick rejection to be sure: a segment wholly to one side of it cannot cross. Padded
+    // to a multiple of four with boxes no segment is near.
     std::vector<float> lo_x, hi_x, lo_z, hi_z;
     std::vector<platform::Vec3> corners;  // the clear corners, in wall order (y unused)
     // Up to this many clear corners their distances are kept, one float per ordered pair (4 MiB at
