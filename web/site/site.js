@@ -100,7 +100,28 @@
     canvas.focus();
   });
 
+  // The program is fetched and compiled while the loader script is fetched and run, not after it (which
+  // is when the loader itself would ask for it); the loader takes the compiled module from here.
+  function compile_program() {
+    var program = fetch("commando.wasm", { credentials: "same-origin" }).then(function (response) {
+      if (!response.ok) throw new Error("commando.wasm: " + response.status + " " + response.statusText);
+      // Compiled as it arrives where the server names it WebAssembly, else once it is all in.
+      var streams = WebAssembly.compileStreaming && /^application\/wasm\b/.test(response.headers.get("Content-Type") || "");
+      return streams ? WebAssembly.compileStreaming(response) : response.arrayBuffer().then(WebAssembly.compile);
+    });
+    Module.instantiateWasm = function (imports, receive) {
+      program.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+      }).catch(function (e) {
+        console.error("commando: " + e);
+        show_error("The game could not be loaded.");
+      });
+      return {};
+    };
+  }
+
   function load() {
+    compile_program();
     var script = document.createElement("script");
     script.src = "commando.js";
     script.onerror = function () { show_error("The game could not be loaded."); };
