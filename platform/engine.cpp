@@ -46,7 +46,8 @@ void Engine::run_frame(double dt) {
         run_busy_frame(dt);
         return;
     }
-    // Nothing queued (see frame_work_): the clocks, the walk and the commit.
+    // Nothing queued (see frame_work_): the clocks, the audio, the walk and the commit.
+    if (!audio_paused_ && !audio_.empty()) tick_audio(dt);
     walking_ = true;
     step_behaviours(behaviours_.data(), behaviours_.data() + behaviours_.size());
     walking_ = false;
@@ -79,9 +80,8 @@ void Engine::run_frame(double dt) {
     // 5. end of frame (the preference commit follows)
     if (!destroy_queue_.empty()) remove_destroyed();
     if (lists_dirty_) rebuild_lists();
-    frame_work_ = pending_load_ >= 0 || pending_invalid_ || audio_stale_ ||
-                  (!audio_paused_ && !audio_.empty()) || !services_->idle() || !start_queue_.empty() ||
-                  lists_dirty_ || !timers_.empty() || !destroy_queue_.empty();
+    frame_work_ = pending_load_ >= 0 || pending_invalid_ || audio_stale_ || !services_->idle() ||
+                  !start_queue_.empty() || lists_dirty_ || !timers_.empty() || !destroy_queue_.empty();
 }
 
 // A function of its own, starting a 64-byte line, so that its loop never straddles two lines as the
@@ -163,9 +163,9 @@ void Engine::remove_destroyed() {
 
 void Engine::rebuild_lists() {
     // The per-frame walk indexes the list: keep it as it is until the walk is over.
-    frame_work_ = true;  // the audio list may gain its first source; the frame's end works it out
     if (walking_) {
         lists_dirty_ = true;
+        frame_work_ = true;
         return;
     }
     lists_dirty_ = false;

@@ -139,10 +139,7 @@ class Engine {
     Random& rng() { return rng_; }
     Services& services() { return *services_; }
     const Services& services() const { return *services_; }
-    void set_paused_audio(bool paused) {
-        audio_paused_ = paused;
-        frame_work_ = true;
-    }
+    void set_paused_audio(bool paused) { audio_paused_ = paused; }
     bool audio_paused() const { return audio_paused_; }
 
     // Per-engine extensions (the game's state, the shooter kit's world, ...), made on first use, one per
@@ -247,10 +244,10 @@ class Engine {
     void finish_build(std::size_t first_new);
 
     PrefStore& prefs_;
-    // Raised by whatever may give a frame step work (a load asked for, the audio to tick, a service
-    // result on its way, a start queued, a timer set, an object to destroy, the lists to rebuild) and
-    // worked out again at the end of such a frame: while it is down, a frame is the clocks, the walk
-    // and the commit. Before services_, which is given its address.
+    // Raised by whatever may give a frame step work (a load asked for, the audio list to make again, a
+    // service result on its way, a start queued, a timer set, an object to destroy, the lists to
+    // rebuild) and worked out again at the end of such a frame: while it is down, a frame is the
+    // clocks, the audio tick, the walk and the commit. Before services_, which is given its address.
     bool frame_work_ = true;
     Trace trace_;
     GameClock clock_;
