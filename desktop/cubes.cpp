@@ -141,12 +141,15 @@ bool Cubes::build_programs(std::string& error) {
         const unsigned pg = compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, taps + "#define GROUND 1\n");
         const unsigned bv = compile(GL_VERTEX_SHADER, shaders::kBakeVertex);
         const unsigned bf = compile(GL_FRAGMENT_SHADER, shaders::kBakeFragment);
+        const unsigned nv = compile(GL_VERTEX_SHADER, shaders::kDepthVertex);
+        const unsigned nf = compile(GL_FRAGMENT_SHADER, shaders::kGroundNowFragment);
         fogged_ground_.id = link_shaders(vs, fg, &why);
         plain_ground_.id = link_shaders(vs, pg, &why);
         bake_program_ = link_shaders(bv, bf, &why);
-        for (unsigned sh : {fg, pg, bv, bf})
+        now_program_ = link_shaders(nv, nf, &why);
+        for (unsigned sh : {fg, pg, bv, bf, nv, nf})
             if (sh) glDeleteShader(sh);
-        if (!bake_program_ || !fogged_ground_.id || !plain_ground_.id) {
+        if (!bake_program_ || !now_program_ || !fogged_ground_.id || !plain_ground_.id) {
             for (unsigned sh : {vs, fogged, plain})
                 if (sh) glDeleteShader(sh);
             error = "the ground's shader: " + why;
@@ -159,6 +162,13 @@ bool Cubes::build_programs(std::string& error) {
         bake_texel_ = glGetUniformLocation(bake_program_, "u_texel");
         glUseProgram(bake_program_);
         glUniform1i(glGetUniformLocation(bake_program_, "u_still"), 5);
+        now_view_proj_ = glGetUniformLocation(now_program_, "u_view_proj");
+        now_inverse_ = glGetUniformLocation(now_program_, "u_inverse");
+        now_size_ = glGetUniformLocation(now_program_, "u_size");
+        now_height_ = glGetUniformLocation(now_program_, "u_height");
+        glUseProgram(now_program_);
+        glUniform1i(glGetUniformLocation(now_program_, "u_baked"), 3);
+        glUniform1i(glGetUniformLocation(now_program_, "u_moving"), 4);
     }
     unsigned dvs = compile(GL_VERTEX_SHADER, shaders::kDepthVertex);
     unsigned dfs = compile(GL_FRAGMENT_SHADER, shaders::kDepthFragment);
@@ -224,7 +234,6 @@ bool Cubes::build_programs(std::string& error) {
         glUniform1i(p->textures, 0);
         glUniform1i(p->shadow_map, 1);
         glUniform1i(glGetUniformLocation(p->id, "u_baked_sun"), 3);
-        glUniform1i(glGetUniformLocation(p->id, "u_moving_map"), 4);
     }
     depth_view_proj_ = glGetUniformLocation(depth_program_, "u_view_proj");
     restore_view_proj_ = glGetUniformLocation(restore_program_, "u_view_proj");
@@ -237,10 +246,10 @@ bool Cubes::build_programs(std::string& error) {
 void Cubes::drop_programs() {
     for (unsigned* id :
          {&fogged_.id, &plain_program_.id, &fogged_ground_.id, &plain_ground_.id, &bake_program_,
-          &depth_program_, &restore_program_, &sky_[0].id, &sky_[1].id, &sun_.id})
+          &now_program_, &depth_program_, &restore_program_, &sky_[0].id, &sky_[1].id, &sun_.id})
         if (*id) glDeleteProgram(*id);
     fogged_ = plain_program_ = fogged_ground_ = plain_ground_ = Program{};
-    bake_program_ = 0;
+    bake_program_ = now_program_ = 0;
     sky_[0] = sky_[1] = sun_ = SkyProgram{};
     depth_program_ = restore_program_ = 0;
 }
@@ -298,18 +307,23 @@ void Cubes::make_shadow_map() {
         const int size = quality_.shadow_size;
         // Half the texels: one filtered tap of it is as soft as the boxes' four of the full map.
         depth_texture(moving_map_, size / 2, nullptr, true, true);
-        ground_light_ = new_texture_2d(GL_R8, size, size, GL_RED, GL_UNSIGNED_BYTE, nullptr, GL_LINEAR);
-        glGenFramebuffers(1, &ground_fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, ground_fbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ground_light_, 0);
-        const bool ground_ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!ground_ok || !depth_target(moving_fbo_, moving_map_)) {
-            for (unsigned* f : {&ground_fbo_, &moving_fbo_})
+        const auto light_target = [size](unsigned& fbo, unsigned& texture) {
+            texture = new_texture_2d(GL_R8, size, size, GL_RED, GL_UNSIGNED_BYTE, nullptr, GL_LINEAR);
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+            const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return ok;
+        };
+        const bool baked_ok = light_target(ground_fbo_, ground_light_);
+        const bool now_ok = light_target(ground_now_fbo_, ground_now_);
+        if (!baked_ok || !now_ok || !depth_target(moving_fbo_, moving_map_)) {
+            for (unsigned* f : {&ground_fbo_, &ground_now_fbo_, &moving_fbo_})
                 if (*f) glDeleteFramebuffers(1, f);
-            for (unsigned* t : {&ground_light_, &moving_map_})
+            for (unsigned* t : {&ground_light_, &ground_now_, &moving_map_})
                 if (*t) glDeleteTextures(1, t);
-            ground_fbo_ = moving_fbo_ = ground_light_ = moving_map_ = 0;
+            ground_fbo_ = ground_now_fbo_ = moving_fbo_ = ground_light_ = ground_now_ = moving_map_ = 0;
         }
         glGenSamplers(1, &compare_);
         glSamplerParameteri(compare_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -325,13 +339,15 @@ void Cubes::make_shadow_map() {
 }
 
 void Cubes::drop_shadow_map() {
-    for (unsigned* f : {&shadow_fbo_, &still_fbo_, &moving_fbo_, &ground_fbo_})
+    for (unsigned* f : {&shadow_fbo_, &still_fbo_, &moving_fbo_, &ground_fbo_, &ground_now_fbo_})
         if (*f) glDeleteFramebuffers(1, f);
-    for (unsigned* t : {&shadow_map_, &no_shadow_, &still_map_, &moving_map_, &ground_light_, &no_light_})
+    for (unsigned* t :
+         {&shadow_map_, &no_shadow_, &still_map_, &moving_map_, &ground_light_, &ground_now_, &no_light_})
         if (*t) glDeleteTextures(1, t);
     if (compare_) glDeleteSamplers(1, &compare_);
-    shadow_fbo_ = still_fbo_ = moving_fbo_ = ground_fbo_ = 0;
-    shadow_map_ = no_shadow_ = still_map_ = moving_map_ = ground_light_ = no_light_ = compare_ = 0;
+    shadow_fbo_ = still_fbo_ = moving_fbo_ = ground_fbo_ = ground_now_fbo_ = 0;
+    shadow_map_ = no_shadow_ = still_map_ = moving_map_ = ground_light_ = ground_now_ = no_light_ = compare_ =
+        0;
     shadow_drawn_ = false;
     still_valid_ = false;
 }
@@ -812,9 +828,7 @@ void Cubes::use(const Program& p, const glm::mat4& view_proj, const glm::vec3& e
     if (p.ground) {
         const bool lit = shadowed && ground_baked_;
         glActiveTexture(GL_TEXTURE3);
-        glBindTexture(GL_TEXTURE_2D, lit ? ground_light_ : no_light_);
-        glActiveTexture(GL_TEXTURE4);
-        glBindTexture(GL_TEXTURE_2D, lit ? moving_map_ : no_shadow_);
+        glBindTexture(GL_TEXTURE_2D, lit ? ground_now_ : no_light_);
     }
     if (from_texture_) {
         glActiveTexture(GL_TEXTURE6);
@@ -869,18 +883,35 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     const std::size_t first_moving = corners_.size() / 8;
     add_corners(moving_now_);
     const std::size_t boxes = corners_.size() / 8;
+    bound_moving(moving_now_, sun, 2.0f / static_cast<float>(size));
+    const auto add_rect = [&](const glm::vec4& r, float wider) {
+        const glm::vec4 w = r + glm::vec4(-wider, -wider, wider, wider);
+        for (const auto& [x, y] : {std::pair{w.x, w.y}, std::pair{w.z, w.y}, std::pair{w.z, w.w},
+                                   std::pair{w.x, w.y}, std::pair{w.z, w.w}, std::pair{w.x, w.w}})
+            corners_.emplace_back(x, y, 0.0f);
+    };
     // After the boxes, two triangles for each rectangle where last frame's moving boxes were.
     const std::size_t rects = still_kept ? moving_rects_.size() : 0;
-    for (std::size_t n = 0; n < rects; ++n) {
-        const glm::vec4& r = moving_rects_[n];
-        for (const auto& [x, y] : {std::pair{r.x, r.y}, std::pair{r.z, r.y}, std::pair{r.z, r.w},
-                                   std::pair{r.x, r.y}, std::pair{r.z, r.w}, std::pair{r.x, r.w}})
-            corners_.emplace_back(x, y, 0.0f);
+    for (std::size_t n = 0; n < rects; ++n)
+        add_rect(moving_rects_[n], 0.0f);
+    // Then where the ground's light is drawn again: all of it with the still scenery's, else round where
+    // the moving boxes were and are, wider by the moving map's filtered tap (two of its texels).
+    const bool ground_now = bake && ground_now_fbo_;
+    std::size_t light_rects = 0;
+    if (ground_now && !still_kept) {
+        add_rect(glm::vec4(-1, -1, 1, 1), 0.0f);
+        light_rects = 1;
+    } else if (ground_now) {
+        const float wider = 4 * 2.0f / static_cast<float>(size);
+        for (std::size_t n = 0; n < rects; ++n)
+            add_rect(moving_rects_[n], wider);
+        for (const glm::vec4& r : next_rects_)
+            add_rect(r, wider);
+        light_rects = rects + next_rects_.size();
     }
     while (corners_.size() % 8 != 0)
         corners_.emplace_back(0.0f);
     upload_corners();
-    bound_moving(moving_now_, sun, 2.0f / static_cast<float>(size));
     // The rectangles are in the sun's view already, and face either way.
     const auto draw_rects = [&](int view_proj) {
         if (rects == 0) return;
@@ -983,6 +1014,30 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindSampler(5, 0);
         glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+    if (light_rects > 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, ground_now_fbo_);
+        glViewport(0, 0, size, size);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glUseProgram(now_program_);
+        glUniformMatrix4fv(now_view_proj_, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+        glUniformMatrix4fv(now_inverse_, 1, GL_FALSE, glm::value_ptr(glm::inverse(sun)));
+        glUniform1f(now_size_, static_cast<float>(size));
+        glUniform1f(now_height_, ground);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, ground_light_);
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, moving_map_);
+        glActiveTexture(GL_TEXTURE0);
+        glVertexAttribPointer(
+            0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3),
+            reinterpret_cast<void*>(((corner_base_ + boxes) * 8 + rects * 6) * sizeof(glm::vec3)));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(light_rects * 6));
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
     }

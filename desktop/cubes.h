@@ -175,11 +175,12 @@ class Cubes {
     bool timed_ = false;
     Timings timings_;
     Program fogged_, plain_program_;
-    // For the ground where the boxes take four taps: the baked light of the still scenery and one tap of
-    // the moving boxes' own map (0 ids elsewhere).
+    // For the ground where the boxes take four taps: its light now, the still scenery's baked light with
+    // the moving boxes' shadows put in (0 ids elsewhere).
     Program fogged_ground_, plain_ground_;
-    unsigned bake_program_ = 0;
+    unsigned bake_program_ = 0, now_program_ = 0;
     int bake_inverse_ = -1, bake_size_ = -1, bake_height_ = -1, bake_texel_ = -1;
+    int now_view_proj_ = -1, now_inverse_ = -1, now_size_ = -1, now_height_ = -1;
     SkyProgram sky_[2];  // by day, and at night with stars
     SkyProgram sun_;
     unsigned depth_program_ = 0, restore_program_ = 0;
@@ -189,9 +190,10 @@ class Cubes {
     unsigned shadow_map_ = 0, shadow_fbo_ = 0, no_shadow_ = 0;
     glm::mat4 shadow_matrix_{1.0f};  // world to the shadow map's texture space
     bool shadow_drawn_ = false;
-    unsigned still_map_ = 0, still_fbo_ = 0;    // the still scenery's depths alone
-    unsigned moving_map_ = 0, moving_fbo_ = 0;  // the moving boxes' alone, for the ground
-    unsigned ground_light_ = 0, ground_fbo_ = 0, no_light_ = 0;
+    unsigned still_map_ = 0, still_fbo_ = 0;                     // the still scenery's depths alone
+    unsigned moving_map_ = 0, moving_fbo_ = 0;                   // the moving boxes' alone, for the ground
+    unsigned ground_light_ = 0, ground_fbo_ = 0, no_light_ = 0;  // the still scenery's, baked
+    unsigned ground_now_ = 0, ground_now_fbo_ = 0;               // with the moving boxes' shadows
     unsigned compare_ = 0;  // a sampler of the still map for the bake: filtered and compared
     bool still_valid_ = false;
     glm::mat4 still_sun_{0.0f};  // the sun's view they were drawn with

@@ -96,7 +96,6 @@ uniform sampler2DShadow u_shadow_map;
 #ifdef GROUND
 precision highp sampler2D;
 uniform sampler2D u_baked_sun;
-uniform sampler2DShadow u_moving_map;
 #endif
 uniform vec2 u_texel;
 uniform vec3 u_sky;
@@ -104,8 +103,8 @@ uniform vec3 u_fog;  // where the fog starts, one over its depth, the eye's heig
 out vec4 o_colour;
 float sun_seen() {
 #if defined(GROUND)
-    // The still scenery's soft shadow baked for the ground, times the moving boxes' in one tap.
-    return textureLod(u_baked_sun, v_shadow.xy, 0.0).r * textureLod(u_moving_map, v_shadow, 0.0);
+    // The sun's light on the ground, the still scenery's and the moving boxes' shadows in it.
+    return textureLod(u_baked_sun, v_shadow.xy, 0.0).r;
 #elif SHADOW_TAPS > 1
     vec2 t = u_texel;
     return 0.25 * (textureLod(u_shadow_map, v_shadow + vec3(-t.x, -t.y, 0.0), 0.0) +
@@ -179,6 +178,31 @@ void main() {
                         textureLod(u_still, s + vec3(t.x, -t.y, 0.0), 0.0) +
                         textureLod(u_still, s + vec3(-t.x, t.y, 0.0), 0.0) +
                         textureLod(u_still, s + vec3(t.x, t.y, 0.0), 0.0));
+    o_light = vec4(lit, lit, lit, 1.0);
+}
+)";
+
+// The ground's light now, one texel for each of the shadow map's: the still scenery's baked light times
+// one filtered tap of the moving boxes' own map (half the texels, so that one tap is about as soft as
+// the boxes' four), at the point of the ground's top seen through the texel. Drawn over the whole map
+// when the still scenery's light is baked, else only round where moving boxes were and are: the ground
+// then reads one texel where it read two.
+inline constexpr const char* kGroundNowFragment = R"(
+precision highp float;
+precision highp sampler2D;
+precision highp sampler2DShadow;
+uniform sampler2D u_baked;
+uniform sampler2DShadow u_moving;
+uniform mat4 u_inverse;  // the sun's view back to the world
+uniform float u_size;
+uniform float u_height;  // the ground's top
+out vec4 o_light;
+void main() {
+    vec2 ndc = gl_FragCoord.xy / u_size * 2.0 - 1.0;
+    vec4 at = u_inverse * vec4(ndc, 0.0, 1.0);
+    vec4 along = u_inverse * vec4(0.0, 0.0, 1.0, 0.0);
+    vec3 s = vec3(ndc, (u_height - at.y) / along.y) * 0.5 + 0.5;
+    float lit = texelFetch(u_baked, ivec2(gl_FragCoord.xy), 0).r * textureLod(u_moving, s, 0.0);
     o_light = vec4(lit, lit, lit, 1.0);
 }
 )";
