@@ -191,7 +191,7 @@ void Feedback::after_read(const view::SceneView& v, const Settings& settings, co
 }
 
 void Feedback::waypoints(ImDrawList* dl, const view::SceneView& v, const glm::mat4& view_proj, float width,
-                         float height, float scale) const {
+                         float height, float scale, std::span<const Area> hud) const {
     const vec3 feet = v.actors.empty() ? v3(v.camera.eye) : v3(v.actors[0].position);
     // The marker grows with the interface scale, as the HUD does, and never gets so small on a small
     // window that its distance cannot be read.
@@ -209,7 +209,10 @@ void Feedback::waypoints(ImDrawList* dl, const view::SceneView& v, const glm::ma
         if (metres < 4) continue;
         // Over the object and the marker floating above it in the world, so neither is covered.
         const vec4 clip = view_proj * vec4(at + vec3(0, kMarkerHeight, 0), 1);
-        float x = clip.w > 1e-4f ? clip.x / clip.w : -clip.x, y = clip.w > 1e-4f ? clip.y / clip.w : -clip.y;
+        // Behind the eye the division would turn the side round: there the side is the clip
+        // coordinates' own, and the further behind, the lower (straight behind: the bottom's middle,
+        // where a player reads "turn round").
+        float x = clip.w > 1e-4f ? clip.x / clip.w : clip.x, y = clip.w > 1e-4f ? clip.y / clip.w : clip.w;
         // Off the screen or behind: held at the edge, on the side it lies.
         const float edge = 0.9f, far = std::max(std::abs(x), std::abs(y));
         if (clip.w <= 1e-4f || far > edge) {
@@ -225,8 +228,47 @@ void Feedback::waypoints(ImDrawList* dl, const view::SceneView& v, const glm::ma
         // The distance over a diamond whose lower tip points down at the object: the whole marker's box.
         const float bw = std::max(tw, 1.5f * r), bh = th + 2 + 2 * r;
         float bx = (x * 0.5f + 0.5f) * width - bw / 2, by = (0.5f - y * 0.5f) * height - gap - bh;
-        bx = std::clamp(bx, margin, std::max(margin, width - margin - bw));
-        by = std::clamp(by, margin, std::max(margin, height - margin - bh));
+        const auto keep_in = [&] {
+            bx = std::clamp(bx, margin, std::max(margin, width - margin - bw));
+            by = std::clamp(by, margin, std::max(margin, height - margin - bh));
+        };
+        keep_in();
+        // Off what the HUD holds (held at the edge, it would slip under the minimap or a button): out
+        // of each box it meets by the shortest way that stays on screen and clear of the others.
+        const auto meets = [&](float x0, float y0, const Area& a) {
+            return x0 < a.x + a.w && a.x < x0 + bw && y0 < a.y + a.h && a.y < y0 + bh;
+        };
+        const auto clear_at = [&](float x0, float y0) {
+            if (x0 < margin || y0 < margin || x0 + bw > width - margin || y0 + bh > height - margin)
+                return false;
+            for (const Area& a : hud)
+                if (meets(x0, y0, a)) return false;
+            return true;
+        };
+        for (int pass = 0; pass < 4 && !clear_at(bx, by); ++pass)
+            for (const Area& a : hud) {
+                if (!meets(bx, by, a)) continue;
+                const float ways[4][2] = {{a.x - gap - (bx + bw), 0},
+                                          {a.x + a.w + gap - bx, 0},
+                                          {0, a.y - gap - (by + bh)},
+                                          {0, a.y + a.h + gap - by}};
+                float best = 1e9f, mx = 0, my = 0;
+                for (const auto& w : ways)
+                    if (const float d = std::abs(w[0]) + std::abs(w[1]);
+                        d < best && clear_at(bx + w[0], by + w[1]))
+                        best = d, mx = w[0], my = w[1];
+                // None clear of everything: out of this one all the same, the next pass sees the rest.
+                if (best == 1e9f)
+                    for (const auto& w : ways) {
+                        const float nx = bx + w[0], ny = by + w[1];
+                        const float d = std::abs(w[0]) + std::abs(w[1]);
+                        if (d < best && nx >= margin && ny >= margin && nx + bw <= width - margin &&
+                            ny + bh <= height - margin)
+                            best = d, mx = w[0], my = w[1];
+                    }
+                if (best < 1e9f) bx += mx, by += my;
+                break;
+            }
         // Straight ahead it would sit on the crosshair: nudged up until it clears the round about it.
         const float dx = std::max({bx - c.x, 0.0f, c.x - (bx + bw)});
         const float dy = std::max({by - c.y, 0.0f, c.y - (by + bh)});
@@ -262,11 +304,12 @@ CameraNudge Feedback::nudge(const Aim& aim, float field_of_view, bool steady, do
 }
 
 void Feedback::draw(ImDrawList* dl, const view::SceneView& v, const Aim& aim, const glm::mat4& view_proj,
-                    float width, float height, double time) const {
+                    float width, float height, double time, std::span<const Area> hud) const {
     if (!v.camera.present || !v.player.present) return;
     const float scale = std::min(width / 1280.0f, height / 720.0f);
     const ImVec2 c(width / 2, height / 2);
-    if (!aim.scoped() && !v.player.dead) waypoints(dl, v, view_proj, width, height, scale);
+    if (!aim.scoped() && !v.player.dead && !Screens::panel_up(v))
+        waypoints(dl, v, view_proj, width, height, scale, hud);
 
     if (aim.scoped() && !v.player.dead) {
         // The scope: the world through a round glass, black about it, a fine reticle.

@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "desktop/particles.h"
+#include "desktop/screens.h"
 #include "desktop/world.h"
 #include "view/scene_view.h"
 
@@ -38,9 +40,10 @@ class Feedback {
     // red edge, the shooter's markers and the hit marker. `dl` is drawn before the screens.
     // `view_proj` is the world's camera this frame: the way to what the mission sends the player to (a
     // marked objective, the item, the server) is marked where it stands on screen, or at the screen's
-    // edge toward it.
+    // edge toward it, clear of the crosshair and of what the HUD holds (`hud`), and not while a panel
+    // is up.
     void draw(ImDrawList* dl, const view::SceneView& view, const Aim& aim, const glm::mat4& view_proj,
-              float width, float height, double time) const;
+              float width, float height, double time, std::span<const Area> hud = {}) const;
 
     // For tests: the marker kinds shown at game time `time`.
     bool hit_marker(double time) const { return time - hit_time_ < kHitSeconds; }
@@ -56,7 +59,7 @@ class Feedback {
   private:
     void reset();
     void waypoints(ImDrawList* dl, const view::SceneView& v, const glm::mat4& view_proj, float width,
-                   float height, float scale) const;
+                   float height, float scale, std::span<const Area> hud) const;
 
     Particles particles_;
     // What the previous view showed of each object slot, to tell a kill from a hit on the fallen.

@@ -756,8 +756,12 @@ void Window::draw(float alpha, double world_time) {
         ImGui::GetBackgroundDrawList()->AddImage(
             reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(world_target_.texture())), ImVec2(0, 0),
             ImVec2(static_cast<float>(width_), static_cast<float>(height_)), ImVec2(0, 1), ImVec2(1, 0));
+    std::array<Area, 64> hud{};
+    const std::size_t huds =
+        screens_.hud_areas(view_, static_cast<float>(width_), static_cast<float>(height_), hud);
     feedback_.draw(ImGui::GetBackgroundDrawList(), view_, player_.aim(), world_vp_,
-                   static_cast<float>(width_), static_cast<float>(height_), world_time);
+                   static_cast<float>(width_), static_cast<float>(height_), world_time,
+                   std::span<const Area>(hud.data(), huds));
     screens_.set_scoped(player_.aim().scoped());
     screens_.draw(view_, static_cast<float>(width_), static_cast<float>(height_), view_.unscaled_time,
                   controls_.captured, store_, height_);

@@ -245,18 +245,14 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
         ImDrawList* dl = ImGui::GetForegroundDrawList();
         const float size = 22 * scale, pad = 8 * scale;
         const ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, hint);
-        // Under what the HUD and the banners hold across the top there; the screen's own panels are
-        // larger and stand behind all of it.
+        // Under what the HUD and the banners hold across the top there.
         const float left = (width - ts.x) / 2 - pad, right = left + ts.x + 2 * pad;
         float top = 12 * scale;
-        const auto under = [&](const Area& a) {
-            if (a.h < height * 0.4f && a.y < height / 2 && a.x < right && left < a.x + a.w)
+        std::array<Area, 64> hud{};
+        const std::size_t n = screens.hud_areas(v, width, height, hud);
+        for (std::size_t i = 0; i < n; ++i)
+            if (const Area& a = hud[i]; a.y < height / 2 && a.x < right && left < a.x + a.w)
                 top = std::max(top, a.y + a.h + 10 * scale);
-        };
-        for (const view::Widget& w : v.widgets)
-            if (w.active && w.has_rect) under(screens.area(w, width, height));
-        for (const view::Banner& b : v.ads.banners)
-            under(Screens::banner_area(b, width, height));
         const ImVec2 at((width - ts.x) / 2, top + pad / 2);
         const Rgba back = colour(s.palette, Role::hud_panel), text = colour(s.palette, Role::hud_text);
         dl->AddRectFilled(ImVec2(at.x - pad, at.y - pad / 2),

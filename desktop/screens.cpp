@@ -1185,6 +1185,32 @@ void Screens::marker(ImDrawList* dl, MarkerShape shape, float x, float y, float 
                  std::round(y - 0.5f) + static_cast<float>(e->dy), IM_COL32(c.r, c.g, c.b, c.a));
 }
 
+Area Screens::minimap_area(float width, float height) const {
+    const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+    const float mscale = scale * factor(nullptr, width, height);
+    const content::Rect& place = minimap_layout().rect;
+    const float size = place.w * mscale, margin = content::kCanvasWidth - place.x - place.w;
+    return {width - size - margin * mscale, place.y * mscale, size, size};
+}
+
+std::size_t Screens::hud_areas(const view::SceneView& view, float width, float height,
+                               std::span<Area> out) const {
+    std::size_t n = 0;
+    const auto add = [&](const Area& a) {
+        if (n < out.size() && a.w > 0 && a.h > 0) out[n++] = a;
+    };
+    if (view.camera.present) add(minimap_area(width, height));
+    for (const view::Widget& w : view.widgets) {
+        if (!w.active || !w.has_rect) continue;
+        const Area a = area(w, width, height);
+        // Screen-sized panels stand behind everything else.
+        if (a.h < height * 0.4f || a.w < width * 0.4f) add(a);
+    }
+    for (const view::Banner& b : view.ads.banners)
+        add(banner_area(b, width, height));
+    return n;
+}
+
 void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, float height, bool captured) {
     if (!view.camera.present) return;
     const float scale = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
@@ -1193,13 +1219,10 @@ void Screens::hud(ImDrawList* dl, const view::SceneView& view, float width, floa
     if (!scoped_ && !panel_up(view) && view.player.present && !view.player.dead)
         draw_crosshair(settings_, view.player.aim_on_target, width, height);
     (void)captured;
-    // The minimap under the pause button: the player at the centre, forward up, markers around. It
-    // grows with the interface like a widget anchored top right.
+    // The minimap under the pause button: the player at the centre, forward up, markers around.
     const float mscale = scale * factor(nullptr, width, height);
-    const content::Rect& place = minimap_layout().rect;
-    const float size = place.w * mscale, range = 45.0f;
-    const float margin = content::kCanvasWidth - place.x - place.w;
-    const Area m{width - size - margin * mscale, place.y * mscale, size, size};
+    const Area m = minimap_area(width, height);
+    const float size = m.w, range = 45.0f;
     const ImVec2 mc = at(m, 0.5f, 0.5f);
     static const char kMinimapTag = 0;
     auto frame = [&](ImDrawList* d) {

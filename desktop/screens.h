@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,11 +153,17 @@ class Screens {
     static bool in_dialog(const view::SceneView& view, const view::Widget& w);
     // A dialog is up over a mission (its buttons want the pointer), or an ad covers the screen.
     static bool panel_up(const view::SceneView& view);
+    // What the HUD holds on screen, which the overlays drawn over the world (the objective's marker,
+    // a hint) keep clear of: its boxes, bars and buttons as drawn, the minimap and the banners (not
+    // the screen-sized panels behind them). Fills `out` as far as it goes; returns how many.
+    std::size_t hud_areas(const view::SceneView& view, float width, float height, std::span<Area> out) const;
 
   private:
     void widget(ImDrawList* dl, const view::SceneView& view, const view::Widget& w, float width, float height,
                 double time);
     void hud(ImDrawList* dl, const view::SceneView& view, float width, float height, bool captured);
+    // The minimap's square: under the pause button, growing like a widget anchored top right.
+    Area minimap_area(float width, float height) const;
     void ads(ImDrawList* dl, const view::SceneView& view, float width, float height);
     // The store's gun: its name over it and its figures under it.
     // The store's gun turning on its stand, its name and its figures: in its model's rectangle, or (the

@@ -314,6 +314,43 @@ TEST(FeelWindow, TheItemToFetchIsMarkedOnScreenWithItsDistanceClearOfTheCrosshai
     }
 }
 
+TEST(FeelWindow, TheMarkerOfAnItemOutOfSightStandsOnItsSideClearOfTheMinimap) {
+    // Mission 20's key, 48 m straight ahead at the start, once the player has turned away from it, at
+    // 200 % where the minimap is large. Turned 80 degrees left of it, the marker is held at the right
+    // edge, beside the minimap and not under it; turned further either way, the key lies behind on
+    // one side and the marker shows on that side.
+    struct Case {
+        int yaw;
+        bool right;  // the key lies to the player's right
+    };
+    const Case cases[] = {{-80, true}, {-100, true}, {100, false}};
+    std::vector<fs::path> dirs;
+    std::vector<Started> runs;
+    for (const Case& c : cases) {
+        dirs.push_back(fresh("feel_waypoint_turned_" + std::to_string(c.yaw), "[interface]\nscale = 200\n"));
+        runs.push_back(start(cleared(20, 5) + "set ShooterPlayer.yaw " + std::to_string(c.yaw) +
+                                 "\nframe 3\nscreenshot turned\n",
+                             dirs.back()));
+    }
+    // The minimap at 200 % (its own dot for the key aside).
+    const auto minimap = [](int x, int y) { return x >= 1030 && x < 1258 && y >= 206 && y < 436; };
+    const auto gold = [](Rgb c) { return c.r > 220 && c.g > 170 && c.b < 90; };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const PlayRun r = finish(std::move(runs[i]));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Picture p = shot(dirs[i], "turned");
+        const auto side = [&](bool right) {
+            return [&minimap, right](int x, int y) {
+                return (right ? x >= kW / 2 : x < kW / 2) && !minimap(x, y);
+            };
+        };
+        EXPECT_GT(count(p, side(c.right), gold), 100) << c.yaw << ": no marker on the key's side";
+        EXPECT_LT(count(p, side(!c.right), gold), 10) << c.yaw << ": a marker on the side away from the key";
+        EXPECT_LT(count(p, minimap, gold), 40) << c.yaw << ": the marker under the minimap";
+    }
+}
+
 TEST(FeelWindow, AnExplosionChangesThePictureAcrossItsSize) {
     // Mission 26: its enemies down and the description closed, the oil supply ahead is set off.
     const fs::path d = fresh("feel_blast");
