@@ -259,7 +259,9 @@ bool Window::open() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Touch::init();
-    player_.init();
+    // A browser shows a page its game controllers only once a button on one is pressed: there they are
+    // looked for after the first frame, with the sound.
+    if (!o_.shown_on_return) player_.init();
     // The settings file's window, unless the command line asked for one (or the run is a test's).
     const Settings& st = player_.settings();
     const bool as_set = !o_.lockstep && o_.width == 1280 && o_.height == 720 && !o_.fullscreen && o_.vsync;
@@ -781,6 +783,7 @@ void Window::present() {
         // and hears it from the next step on.
         std::string why;
         if (!sound_.open(why)) err_ << "commando play: no sound device (" << why << "); playing silent.\n";
+        if (o_.shown_on_return) player_.init();
     }
     if (drawn_++ == 0 && timing_) {
         // The time to the first frame shown, and where it went; and the moment, for a script to add
