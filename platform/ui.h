@@ -45,4 +45,24 @@ inline void set_number(TextLabel* label, int64_t n) {
     set_text(label, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
+// set_number for a label refreshed every frame: the digits are written out again only when the number
+// moved (the label's text is still compared, so a text changed from elsewhere is put right as before).
+class NumberText {
+  public:
+    void show(TextLabel* label, int64_t n) {
+        if (!known_ || n != n_) {
+            n_ = n;
+            known_ = true;
+            len_ = static_cast<std::size_t>(std::to_chars(buf_, buf_ + sizeof buf_, n).ptr - buf_);
+        }
+        set_text(label, std::string_view(buf_, len_));
+    }
+
+  private:
+    bool known_ = false;
+    int64_t n_ = 0;
+    char buf_[24] = {};
+    std::size_t len_ = 0;
+};
+
 }  // namespace commando::platform

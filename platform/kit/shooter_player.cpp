@@ -36,7 +36,7 @@ const ClassInfo& ShooterPlayer::info() {
 }
 
 void ShooterPlayer::start() {
-    KitWorld& w = world_of(engine());
+    KitWorld& w = world();
     if (w.hooks) w.hooks->player_start(*this);
     w.set_player(this);
     gameType = engine().prefs().get("Game Type");
@@ -44,7 +44,7 @@ void ShooterPlayer::start() {
 }
 
 void ShooterPlayer::update() {
-    KitWorld& w = world_of(engine());
+    KitWorld& w = world();
     if (w.hooks) w.hooks->player_frame(*this);
     if (dead_) return;
     const double dt = engine().clock().delta_time();
@@ -85,7 +85,7 @@ void ShooterPlayer::look_at(bool any, const RayHit& hit) {
         lookTarget = false;
         return;
     }
-    KitWorld& w = world_of(engine());
+    KitWorld& w = world();
     if (w.hooks) w.hooks->look_at_hit(*this, hit);
     // The kit's own use of the hit: the crosshair marks what it points at.
     lookHit = hit;
@@ -93,7 +93,7 @@ void ShooterPlayer::look_at(bool any, const RayHit& hit) {
 }
 
 bool ShooterPlayer::cast_aim(float length, RayHit& hit, bool reach_ray) {
-    KitWorld& w = world_of(engine());
+    KitWorld& w = world();
     const Vec3 eye = camera();
     if (w.aim_mode != AimMode::Free) {
         // A forced aim answers every ray along the aim wherever its target stands, except that the
@@ -123,13 +123,13 @@ void ShooterPlayer::take_damage(float amount) {
     if (hitPoints < 1) return;
     if (!invulnerable) hitPoints -= amount;
     healthDisplay = hitPoints;
-    KitWorld& w = world_of(engine());
+    KitWorld& w = world();
     if (w.hooks) w.hooks->player_damaged(*this);
     if (hitPoints < 1 && !dead_) die();
 }
 
 void ShooterPlayer::die() {
-    KitWorld& w = world_of(engine());
+    KitWorld& w = world();
     if (w.hooks) w.hooks->player_dies(*this);
     // The kit's own death steps: the death sound, and no more movement.
     if (object().audio) object().audio->play();
@@ -200,7 +200,7 @@ void ShooterPlayer::face(Vec3 point) {
 }
 
 void ShooterPlayer::teleport(Vec3 position) {
-    world_of(engine()).place(object(), position);
+    world().place(object(), position);
 }
 
 WeaponSet* ShooterPlayer::weapon_set() const {

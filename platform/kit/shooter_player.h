@@ -89,11 +89,17 @@ class ShooterPlayer : public Behaviour, public Damageable {
     void update() override;
 
   private:
+    // The engine's kit world, found once: an engine keeps its extensions while it lives.
+    KitWorld& world() {
+        if (!world_) world_ = &world_of(engine());
+        return *world_;
+    }
     // The look-at step with the aim ray's answer.
     void look_at(bool any, const RayHit& hit);
     void bound_use() { (void)use(); }
     void bound_fire() { (void)fire(); }
 
+    KitWorld* world_ = nullptr;
     bool dead_ = false;
     bool sprinting_ = false;
     // The distance of the last free aim ray's hit, or -1 when it met nothing: the next frame's aim

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -9,6 +10,8 @@
 #include "platform/engine.h"
 #include "platform/lookup.h"
 #include "platform/services.h"
+#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "tests/support/rig.h"
 
 using namespace commando::platform;
@@ -443,6 +446,26 @@ TEST_F(EngineTest, QuietFramesStillDoWhatIsQueuedBetweenThem) {
 
     quiet_then([&] { e.load_scene(1); });
     EXPECT_EQ(e.scene_name(), "Other") << "a scene load";
+}
+
+// A figure refreshed every frame keeps its digits, and shows what set_number shows after every change,
+// of the number or of the label's text from elsewhere.
+TEST(NumberText, ShowsWhatSetNumberShows) {
+    TextLabel kept, plain;
+    NumberText figure;
+    struct Step {
+        int64_t n;
+        const char* set_from_elsewhere;  // null: left alone
+    };
+    for (const Step& s :
+         {Step{0, nullptr}, Step{0, nullptr}, Step{7, nullptr}, Step{7, "x"}, Step{7, "8"},
+          Step{-12, nullptr}, Step{INT64_MIN, nullptr}, Step{INT64_MIN, ""}, Step{12, "12"}}) {
+        if (s.set_from_elsewhere) kept.text = plain.text = s.set_from_elsewhere;
+        figure.show(&kept, s.n);
+        set_number(&plain, s.n);
+        EXPECT_EQ(kept.text, plain.text) << s.n;
+    }
+    figure.show(nullptr, 3);  // no label: nothing to show
 }
 
 // The lookups a behaviour keeps between frames answer as the plain ones after every change.
