@@ -772,6 +772,13 @@ void Screens::regroup(float width, float height) const {
         // ...keeps what it holds off the Settings button and the banners (a dialog's backdrop may pass
         // under them, its buttons and labels may not)...
         constexpr float kStep = 0.02f;
+        // Apart at 100 %, two things keep a little of that gap as they grow, not just clear of each
+        // other: two boxes grown edge to edge read as one.
+        constexpr float kGap = 8;
+        const float window = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
+        const auto gap_kept = [&](const Area& a100, const Area& b100) {
+            return std::min(separation(a100, b100), kGap * window) - 0.5f;
+        };
         auto keep_off = [&] {
             bool moved = false;
             for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -786,8 +793,10 @@ void Screens::regroup(float width, float height) const {
                     // pointer from the HUD under it.
                     if (z == 0 && screen == content::Screen::Mission && !dialog_style(entries[r].style))
                         continue;
+                    const float keep = gap_kept({base.x, base.y, base.w, base.h}, zones100[z]);
                     while (factor[r] > 1.0f &&
-                           overlap(grown(base, entries[i].anchor, factor[r], width, height), zones[z])) {
+                           separation(grown(base, entries[i].anchor, factor[r], width, height), zones[z]) <
+                               keep) {
                         factor[r] = std::max(1.0f, factor[r] - kStep);
                         moved = true;
                     }
@@ -815,8 +824,6 @@ void Screens::regroup(float width, float height) const {
             b.w = x1 - b.x;
             b.h = y1 - b.y;
         }
-        constexpr float kGap = 8;
-        const float window = std::min(width / content::kCanvasWidth, height / content::kCanvasHeight);
         auto keep_apart = [&] {
             bool moved = false;
             for (std::size_t i = 0; i < n; ++i) {
@@ -831,12 +838,9 @@ void Screens::regroup(float width, float height) const {
                         continue;
                     const content::Rect b = content::place(entry(j), width, height);
                     if (overlap({a.x, a.y, a.w, a.h}, {b.x, b.y, b.w, b.h})) continue;
-                    // Apart at 100 %, they keep a little of that gap, not just clear of each other: two
-                    // boxes grown edge to edge read as one.
-                    const float keep =
-                        std::min(separation({a.x, a.y, a.w, a.h}, {b.x, b.y, b.w, b.h}), kGap * window);
+                    const float keep = gap_kept({a.x, a.y, a.w, a.h}, {b.x, b.y, b.w, b.h});
                     while (separation(grown(a, entry(i).anchor, factor[ri], width, height),
-                                      grown(b, entry(j).anchor, factor[rj], width, height)) < keep - 0.5f) {
+                                      grown(b, entry(j).anchor, factor[rj], width, height)) < keep) {
                         float& big = factor[ri] >= factor[rj] ? factor[ri] : factor[rj];
                         big = std::max(1.0f, big - kStep);
                         moved = true;

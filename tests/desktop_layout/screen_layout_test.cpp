@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -22,6 +23,11 @@ namespace {
 bool overlap(const Area& a, const Area& b) {
     constexpr float e = 0.5f;  // a shared edge is not a cover
     return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
+}
+
+// The widest gap between two rectangles along either axis (0 or less when they meet).
+float separation(const Area& a, const Area& b) {
+    return std::max({b.x - (a.x + a.w), a.x - (b.x + b.w), b.y - (a.y + a.h), a.y - (b.y + b.h)});
 }
 
 bool pressable(const view::Widget& w) {
@@ -120,6 +126,15 @@ TEST(ScreenLayout, NoPressableWidgetOverlapsAnotherABannerOrTheSettingsButtonAtA
                         fault(w.path + " takes a click while a dialog is up");
                     if (keep_shown && overlap(a, keep))
                         fault(w.path + " " + text(a) + " is under the Settings button " + text(keep));
+                    // Apart from it at 100 %, a button keeps a little of the gap (8 pixels at 1280 x 720)
+                    // as both grow, rather than meet it edge to edge.
+                    if (keep_shown) {
+                        const float apart = separation(screens[0]->area(w, shape.w, shape.h),
+                                                       settings_button_area(*settings[0], shape.w, shape.h));
+                        const float want = std::min(apart, 8 * std::min(shape.w / 1280, shape.h / 720));
+                        if (apart > 0 && separation(a, keep) < want - 1)
+                            fault(w.path + " " + text(a) + " meets the Settings button " + text(keep));
+                    }
                     for (const view::Banner& b : view.ads.banners)
                         if (overlap(Screens::banner_area(b, shape.w, shape.h), a))
                             fault(w.path + " is under the banner " + std::to_string(b.width) + "x" +
