@@ -206,7 +206,7 @@ void Feedback::waypoints(ImDrawList* dl, const view::SceneView& v, const glm::ma
         const vec3 at = v3(p.position);
         const float metres = glm::length(vec3(at.x - feet.x, 0, at.z - feet.z));
         // Close by, the thing itself shows.
-        if (metres < 4) continue;
+        if (metres < World::kMarkerNear) continue;
         // Over the object and the marker floating above it in the world, so neither is covered.
         const vec4 clip = view_proj * vec4(at + vec3(0, kMarkerHeight, 0), 1);
         // Behind the eye the division would turn the side round: there the side is the clip

@@ -674,8 +674,10 @@ void World::build(const view::SceneView& view, float alpha, double time, Cubes& 
         }
         build_prop(p, find(props_, p.handle), pos, facing, view.hud.hacking, view.hud.hack_progress, time, c);
         // What the mission sends the player to fetch or hack floats the objective's marker over it, so it
-        // is seen from afar: a pickup the minimap marks, the server until the hack starts.
-        if (objective_here(view, p)) build_marker(pos, time, c);
+        // is seen from afar: a pickup the minimap marks, the server until the hack starts. Standing at it
+        // the thing itself shows, and the marker would only loom overhead.
+        const float near = glm::length(vec3(pos.x - eye.x, 0, pos.z - eye.z));
+        if (objective_here(view, p) && near >= kMarkerNear) build_marker(pos, time, c);
     }
     for (const Shards& s : shards_) {
         float age = static_cast<float>(time - s.time);

@@ -55,11 +55,14 @@ class World {
     // Queues the world into `cubes`; `gun` gets what is drawn in view over the world: the player's gun
     // and the direction arrow, pointing toward the nearest target or objective.
     void build(const view::SceneView& view, float alpha, double time, Cubes& cubes, Cubes& gun) const;
-    // The store's gun `index` (its place in the store) turning on its stand, for a rectangle of this
-    // aspect ratio, from the looks table; nothing without one.
     // A prop the player is sent to: a pickup the minimap marks (the item, the sniper gun), the server to
     // hack until the hack starts.
     static bool objective_here(const view::SceneView& view, const view::Prop& p);
+    // Nearer than this (metres, along the ground) the objective itself shows: its markers, in the
+    // world and on screen, step aside.
+    static constexpr float kMarkerNear = 4.0f;
+    // The store's gun `index` (its place in the store) turning on its stand, for a rectangle of this
+    // aspect ratio, from the looks table; nothing without one.
     static void build_store_gun(const content::Looks* looks, int index, double time, Cubes& cubes,
                                 glm::mat4& view_proj, float aspect);
 

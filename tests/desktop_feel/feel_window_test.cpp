@@ -263,6 +263,11 @@ TEST(FeelWindow, TheServerRackFacesTheWayInAndLightsAsTheHackGoes) {
     const auto green = [](Rgb c) { return c.g > 90 && c.g > c.r + 50 && c.g > c.b + 25; };
     // Idle, its front shows each unit's status light; the back, were it turned away, has none.
     EXPECT_GT(count(idle, rack, amber), 40) << "no front with its status lights";
+    // Standing at it, the objective's marker that floats over it from afar steps aside.
+    const auto overhead = [](int x, int y) { return x > 400 && x < 880 && y < 200; };
+    // (Its gold in the shade it stands in against the sky.)
+    const auto gold = [](Rgb c) { return c.r > 140 && c.g > 120 && c.b < 60 && c.r > c.b + 80; };
+    EXPECT_LT(count(idle, overhead, gold), 50) << "the marker looms over the rack";
     // Half way, the lower units are lit and the bar along the foot part filled.
     const int before = count(idle, rack, green), after = count(half, rack, green);
     EXPECT_GT(after, before + 1500) << "the hack does not show on the rack (" << before << " -> " << after
