@@ -140,9 +140,9 @@ bool Cubes::build_programs(std::string& error) {
             compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, taps + "#define FOG 1\n#define GROUND 1\n");
         const unsigned pg = compile(GL_FRAGMENT_SHADER, shaders::kBoxFragment, taps + "#define GROUND 1\n");
         const unsigned bv = compile(GL_VERTEX_SHADER, shaders::kBakeVertex);
-        const unsigned bf = compile(GL_FRAGMENT_SHADER, shaders::kBakeFragment);
+        const unsigned bf = compile(GL_FRAGMENT_SHADER, shaders::kBakeFragment, shaders::kGroundPoint);
         const unsigned nv = compile(GL_VERTEX_SHADER, shaders::kDepthVertex);
-        const unsigned nf = compile(GL_FRAGMENT_SHADER, shaders::kGroundNowFragment);
+        const unsigned nf = compile(GL_FRAGMENT_SHADER, shaders::kGroundNowFragment, shaders::kGroundPoint);
         fogged_ground_.id = link_shaders(vs, fg, &why);
         plain_ground_.id = link_shaders(vs, pg, &why);
         bake_program_ = link_shaders(bv, bf, &why);

@@ -159,20 +159,28 @@ void main() {
 }
 )";
 
-inline constexpr const char* kBakeFragment = R"(
+// The point of the ground's top seen through this texel of the sun's map, in the map's coordinates and
+// depth: put before the bodies of the ground's light passes below.
+inline constexpr const char* kGroundPoint = R"(
 precision highp float;
-precision highp sampler2DShadow;
-uniform sampler2DShadow u_still;
 uniform mat4 u_inverse;  // the sun's view back to the world
 uniform float u_size;
 uniform float u_height;  // the ground's top
-uniform vec2 u_texel;
-out vec4 o_light;
-void main() {
+vec3 ground_point() {
     vec2 ndc = gl_FragCoord.xy / u_size * 2.0 - 1.0;
     vec4 at = u_inverse * vec4(ndc, 0.0, 1.0);
     vec4 along = u_inverse * vec4(0.0, 0.0, 1.0, 0.0);
-    vec3 s = vec3(ndc, (u_height - at.y) / along.y) * 0.5 + 0.5;
+    return vec3(ndc, (u_height - at.y) / along.y) * 0.5 + 0.5;
+}
+)";
+
+inline constexpr const char* kBakeFragment = R"(
+precision highp sampler2DShadow;
+uniform sampler2DShadow u_still;
+uniform vec2 u_texel;
+out vec4 o_light;
+void main() {
+    vec3 s = ground_point();
     vec2 t = u_texel;
     float lit = 0.25 * (textureLod(u_still, s + vec3(-t.x, -t.y, 0.0), 0.0) +
                         textureLod(u_still, s + vec3(t.x, -t.y, 0.0), 0.0) +
@@ -188,20 +196,13 @@ void main() {
 // when the still scenery's light is baked, else only round where moving boxes were and are: the ground
 // then reads one texel where it read two.
 inline constexpr const char* kGroundNowFragment = R"(
-precision highp float;
 precision highp sampler2D;
 precision highp sampler2DShadow;
 uniform sampler2D u_baked;
 uniform sampler2DShadow u_moving;
-uniform mat4 u_inverse;  // the sun's view back to the world
-uniform float u_size;
-uniform float u_height;  // the ground's top
 out vec4 o_light;
 void main() {
-    vec2 ndc = gl_FragCoord.xy / u_size * 2.0 - 1.0;
-    vec4 at = u_inverse * vec4(ndc, 0.0, 1.0);
-    vec4 along = u_inverse * vec4(0.0, 0.0, 1.0, 0.0);
-    vec3 s = vec3(ndc, (u_height - at.y) / along.y) * 0.5 + 0.5;
+    vec3 s = ground_point();
     float lit = texelFetch(u_baked, ivec2(gl_FragCoord.xy), 0).r * textureLod(u_moving, s, 0.0);
     o_light = vec4(lit, lit, lit, 1.0);
 }
