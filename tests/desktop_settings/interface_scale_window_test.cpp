@@ -43,6 +43,24 @@ fs::path fresh(const std::string& name, int scale) {
     return commando::window_rig::fresh(name, "[interface]\nscale = " + std::to_string(scale) + "\n");
 }
 
+// A run in a window made 1280 x 720 (`script` after the window is sized) and the one picture it takes
+// at its end.
+struct Shot {
+    PlayRun run;
+    Picture picture;
+};
+Shot shot_at_720p(const std::string& name, int scale, const std::string& script) {
+    Shot s;
+    const fs::path d = fresh(name, scale);
+    s.run = play("load 0\nframe\nwindow size 1280 720\n" + script + "screenshot shot\n", d);
+    if (!s.picture.load(d / "shots" / "shot.png")) s.picture = {};
+    return s;
+}
+// A pixel's red, green and blue.
+const unsigned char* px(const Picture& p, int x, int y) {
+    return &p.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3];
+}
+
 const char* const kMenu[] = {"btnPlay", "btnExit", "btnRate", "btnMore"};
 const char* const kHud[] = {"EnemyCounter", "HealthBar", "btnPause", "btnFire", "AutoFireToggle"};
 const char* const kPause[] = {"PausePanel", "btnResume", "btnRetry", "btnMenu"};
@@ -102,25 +120,19 @@ TEST(InterfaceScale, At200PercentWidgetsGrowInsideTheWindowAndClearOfEachOther) 
 // (at 200 % the Back button reaches where the title would stand between the window's edge and the
 // banner).
 TEST(InterfaceScale, TheMissionListsTitleKeepsClearOfItsGrownBackButton) {
-    const fs::path d = fresh("scale_levels", 200);
-    const PlayRun r = play(
-        "load 0\nframe\nwindow size 1280 720\nwait 2.1\nclick btnPlay\nframe 2\n"
-        "area btnLevelBack\nscreenshot levels\n",
-        d);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto a = areas(r.out);
-    ASSERT_TRUE(a.count("btnLevelBack")) << r.out;
+    const Shot s = shot_at_720p("scale_levels", 200, "wait 2.1\nclick btnPlay\nframe 2\narea btnLevelBack\n");
+    ASSERT_EQ(s.run.status, 0) << s.run.err;
+    const auto a = areas(s.run.out);
+    ASSERT_TRUE(a.count("btnLevelBack")) << s.run.out;
     const Box back = a.at("btnLevelBack");
-    Picture p;
-    ASSERT_TRUE(p.load(d / "shots" / "levels.png"));
+    const Picture& p = s.picture;
     ASSERT_EQ(p.w, 1280);
     // The heading's gold, in the band the title takes at the top, and inside the Back button.
     int title = 0, on_back = 0;
     for (int y = 0; y < 140; ++y)
         for (int x = 0; x < p.w; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3;
-            const int red = p.rgb[i], green = p.rgb[i + 1], blue = p.rgb[i + 2];
-            if (!(red > 200 && green > 170 && blue < 120)) continue;
+            const unsigned char* c = px(p, x, y);
+            if (!(c[0] > 200 && c[1] > 170 && c[2] < 120)) continue;
             ++title;
             if (back.inside(static_cast<float>(x), static_cast<float>(y))) ++on_back;
         }
@@ -132,17 +144,13 @@ TEST(InterfaceScale, TheMissionListsTitleKeepsClearOfItsGrownBackButton) {
 // title under it, which grows with the interface scale.
 TEST(InterfaceScale, TheSplashsEmblemStandsClearOfTheTitleAtEveryScale) {
     for (const int scale : {100, 200}) {
-        const fs::path d = fresh("scale_splash_" + std::to_string(scale), scale);
-        const PlayRun r = play("load 0\nframe\nwindow size 1280 720\nframe\nscreenshot splash\n", d);
-        ASSERT_EQ(r.status, 0) << r.err;
-        Picture p;
-        ASSERT_TRUE(p.load(d / "shots" / "splash.png"));
+        const Shot s = shot_at_720p("scale_splash_" + std::to_string(scale), scale, "frame\n");
+        ASSERT_EQ(s.run.status, 0) << s.run.err;
+        const Picture& p = s.picture;
         ASSERT_EQ(p.w, 1280);
         const auto gold = [&](int y, int x0, int x1) {
-            for (int x = x0; x < x1; ++x) {
-                const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3;
-                if (p.rgb[i] > 200 && p.rgb[i + 1] > 160 && p.rgb[i + 2] < 130) return true;
-            }
+            for (int x = x0; x < x1; ++x)
+                if (const unsigned char* c = px(p, x, y); c[0] > 200 && c[1] > 160 && c[2] < 130) return true;
             return false;
         };
         // The title's rows are those with gold out to the side, past the emblem's width.
@@ -208,8 +216,8 @@ TEST(Banners, StayClearOfTheStoresCoinsAndUnderTheSettingsScreen) {
     int n = 0;
     for (int y = 24; y < 34; ++y)
         for (int x = 400; x < 500; ++x, ++n) {
-            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3;
-            light += (p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2]) / 3.0;
+            const unsigned char* c = px(p, x, y);
+            light += (c[0] + c[1] + c[2]) / 3.0;
         }
     EXPECT_LT(light / n, 120.0);
 }
@@ -217,21 +225,15 @@ TEST(Banners, StayClearOfTheStoresCoinsAndUnderTheSettingsScreen) {
 // A banner's stand-in names its size and place in a line that shrinks to stay inside its frame, clear of
 // the edges: the native one by mission 0's panel, 240 pixels wide here, has the longest name.
 TEST(Banners, ABannersNameStaysInsideItsFrame) {
-    const fs::path d = fresh("banner_name", 100);
-    const PlayRun r = play(
-        "load 0\nframe\nwindow size 1280 720\npref set Load_Things 0\nload 1\nframe 3\nwait 0.2\nscreenshot "
-        "panel\n",
-        d);
-    ASSERT_EQ(r.status, 0) << r.err;
-    Picture p;
-    ASSERT_TRUE(p.load(d / "shots" / "panel.png"));
+    const Shot s = shot_at_720p("banner_name", 100, "pref set Load_Things 0\nload 1\nframe 3\nwait 0.2\n");
+    ASSERT_EQ(s.run.status, 0) << s.run.err;
+    const Picture& p = s.picture;
     ASSERT_EQ(p.w, 1280);
     // The banner stands at the bottom left, [0 480 240 240]; its name is the darkest there.
     int left = p.w, right = -1;
     for (int y = 480; y < 720; ++y)
         for (int x = 0; x < 300; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) + x) * 3;
-            if (std::max({p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]}) >= 70) continue;
+            if (const unsigned char* c = px(p, x, y); std::max({c[0], c[1], c[2]}) >= 70) continue;
             left = std::min(left, x);
             right = std::max(right, x);
         }
