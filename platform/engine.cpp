@@ -21,6 +21,7 @@ Engine::Engine(PrefStore& prefs, uint64_t seed)
     routines_.reserve(64);
     order_.reserve(256);
     audio_.reserve(64);
+    audio_playing_.reserve(64);
     behaviours_.reserve(256);
     start_queue_.reserve(256);
 }
@@ -47,7 +48,7 @@ void Engine::run_frame(double dt) {
         return;
     }
     // Nothing queued (see frame_work_): the clocks, the audio, the walk and the commit.
-    if (!audio_paused_ && !audio_.empty()) tick_audio(dt);
+    if (!audio_paused_ && (!audio_playing_.empty() || audio_starts_ != audio_starts_seen_)) tick_audio(dt);
     walking_ = true;
     step_behaviours(behaviours_.data(), behaviours_.data() + behaviours_.size());
     walking_ = false;
@@ -60,7 +61,8 @@ void Engine::run_frame(double dt) {
 [[gnu::noinline]] void Engine::run_busy_frame(double dt) {
     // 1. a scene load asked for during the previous frame
     if (pending_load_ >= 0 || pending_invalid_) do_scene_load();
-    if (audio_stale_ || (!audio_paused_ && !audio_.empty())) tick_audio(dt);
+    if (audio_stale_ || (!audio_paused_ && (!audio_playing_.empty() || audio_starts_ != audio_starts_seen_)))
+        tick_audio(dt);
     services_->pump();
     // 2. start, for the behaviours queued before this step began
     if (!start_queue_.empty()) run_starts();
@@ -173,10 +175,11 @@ void Engine::rebuild_lists() {
     order_.clear();
     behaviours_.clear();
     audio_.clear();
+    audio_starts_seen_ = audio_starts_ - 1;  // audio_playing_ may name objects gone
     auto add = [&](SceneObject* o) {
         if (!o->alive_) return;
         order_.push_back(o);
-        if (o->audio) audio_.push_back(o);
+        if (o->audio) list_audio(*o);
         for (auto& b : o->behaviours_)
             if (b->step_) behaviours_.push_back(Step{b.get(), b->step_});
     };
@@ -189,23 +192,43 @@ void Engine::rebuild_lists() {
                        start_queue_.end());
 }
 
+void Engine::list_audio(SceneObject& o) {
+    audio_.push_back(&o);
+    o.audio->started.count = &audio_starts_;
+}
+
 void Engine::tick_audio(double dt) {
     if (audio_stale_) {
         // Objects made outside a scene build, and behaviours' awake calls, may have given an object
         // its source after the lists were made.
         audio_.clear();
         for (SceneObject* o : order_)
-            if (o->audio) audio_.push_back(o);
+            if (o->audio) list_audio(*o);
         audio_stale_ = false;
+        audio_starts_seen_ = audio_starts_ - 1;
     }
     if (audio_paused_) return;
-    for (SceneObject* o : audio_) {
+    if (audio_starts_ != audio_starts_seen_) {
+        // A play began (or the list is new): only a source playing now can move in this tick.
+        audio_starts_seen_ = audio_starts_;
+        audio_playing_.clear();
+        for (SceneObject* o : audio_)
+            if (o->audio && o->audio->playing) audio_playing_.push_back(o);
+    }
+    // The sources still playing after this tick stay listed, in the same order.
+    std::size_t kept = 0;
+    for (SceneObject* o : audio_playing_) {
         if (!o->audio) continue;
         AudioSource& a = *o->audio;
         if (!a.playing) continue;
         a.position += dt;
-        if (a.position >= a.clip_seconds) a.playing = false;
+        if (a.position >= a.clip_seconds) {
+            a.playing = false;
+            continue;
+        }
+        audio_playing_[kept++] = o;
     }
+    audio_playing_.resize(kept);
 }
 
 // ---------------------------------------------------------------- scenes

@@ -241,6 +241,7 @@ class Engine {
     void rebuild_lists();
     void kill_routine(uint32_t slot);
     void tick_audio(double dt);
+    void list_audio(SceneObject& o);
     void finish_build(std::size_t first_new);
 
     PrefStore& prefs_;
@@ -273,6 +274,11 @@ class Engine {
     };
     std::vector<Step> behaviours_;     // those with an update() of their own, in scene order
     std::vector<SceneObject*> audio_;  // the objects with an audio source, in scene order
+    // Those of audio_ playing when last looked at, in scene order; looked for again when a source
+    // begins a play (audio_starts_ moves, see AudioSource::started) or the list is made again.
+    std::vector<SceneObject*> audio_playing_;
+    uint32_t audio_starts_ = 0;
+    uint32_t audio_starts_seen_ = 0;
     std::vector<Behaviour*> start_queue_;
     std::vector<SceneObject*> destroy_queue_;
     std::vector<std::vector<SceneObject*>> change_buffers_;

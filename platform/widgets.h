@@ -80,12 +80,22 @@ struct AudioSource {
     bool play_on_enable = false;
     // Grows by one with each play, so a sound started again before it ended is seen as a new one.
     uint32_t plays = 0;
+    // The engine's count of plays begun, given when it lists the source, so that its audio tick walks
+    // only the sources playing and looks at the others again only after a play. It belongs to the
+    // object's source, not to the value: a copy does not take it, and assigning a new value keeps it.
+    struct StartCount {
+        uint32_t* count = nullptr;
+        StartCount() = default;
+        StartCount(const StartCount&) {}
+        StartCount& operator=(const StartCount&) { return *this; }
+    } started;
 
     void play() {
         playing = true;
         has_played = true;
         position = 0;
         ++plays;
+        if (started.count) ++*started.count;
     }
     void stop() { playing = false; }
     bool stopped_after_playing() const { return has_played && !playing; }

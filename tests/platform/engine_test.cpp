@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -376,6 +377,53 @@ TEST_F(EngineTest, WalkFollowsChangesMadeDuringIt) {
     calls.clear();
     frames(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"new.start", "changer.update", "back.update", "new.update"}));
+}
+
+// The audio tick walks only the sources playing: a play begun on any listed source, at any time
+// (paused too, or after a new value was given to the source), is advanced as every playing source is,
+// and a stopped or finished one is left.
+TEST_F(EngineTest, AudioTickAdvancesEverySourcePlaying) {
+    Engine& e = engine();
+    std::vector<SceneObject*> speakers;
+    e.register_scene(0, "Sounds", [&](Engine& en) {
+        for (int i = 0; i < 6; ++i) {
+            SceneObject& o = en.create("S" + std::to_string(i));
+            o.audio.emplace();
+            o.audio->clip_seconds = 4.5 * dt();  // ends on the fifth frame
+            speakers.push_back(&o);
+        }
+    });
+    e.load_scene(0);
+    frames(2);
+    auto positions = [&] {
+        std::vector<long> at;  // frames played, -1 when not playing
+        for (SceneObject* o : speakers)
+            at.push_back(o->audio->playing ? std::lround(o->audio->position / dt()) : -1);
+        return at;
+    };
+    using At = std::vector<long>;
+    speakers[4]->audio->play();
+    frames(2);
+    speakers[1]->audio->play();
+    frames(1);
+    EXPECT_EQ(positions(), (At{-1, 1, -1, -1, 3, -1}));
+    speakers[4]->audio->stop();
+    e.set_paused_audio(true);
+    speakers[0]->audio->play();
+    frames(2);
+    e.set_paused_audio(false);
+    frames(1);
+    EXPECT_EQ(positions(), (At{1, 2, -1, -1, -1, -1})) << "a play while paused, a stop";
+    speakers[5]->audio = AudioSource{};
+    speakers[5]->audio->clip_seconds = 1.5 * dt();
+    speakers[5]->audio->play();
+    frames(2);
+    EXPECT_EQ(positions(), (At{3, 4, -1, -1, -1, -1})) << "a new value played, to its end";
+    frames(1);
+    EXPECT_EQ(positions(), (At{4, -1, -1, -1, -1, -1})) << "a clip played to its end stops";
+    speakers[1]->audio->play();
+    frames(1);
+    EXPECT_EQ(positions(), (At{-1, 1, -1, -1, -1, -1})) << "played again";
 }
 
 // A frame with nothing queued takes a shorter path; work queued from outside between such frames,
