@@ -51,6 +51,41 @@ ImU32 im(float r, float g, float b, float a) {
 }
 
 // Where the ray from `eye` along `dir` meets the ground (drawn out past the fog), within `reach` metres.
+// The red edge of a hit taken, `e` deep and at `a` on the outside, each pixel blended once: a software
+// renderer pays for every pixel blended, and four strips the screen's length laid over each other in
+// the corners blend those twice. The strips run between the corners; each corner square carries what
+// the two strips laid over each other give there.
+void edge_flash(ImDrawList* dl, float width, float height, float e, float a) {
+    const ImU32 red = im(0.85f, 0.0f, 0.0f, a), none = im(0.85f, 0.0f, 0.0f, 0);
+    dl->AddRectFilledMultiColor(ImVec2(e, 0), ImVec2(width - e, e), red, red, none, none);
+    dl->AddRectFilledMultiColor(ImVec2(e, height - e), ImVec2(width - e, height), none, none, red, red);
+    dl->AddRectFilledMultiColor(ImVec2(0, e), ImVec2(e, height - e), red, none, none, red);
+    dl->AddRectFilledMultiColor(ImVec2(width - e, e), ImVec2(width, height - e), none, red, red, none);
+    // One red over itself at alphas p and q is that red at p + q - pq, which is bilinear across the
+    // square: in cells this small the two triangles of each stay within a step of the 8-bit colour.
+    constexpr int n = 4;
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    for (int corner = 0; corner < 4; ++corner) {
+        const float ox = (corner & 1) ? width : 0, oy = (corner & 2) ? height : 0;
+        const float sx = (corner & 1) ? -e : e, sy = (corner & 2) ? -e : e;
+        dl->PrimReserve(n * n * 6, (n + 1) * (n + 1));
+        const unsigned base = dl->_VtxCurrentIdx;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                const float u = static_cast<float>(i) / n, v = static_cast<float>(j) / n;
+                const float p = a * (1 - u), q = a * (1 - v);
+                dl->PrimWriteVtx(ImVec2(ox + sx * u, oy + sy * v), white,
+                                 im(0.85f, 0.0f, 0.0f, p + q - p * q));
+            }
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const unsigned k = base + static_cast<unsigned>(j * (n + 1) + i);
+                for (unsigned d : {0u, 1u, n + 2u, 0u, n + 2u, n + 1u})
+                    dl->PrimWriteIdx(static_cast<ImDrawIdx>(k + d));
+            }
+    }
+}
+
 bool ground_hit(vec3 eye, vec3 dir, float reach, vec3& at) {
     if (dir.y > -1e-3f || eye.y <= 0) return false;
     const float t = -eye.y / dir.y;
@@ -353,12 +388,7 @@ void Feedback::draw(ImDrawList* dl, const view::SceneView& v, const Aim& aim, co
     if (age >= 0 && age < kFlashSeconds) {
         // Each edge fades inwards along its whole length; the corners, where two meet, are the reddest.
         const float a = hurt_ * (1 - age / static_cast<float>(kFlashSeconds)) * (dim_ ? 0.2f : 0.5f);
-        const ImU32 red = im(0.85f, 0.0f, 0.0f, a), none = im(0.85f, 0.0f, 0.0f, 0);
-        const float e = std::min(width, height) * 0.08f * (0.6f + 0.6f * hurt_);
-        dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(width, e), red, red, none, none);
-        dl->AddRectFilledMultiColor(ImVec2(0, height - e), ImVec2(width, height), none, none, red, red);
-        dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(e, height), red, none, none, red);
-        dl->AddRectFilledMultiColor(ImVec2(width - e, 0), ImVec2(width, height), none, red, red, none);
+        edge_flash(dl, width, height, std::min(width, height) * 0.08f * (0.6f + 0.6f * hurt_), a);
     }
     vec3 fwd = v3(v.camera.forward), right, up;
     fwd.y = 0;
