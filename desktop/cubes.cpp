@@ -185,10 +185,12 @@ bool Cubes::build_programs(std::string& error) {
         SkyProgram* program;
         const char *vertex, *fragment, *defines;
     };
+    // (Only where the sky is drawn: the gun in hand and the store's gun never draw it.)
     for (const Source& src :
          {Source{&sky_[0], shaders::kSkyVertex, shaders::kSkyFragment, ""},
           Source{&sky_[1], shaders::kSkyVertex, shaders::kSkyFragment, "#define STARS 1\n"},
           Source{&sun_, shaders::kSunVertex, shaders::kSunFragment, ""}}) {
+        if (!quality_.sky) break;
         const unsigned v = compile(GL_VERTEX_SHADER, src.vertex, src.defines);
         const unsigned f = compile(GL_FRAGMENT_SHADER, src.fragment, src.defines);
         src.program->id = link_shaders(v, f, &why);
@@ -207,8 +209,8 @@ bool Cubes::build_programs(std::string& error) {
             glUniform1i(k.textures, 0);
         }
     }
-    if (!fogged_.id || !plain_program_.id || !depth_program_ || !restore_program_ || !sky_[0].id ||
-        !sky_[1].id || !sun_.id) {
+    if (!fogged_.id || !plain_program_.id || !depth_program_ || !restore_program_ ||
+        (quality_.sky && (!sky_[0].id || !sky_[1].id || !sun_.id))) {
         error = "the world shader: " + why;
         return false;
     }
@@ -501,7 +503,7 @@ bool Cubes::init(std::string& error, unsigned textures, const Quality& quality, 
 bool Cubes::set_quality(const Quality& quality, std::string& error) {
     if (quality == quality_ && fogged_.id) return true;
     const bool taps = quality.shadow_taps != quality_.shadow_taps || quality.textures != quality_.textures ||
-                      (quality.shadow_size > 0) != (quality_.shadow_size > 0);
+                      (quality.shadow_size > 0) != (quality_.shadow_size > 0) || quality.sky != quality_.sky;
     const bool map =
         quality.shadow_size != quality_.shadow_size || quality.shadow_taps != quality_.shadow_taps;
     quality_ = quality;
