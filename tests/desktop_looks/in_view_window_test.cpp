@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "support/window_rig.h"
@@ -44,7 +46,13 @@ std::vector<Ink> marks(const Picture& p, int x0, int x1, int y0, int y1) {
 class InView : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const fs::path d = fresh("in_view");
+        // ctest runs each test of the suite in a process of its own, side by side: a folder each (named
+        // by the process's test filter), or one would remove the other's pictures as it starts.
+        std::string name = "in_view_" + ::testing::GTEST_FLAG(filter);
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+            '_');
+        const fs::path d = fresh(name);
         const PlayRun r = play(
             "load 0\nframe\nwindow size 1280 720\npref set Load_Things 17\nload 18\nframe 3\n"
             "wait 0.2\npress btnSkip\nframe 30\nscreenshot fight\n",
