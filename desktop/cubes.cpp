@@ -897,19 +897,32 @@ void Cubes::draw_shadows(const glm::vec3& eye, const Lighting& light) {
     for (std::size_t n = 0; n < rects; ++n)
         add_rect(moving_rects_[n], 0.0f);
     // Then where the ground's light is drawn again: all of it with the still scenery's, else round where
-    // the moving boxes were and are, wider by the moving map's filtered tap (two of its texels).
+    // the moving boxes were and are, wider by the moving map's filtered tap (a texel of it, two of the
+    // light's) and one for rounding. The same figures as last frame, in the same order, give one
+    // rectangle each round both places: they move a fraction of a texel a frame, and each texel drawn
+    // costs the software renderer as a pixel does.
     const bool ground_now = bake && ground_now_fbo_;
     std::size_t light_rects = 0;
     if (ground_now && !still_kept) {
         add_rect(glm::vec4(-1, -1, 1, 1), 0.0f);
         light_rects = 1;
     } else if (ground_now) {
-        const float wider = 4 * 2.0f / static_cast<float>(size);
-        for (std::size_t n = 0; n < rects; ++n)
-            add_rect(moving_rects_[n], wider);
-        for (const glm::vec4& r : next_rects_)
-            add_rect(r, wider);
-        light_rects = rects + next_rects_.size();
+        const float wider = 3 * 2.0f / static_cast<float>(size);
+        if (rects == next_rects_.size()) {
+            for (std::size_t n = 0; n < rects; ++n) {
+                const glm::vec4 &a = moving_rects_[n], &b = next_rects_[n];
+                add_rect(
+                    glm::vec4(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)),
+                    wider);
+            }
+            light_rects = rects;
+        } else {
+            for (std::size_t n = 0; n < rects; ++n)
+                add_rect(moving_rects_[n], wider);
+            for (const glm::vec4& r : next_rects_)
+                add_rect(r, wider);
+            light_rects = rects + next_rects_.size();
+        }
     }
     while (corners_.size() % 8 != 0)
         corners_.emplace_back(0.0f);
