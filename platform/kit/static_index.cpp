@@ -38,9 +38,11 @@ void StaticIndex::build(const std::vector<Collider*>& fixed) {
     }
     const float w = bx - ax, d = bz - az;
     const float n = static_cast<float>(entries_.size());
-    // About one collider per cell by default: a ray then tests the few it really passes, and the
-    // grid stays as small as the list of colliders.
-    float cell = cell_hint > 0 ? cell_hint : std::sqrt(std::max(w * d, 1.0f) / n);
+    // About four cells per collider by default (half a collider's share of the width): a ray and a
+    // body's box then test only the few colliders they really pass, and the grid stays a small
+    // multiple of the list of colliders. Wider cells hand out more colliders than the steps they save
+    // (a campaign's instructions: 236 million at half the share, 246 at the share, 291 at twice it).
+    float cell = cell_hint > 0 ? cell_hint : 0.5f * std::sqrt(std::max(w * d, 1.0f) / n);
     cell = std::max({cell, 0.5f, std::max(w, d) / 2048.0f});
     cell_ = cell;
     inv_ = 1.0f / cell;
