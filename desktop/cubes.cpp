@@ -7,6 +7,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <tuple>
 #include <vector>
 
 #include "desktop/gl.h"
@@ -156,16 +157,17 @@ bool Cubes::build_programs(std::string& error) {
             return false;
         }
         fogged_ground_.ground = plain_ground_.ground = true;
-        bake_inverse_ = glGetUniformLocation(bake_program_, "u_inverse");
-        bake_size_ = glGetUniformLocation(bake_program_, "u_size");
-        bake_height_ = glGetUniformLocation(bake_program_, "u_height");
-        bake_texel_ = glGetUniformLocation(bake_program_, "u_texel");
+        for (const auto& [at, program, name] : {std::tuple{&bake_inverse_, bake_program_, "u_inverse"},
+                                                std::tuple{&bake_size_, bake_program_, "u_size"},
+                                                std::tuple{&bake_height_, bake_program_, "u_height"},
+                                                std::tuple{&bake_texel_, bake_program_, "u_texel"},
+                                                std::tuple{&now_view_proj_, now_program_, "u_view_proj"},
+                                                std::tuple{&now_inverse_, now_program_, "u_inverse"},
+                                                std::tuple{&now_size_, now_program_, "u_size"},
+                                                std::tuple{&now_height_, now_program_, "u_height"}})
+            *at = glGetUniformLocation(program, name);
         glUseProgram(bake_program_);
         glUniform1i(glGetUniformLocation(bake_program_, "u_still"), 5);
-        now_view_proj_ = glGetUniformLocation(now_program_, "u_view_proj");
-        now_inverse_ = glGetUniformLocation(now_program_, "u_inverse");
-        now_size_ = glGetUniformLocation(now_program_, "u_size");
-        now_height_ = glGetUniformLocation(now_program_, "u_height");
         glUseProgram(now_program_);
         glUniform1i(glGetUniformLocation(now_program_, "u_baked"), 3);
         glUniform1i(glGetUniformLocation(now_program_, "u_moving"), 4);
