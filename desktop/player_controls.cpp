@@ -243,13 +243,32 @@ void PlayerControls::draw(SDL_Window* window, const view::SceneView& v, const Sc
         std::snprintf(hint, sizeof hint,
                       keys[0] ? "Hold %s to look through the scope" : "Aim to look through the scope", keys);
         ImDrawList* dl = ImGui::GetForegroundDrawList();
-        const float size = 22 * scale, pad = 8 * scale;
-        const ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, hint);
-        // Under what the HUD and the banners hold across the top there.
-        const float left = (width - ts.x) / 2 - pad, right = left + ts.x + 2 * pad;
-        float top = 12 * scale;
+        float size = 22 * scale;
+        const float pad = 8 * scale;
         std::array<Area, 64> hud{};
         const std::size_t n = screens.hud_areas(v, width, height, hud);
+        // Between the pause button and the minimap at the right and as far from the left edge (a
+        // narrow window, grown: smaller type rather than under the minimap in the middle of the view)...
+        // (What sits inside a box across the middle, its figures, is that box's.)
+        const auto across_middle = [&](const Area& a) {
+            for (std::size_t j = 0; j < n; ++j)
+                if (const Area& b = hud[j]; b.x < width / 2 && width / 2 < b.x + b.w && b.x <= a.x &&
+                                            a.x + a.w <= b.x + b.w && b.y <= a.y && a.y + a.h <= b.y + b.h)
+                    return true;
+            return false;
+        };
+        float room = width;
+        for (std::size_t i = 0; i < n; ++i)
+            if (const Area& a = hud[i]; a.y < height / 2 && a.x > width / 2 && !across_middle(a))
+                room = std::min(room, 2 * (a.x - 10 * scale) - width);
+        ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, hint);
+        if (ts.x + 2 * pad > room && room > 0) {
+            size *= std::max(0.6f, (room - 2 * pad) / ts.x);
+            ts = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, hint);
+        }
+        // ...and under what the HUD and the banners hold across the top there.
+        const float left = (width - ts.x) / 2 - pad, right = left + ts.x + 2 * pad;
+        float top = 12 * scale;
         for (std::size_t i = 0; i < n; ++i)
             if (const Area& a = hud[i]; a.y < height / 2 && a.x < right && left < a.x + a.w)
                 top = std::max(top, a.y + a.h + 10 * scale);
