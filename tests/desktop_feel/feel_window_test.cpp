@@ -242,6 +242,27 @@ TEST(FeelWindow, TheScopeShowsAFarSniperTargetAtLeastFortyPixelsTall) {
     EXPECT_LT(bottom - top + 1, kH * 0.8) << "the whole picture changed, not the target";
 }
 
+TEST(FeelWindow, TheScopeHintStaysAtTheTopInANarrowWindowAtTwiceTheScale) {
+    // 4:3 at 200 %: the minimap reaches in toward the middle; the hint's type shrinks to pass beside
+    // it under the targets' count rather than drop below it into the view.
+    const fs::path d = fresh("feel_scope_hint_4_3", "[interface]\nscale = 200\n");
+    const PlayRun r = play(
+        "load 0\nframe\nwindow size 960 720\npref set Load_Things 5\nload 6\nframe 3\nwait 0.2\n"
+        "press btnSkip\nkit kill 8\nframe 1\nwait 2.2\ncall gamecontroler.crossdesc1\nwait 3.2\n"
+        "call gamecontroler.SkipReward\nkit pickup\nset ShooterPlayer.pitch 0\nframe 1\nwait 2.2\n"
+        "call gamecontroler.crossdesc2\nframe 2\nscreenshot hint\n",
+        d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p;
+    ASSERT_TRUE(p.load(d / "shots" / "hint.png"));
+    ASSERT_EQ(p.w, 960);
+    const auto light = [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
+    const auto top = [](int x, int y) { return x > 200 && x < 760 && y > 150 && y < 240; };
+    const auto middle = [](int x, int y) { return x > 200 && x < 700 && y > 400 && y < 500; };
+    EXPECT_GT(count(p, top, light), 150) << "no word of the scope under the targets' count";
+    EXPECT_LT(count(p, middle, light), 20) << "the word of the scope in the middle of the view";
+}
+
 TEST(FeelWindow, TheServerRackFacesTheWayInAndLightsAsTheHackGoes) {
     // Mission 29: its enemies down, the player walks (quickly) from the start to the rack ahead, looks
     // at its front, and hacks it.
