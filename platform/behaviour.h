@@ -117,6 +117,13 @@ class Behaviour {
     // Starts a timed routine owned by this behaviour's object; its first step runs at once.
     void start_routine(Routine routine, const char* debug_name = "");
 
+  protected:
+    // For a behaviour whose update() does nothing while some state of its own lasts (a dead enemy):
+    // leave_walk() takes it out of the per-frame walk from the next frame on, rejoin_walk() puts it
+    // back in its place in scene order. Its enabled state and its other calls do not change.
+    void leave_walk();
+    void rejoin_walk();
+
   private:
     friend class Engine;
     SceneObject* object_ = nullptr;
@@ -128,7 +135,8 @@ class Behaviour {
     bool started_ = false;
     bool start_queued_ = false;
     bool runnable_ = false;
-    bool on_ = false;  // between on_enable() and on_disable()
+    bool on_ = false;           // between on_enable() and on_disable()
+    bool out_of_walk_ = false;  // see leave_walk()
 };
 
 // A reference to `b`, remembering the class it is taken as.

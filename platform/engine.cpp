@@ -76,6 +76,10 @@ void Engine::run_frame(double dt) {
 }
 
 [[gnu::noinline]] void Engine::end_busy_frame() {
+    if (walk_leavers_) {
+        walk_leavers_ = false;
+        std::erase_if(behaviours_, [](const Step& s) { return s.behaviour->out_of_walk_; });
+    }
     if (lists_dirty_) rebuild_lists();
     // 4. due delayed calls and routine waits
     if (!timers_.empty()) run_timers();
@@ -181,7 +185,7 @@ void Engine::rebuild_lists() {
         order_.push_back(o);
         if (o->audio) list_audio(*o);
         for (auto& b : o->behaviours_)
-            if (b->step_) behaviours_.push_back(Step{b.get(), b->step_});
+            if (b->step_ && !b->out_of_walk_) behaviours_.push_back(Step{b.get(), b->step_});
     };
     for (auto& o : persistent_)
         add(o.get());
@@ -190,6 +194,33 @@ void Engine::rebuild_lists() {
     start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(),
                                       [](Behaviour* b) { return !b->object_->alive_; }),
                        start_queue_.end());
+}
+
+// The walk indexes the list: a behaviour leaving it during the walk is dropped at the frame's end
+// (its update() has nothing to do until then); outside the walk, at once. Neither changes what a
+// lookup finds, so the structure count stays.
+void Engine::leave_walk(Behaviour& b) {
+    if (b.out_of_walk_) return;
+    b.out_of_walk_ = true;
+    if (walking_) {
+        walk_leavers_ = true;
+        frame_work_ = true;
+        return;
+    }
+    std::erase_if(behaviours_, [](const Step& s) { return s.behaviour->out_of_walk_; });
+}
+
+void Engine::rejoin_walk(Behaviour& b) {
+    if (!b.out_of_walk_) return;
+    b.out_of_walk_ = false;
+    rebuild_lists();  // its place in scene order (after the walk, when it is under way)
+}
+
+void Behaviour::leave_walk() {
+    engine_->leave_walk(*this);
+}
+void Behaviour::rejoin_walk() {
+    engine_->rejoin_walk(*this);
 }
 
 void Engine::list_audio(SceneObject& o) {

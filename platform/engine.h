@@ -241,6 +241,8 @@ class Engine {
     void rebuild_lists();
     void kill_routine(uint32_t slot);
     void tick_audio(double dt);
+    void leave_walk(Behaviour& b);
+    void rejoin_walk(Behaviour& b);
     void list_audio(SceneObject& o);
     void finish_build(std::size_t first_new);
 
@@ -285,7 +287,8 @@ class Engine {
     std::size_t change_depth_ = 0;
     int building_ = 0;
     bool lists_dirty_ = false;
-    bool walking_ = false;  // inside the per-frame walk
+    bool walking_ = false;       // inside the per-frame walk
+    bool walk_leavers_ = false;  // a behaviour left the walk during it: drop it at the frame's end
     bool audio_stale_ = false;
     uint64_t layer_changes_ = 0;
     uint64_t presses_ = 0;

@@ -10,8 +10,21 @@
 
 namespace commando::platform::kit {
 
+namespace {
+// Hit points set from outside (the console, a binding) may bring a dead enemy back: it then takes its
+// place in the frame's walk again.
+FieldInfo hit_points_field() {
+    FieldInfo f = field<&ShooterEnemy::hitPoints>("hitPoints");
+    f.set = [](Behaviour* b, Engine& e, const Value& v) {
+        field<&ShooterEnemy::hitPoints>("hitPoints").set(b, e, v);
+        static_cast<ShooterEnemy*>(b)->hit_points_set();
+    };
+    return f;
+}
+}  // namespace
+
 const ClassInfo& ShooterEnemy::info() {
-    static const FieldInfo fields[] = {field<&ShooterEnemy::hitPoints>("hitPoints"),
+    static const FieldInfo fields[] = {hit_points_field(),
                                        field<&ShooterEnemy::maxHitPoints>("maxHitPoints"),
                                        field<&ShooterEnemy::damage>("damage"),
                                        field<&ShooterEnemy::accuracy>("accuracy"),
@@ -39,8 +52,15 @@ void ShooterEnemy::follow_body() {
         if (p.object->alive()) p.object->position = object().position + p.offset;
 }
 
+void ShooterEnemy::hit_points_set() {
+    if (!dead()) rejoin_walk();
+}
+
 void ShooterEnemy::update() {
-    if (dead()) return;
+    if (dead()) {
+        leave_walk();  // nothing to do until its hit points are set again
+        return;
+    }
     follow_body();
     const double dt = engine().clock().delta_time();
     if (dt <= 0) return;

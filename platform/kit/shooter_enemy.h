@@ -24,6 +24,8 @@ class ShooterEnemy : public Behaviour, public Damageable {
     static const ClassInfo& info();
     const ClassInfo& class_info() const override { return info(); }
 
+    // A dead enemy leaves the frame's walk; set through its field (or followed by hit_points_set()),
+    // a value above 0 brings it back.
     float hitPoints = 100.0f;
     float maxHitPoints = 100.0f;
     // Damage of one of its shots that hits.
@@ -51,6 +53,8 @@ class ShooterEnemy : public Behaviour, public Damageable {
     void take_damage(float amount);
     void apply_damage(float amount) override { take_damage(amount); }
     bool dead() const { return hitPoints <= 0; }
+    // To call after writing hitPoints directly: a dead enemy raised above 0 takes part again.
+    void hit_points_set();
     bool died_by_ragdoll() const { return died_by_ragdoll_; }
     bool died_by_model() const { return died_by_model_; }
     bool sees_player() const { return sees_player_; }

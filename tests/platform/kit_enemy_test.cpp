@@ -67,6 +67,43 @@ TEST_F(KitTest, EnemySeesWalksUpAndFiresAtItsInterval) {
     EXPECT_EQ(enemy->shotsFired, before) << "out of sight range";
 }
 
+// A dead enemy leaves the frame's walk; hit points set again above 0, through its field or written
+// and announced, bring it back to walking and firing, in its place in the walk.
+TEST_F(KitTest, DeadEnemyComesBackWhenItsHitPointsAreSetAgain) {
+    PlayerRig rig;
+    ShooterEnemy* first = nullptr;
+    ShooterEnemy* second = nullptr;
+    load([&](Engine& e) {
+        rig = build_player(e, {}, 0, rifle_only());
+        EnemySpec s;
+        s.accuracy = 0;
+        s.fire_interval = 1;
+        first = &build_enemy(e, "First", {-2, 0, 20}, s);
+        second = &build_enemy(e, "Second", {2, 0, 20}, s);
+    });
+    seconds(1.01);
+    ASSERT_EQ(first->shotsFired, 1);
+    ASSERT_EQ(second->shotsFired, 1);
+    first->take_damage(1000);
+    second->take_damage(1000);
+    seconds(0.5);
+    const Vec3 at = second->object().position;
+    seconds(3);
+    EXPECT_EQ(second->object().position, at) << "the dead stand still";
+    EXPECT_EQ(second->shotsFired, 1);
+
+    const FieldInfo* hp = ShooterEnemy::info().find_field("hitPoints");
+    ASSERT_NE(hp, nullptr);
+    hp->set(second, engine(), Value{50.0f});
+    first->hitPoints = 50;
+    first->hit_points_set();
+    seconds(1.01);
+    EXPECT_EQ(first->shotsFired, 2) << "written and announced";
+    EXPECT_EQ(second->shotsFired, 2) << "set through its field";
+    EXPECT_LT(second->object().position.z, at.z) << "it walks again";
+    EXPECT_EQ(first->object().position.z, second->object().position.z) << "both stepped alike";
+}
+
 TEST_F(KitTest, EnemyHitChanceComesFromTheSeed) {
     auto run = [](uint64_t seed) {
         MemoryPrefStore prefs;
