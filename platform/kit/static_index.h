@@ -61,8 +61,6 @@ class StaticIndex {
 
   private:
     bool fresh(uint32_t entry) const;
-    template <class Test>
-    bool cell(int ix, int iz, Test& test) const;
 
     float x0_ = 0, z0_ = 0, cell_ = 1, inv_ = 1;
     int nx_ = 0, nz_ = 0;
@@ -77,15 +75,6 @@ class StaticIndex {
 inline bool StaticIndex::fresh(uint32_t entry) const {
     if (seen_[entry] == stamp_) return false;
     seen_[entry] = stamp_;
-    return true;
-}
-
-template <class Test>
-bool StaticIndex::cell(int ix, int iz, Test& test) const {
-    const std::size_t c =
-        static_cast<std::size_t>(iz) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
-    for (uint32_t k = first_[c]; k < first_[c + 1]; ++k)
-        if (fresh(items_[k]) && !test(entries_[items_[k]])) return false;
     return true;
 }
 
@@ -121,34 +110,47 @@ void StaticIndex::ray(Vec3 origin, Vec3 dir, float& best, Test&& test) const {
     };
     int ix = index(origin.x + dir.x * t0, x0_, nx_), iz = index(origin.z + dir.z * t0, z0_, nz_);
     const int step_x = dir.x > 0 ? 1 : -1, step_z = dir.z > 0 ? 1 : -1;
+    // The edge a step crosses: the cell's far one along the ray (its upper for a positive step).
+    const int off_x = step_x > 0 ? 1 : 0, off_z = step_z > 0 ? 1 : 0;
     constexpr float kNever = 3.0e38f;
     // The distance along the ray at which it leaves the current cell's column or row, worked out afresh
-    // from the cell's edge at each step, so that no error builds up along a long ray.
-    auto next = [&](int i, float o_i, float d_i, float inv_i, float lo_i, int step) {
-        if (d_i == 0) return kNever;
-        const float edge = lo_i + cell_ * static_cast<float>(step > 0 ? i + 1 : i);
-        return (edge - o_i) * inv_i;
+    // from the cell's edge at each step, so that no error builds up along a long ray. An axis the ray
+    // does not move along starts at kNever; a step along it ends the walk (kNever lies past t1).
+    auto next = [&](int i, int off, float o_i, float inv_i, float lo_i) {
+        return (lo_i + cell_ * static_cast<float>(i + off) - o_i) * inv_i;
     };
-    float tx = next(ix, origin.x, dir.x, ix_d, x0_, step_x),
-          tz = next(iz, origin.z, dir.z, iz_d, z0_, step_z);
+    float tx = dir.x == 0 ? kNever : next(ix, off_x, origin.x, ix_d, x0_);
+    float tz = dir.z == 0 ? kNever : next(iz, off_z, origin.z, iz_d, z0_);
+    const float stop = t1 + 1e-3f;
+    // A cell that begins beyond the best hit so far holds nothing nearer (the slack is far above the
+    // rounding of these distances; the entries' margin covers the cells' edges). Only a cell's entries
+    // can lower best, so the bound is worked out again only after a cell that holds some.
+    float limit = best + 1e-3f + 1e-5f * best;
+    int c = iz * nx_ + ix;
     float enter = t0;
     for (;;) {
-        // A cell that begins beyond the best hit so far holds nothing nearer (the slack is far above
-        // the rounding of these distances; the entries' margin covers the cells' edges).
-        if (enter > best + 1e-3f + 1e-5f * best) return;
-        if (!cell(ix, iz, test)) return;
+        if (enter > limit) return;
+        const uint32_t begin = first_[static_cast<std::size_t>(c)],
+                       end = first_[static_cast<std::size_t>(c) + 1];
+        if (begin != end) {
+            for (uint32_t k = begin; k < end; ++k)
+                if (fresh(items_[k]) && !test(entries_[items_[k]])) return;
+            limit = best + 1e-3f + 1e-5f * best;
+        }
         if (tx < tz) {
             enter = tx;
             ix += step_x;
             if (ix < 0 || ix >= nx_) return;
-            tx = next(ix, origin.x, dir.x, ix_d, x0_, step_x);
+            c += step_x;
+            tx = next(ix, off_x, origin.x, ix_d, x0_);
         } else {
             enter = tz;
             iz += step_z;
             if (iz < 0 || iz >= nz_) return;
-            tz = next(iz, origin.z, dir.z, iz_d, z0_, step_z);
+            c += step_z * nx_;
+            tz = next(iz, off_z, origin.z, iz_d, z0_);
         }
-        if (enter > t1 + 1e-3f) return;
+        if (enter > stop) return;
     }
 }
 
