@@ -173,6 +173,7 @@ void KitWorld::update_index() const {
         if (c->filed_fixed_) fixed.push_back(c);
     index_.build(fixed);
     index_dirty_ = false;
+    ++index_builds_;
 }
 
 bool KitWorld::layers_stale() const {
@@ -387,17 +388,44 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
         nearest = c;
         reach.set(origin, dir, t);
     };
-    // The walls first, nearest cell first: the best hit among them bounds the rest.
-    index_.ray(origin, dir, n.best, [&](const StaticEntry& e) {
-        const Collider* c = e.collider;
-        if (!reach.may_meet_box(e.lo, e.hi)) return true;
-        if (c->trigger || !(mask & layer_bit(c->object().layer()))) return true;
-        float t;
-        if (!Collider::slab(origin, dir, n.best, e.lo, e.hi, t) || !n.beats(t, e.order)) return true;
-        if (!c->live() || (ignore && within(&c->object(), ignore))) return true;
-        take(c, t, e.order);
-        return true;
-    });
+    // The walls first, nearest cell first: the best hit among them bounds the rest. Their answer
+    // depends only on the ray and on what the counts below follow (the walls' boxes stay as built;
+    // a change of layer, of what is live or of a parent moves the engine's counts).
+    WallMemo key;
+    key.kept = true;
+    const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
+    for (int i = 0; i < 3; ++i) {
+        key.origin[i] = std::bit_cast<uint32_t>(o[i]);
+        key.dir[i] = std::bit_cast<uint32_t>(d[i]);
+    }
+    key.max_distance = std::bit_cast<uint32_t>(max_distance);
+    key.mask = mask;
+    key.ignore = ignore;
+    key.builds = index_builds_;
+    key.layers = engine_.layer_changes();
+    key.structure = engine_.structure_changes();
+    WallMemo& m = wall_memo_;
+    if (m.kept && std::equal(m.origin, m.origin + 3, key.origin) && std::equal(m.dir, m.dir + 3, key.dir) &&
+        m.max_distance == key.max_distance && m.mask == key.mask && m.ignore == key.ignore &&
+        m.builds == key.builds && m.layers == key.layers && m.structure == key.structure) {
+        if (m.found) take(m.nearest, m.best, m.order);
+    } else {
+        index_.ray(origin, dir, n.best, [&](const StaticEntry& e) {
+            const Collider* c = e.collider;
+            if (!reach.may_meet_box(e.lo, e.hi)) return true;
+            if (c->trigger || !(mask & layer_bit(c->object().layer()))) return true;
+            float t;
+            if (!Collider::slab(origin, dir, n.best, e.lo, e.hi, t) || !n.beats(t, e.order)) return true;
+            if (!c->live() || (ignore && within(&c->object(), ignore))) return true;
+            take(c, t, e.order);
+            return true;
+        });
+        key.found = n.found;
+        key.best = n.best;
+        key.order = n.order;
+        key.nearest = nearest;
+        m = key;
+    }
     // Then the moving ones on the mask's layers; the order of the walk does not matter, as a tie goes
     // to the earlier in the list whichever is met first.
     const GroundLine line(origin, dir, max_distance);

@@ -219,6 +219,21 @@ class KitWorld {
     mutable std::vector<Collider*> live_solid_moving_;  // the live ones among them, kept as by_layer_
     mutable StaticIndex index_;
     mutable bool index_dirty_ = false;
+    mutable uint64_t index_builds_ = 0;
+    // The walls' nearest hit for the last ray cast (the moving colliders are asked afresh each time):
+    // the same ray, bit for bit, while the walls, the layers and what is live stay the same, meets the
+    // same wall at the same distance. A player standing still aims the same ray frame after frame.
+    struct WallMemo {
+        bool kept = false;
+        uint32_t origin[3] = {}, dir[3] = {}, max_distance = 0, mask = 0;
+        const SceneObject* ignore = nullptr;
+        uint64_t builds = 0, layers = 0, structure = 0;
+        bool found = false;
+        float best = 0;
+        uint64_t order = 0;
+        const Collider* nearest = nullptr;
+    };
+    mutable WallMemo wall_memo_;
 };
 
 KitWorld& world_of(Engine& engine);

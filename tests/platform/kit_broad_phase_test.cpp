@@ -179,6 +179,46 @@ TEST_F(KitTest, RaysGrazingMovingBoxesFindWhatTheFullWalkFinds) {
     EXPECT_GT(hits, 1000);
 }
 
+// The very same ray again and again while a fixed wall's life, layer or parent changes in between:
+// the walls' kept answer for a repeated ray must follow each change as the full walk does.
+TEST_F(KitTest, RepeatedRayFollowsTheWallsItMet) {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    SceneObject* ignored = nullptr;
+    load([&](Engine& e) {
+        a = &build_wall(e, "A", {-1, 0, 5}, {1, 3, 6});
+        b = &build_wall(e, "B", {-1, 0, 10}, {1, 3, 11});
+        ignored = &e.create("Ignored");
+    });
+    KitWorld& w = world_of(engine());
+    auto expect_hit = [&](Collider* expect, const char* what) {
+        for (int twice = 0; twice < 2; ++twice) {
+            RayHit hit, every;
+            ASSERT_TRUE(w.raycast({0, 1, 0}, {0, 0, 1}, 100, kPlayerRayMask, hit, ignored)) << what;
+            ASSERT_TRUE(w.raycast_every({0, 1, 0}, {0, 0, 1}, 100, kPlayerRayMask, every, ignored)) << what;
+            EXPECT_EQ(hit.collider, expect) << what;
+            EXPECT_EQ(every.collider, expect) << what;
+            EXPECT_EQ(hit.distance, every.distance) << what;
+        }
+    };
+    expect_hit(a, "both walls");
+    a->set_enabled(false);
+    expect_hit(b, "the near wall disabled");
+    a->set_enabled(true);
+    expect_hit(a, "enabled again");
+    a->object().set_active(false);
+    expect_hit(b, "its object switched off");
+    a->object().set_active(true);
+    a->object().set_layer(layers::Player);
+    expect_hit(b, "on a layer the ray does not see");
+    a->object().set_layer(layers::Default);
+    expect_hit(a, "back on its layer");
+    a->object().set_parent(ignored);
+    expect_hit(b, "under the ignored object");
+    a->object().set_parent(nullptr);
+    expect_hit(a, "on its own again");
+}
+
 TEST_F(KitTest, BroadPhaseFollowsWallsThatChangeOrGo) {
     Collider* a = nullptr;
     Collider* b = nullptr;
