@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine.h"
 #include "platform/kit/collider.h"
@@ -391,23 +392,18 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
     // The walls first, nearest cell first: the best hit among them bounds the rest. Their answer
     // depends only on the ray and on what the counts below follow (the walls' boxes stay as built;
     // a change of layer, of what is live or of a parent moves the engine's counts).
-    WallMemo key;
-    key.kept = true;
-    const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
-    for (int i = 0; i < 3; ++i) {
-        key.origin[i] = std::bit_cast<uint32_t>(o[i]);
-        key.dir[i] = std::bit_cast<uint32_t>(d[i]);
-    }
-    key.max_distance = std::bit_cast<uint32_t>(max_distance);
-    key.mask = mask;
+    WallKey key;
+    const float ray[7] = {origin.x, origin.y, origin.z, dir.x, dir.y, dir.z, max_distance};
+    for (int i = 0; i < 7; ++i)
+        key.ray[i] = std::bit_cast<uint32_t>(ray[i]);
+    key.ray[7] = mask;
     key.ignore = ignore;
     key.builds = index_builds_;
     key.layers = engine_.layer_changes();
     key.structure = engine_.structure_changes();
+    static_assert(sizeof(WallKey) == 8 * sizeof(uint32_t) + 4 * sizeof(uint64_t), "no gaps to compare");
     WallMemo& m = wall_memo_;
-    if (m.kept && std::equal(m.origin, m.origin + 3, key.origin) && std::equal(m.dir, m.dir + 3, key.dir) &&
-        m.max_distance == key.max_distance && m.mask == key.mask && m.ignore == key.ignore &&
-        m.builds == key.builds && m.layers == key.layers && m.structure == key.structure) {
+    if (m.kept && std::memcmp(&m.key, &key, sizeof key) == 0) {
         if (m.found) take(m.nearest, m.best, m.order);
     } else {
         index_.ray(origin, dir, n.best, [&](const StaticEntry& e) {
@@ -420,11 +416,12 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
             take(c, t, e.order);
             return true;
         });
-        key.found = n.found;
-        key.best = n.best;
-        key.order = n.order;
-        key.nearest = nearest;
-        m = key;
+        m.key = key;
+        m.kept = true;
+        m.found = n.found;
+        m.best = n.best;
+        m.order = n.order;
+        m.nearest = nearest;
     }
     // Then the moving ones on the mask's layers; the order of the walk does not matter, as a tie goes
     // to the earlier in the list whichever is met first.

@@ -223,11 +223,16 @@ class KitWorld {
     // The walls' nearest hit for the last ray cast (the moving colliders are asked afresh each time):
     // the same ray, bit for bit, while the walls, the layers and what is live stay the same, meets the
     // same wall at the same distance. A player standing still aims the same ray frame after frame.
-    struct WallMemo {
-        bool kept = false;
-        uint32_t origin[3] = {}, dir[3] = {}, max_distance = 0, mask = 0;
+    // What the walls' answer depends on, packed without gaps so that a comparison is a few words': the
+    // ray's origin, direction and length as bits, the mask, the ignored object and the counts.
+    struct WallKey {
+        uint32_t ray[8] = {};
         const SceneObject* ignore = nullptr;
         uint64_t builds = 0, layers = 0, structure = 0;
+    };
+    struct WallMemo {
+        WallKey key;
+        bool kept = false;
         bool found = false;
         float best = 0;
         uint64_t order = 0;
