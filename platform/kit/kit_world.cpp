@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/compat.h"
 #include "platform/engine.h"
 #include "platform/kit/collider.h"
 #include "platform/kit/shooter_enemy.h"
@@ -395,7 +396,7 @@ bool KitWorld::cast(Vec3 origin, Vec3 dir, float max_distance, uint32_t mask, co
     WallKey key;
     const float ray[7] = {origin.x, origin.y, origin.z, dir.x, dir.y, dir.z, max_distance};
     for (int i = 0; i < 7; ++i)
-        key.ray[i] = std::bit_cast<uint32_t>(ray[i]);
+        key.ray[i] = platform::bit_cast<uint32_t>(ray[i]);
     key.ray[7] = mask;
     key.ignore = ignore;
     key.builds = index_builds_;
