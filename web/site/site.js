@@ -56,10 +56,13 @@
   if (ratio && ratio.get && ratio.configurable) {
     Object.defineProperty(window, "devicePixelRatio", {
       configurable: true,
-      get: function () { return (ratio.get.call(window) || 1) * resolution; },
+      // SDL keeps the ratio as a float and truncates the product: 0.7 as a float times 1280 is
+      // 895.9999, so the ratio is given a hair over its value (far less than a pixel at any size).
+      get: function () { return (ratio.get.call(window) || 1) * resolution * (1 + 1e-6); },
     });
     Module.commandoSetResolution = function (scale) {
-      resolution = scale;
+      // The setting is a whole percent that reached here as a float (0.7 as 0.69999998...).
+      resolution = Math.round(scale * 100) / 100;
       window.dispatchEvent(new Event("resize"));
     };
   }
