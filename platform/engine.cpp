@@ -48,7 +48,7 @@ void Engine::run_frame(double dt) {
         return;
     }
     // Nothing queued (see frame_work_): the clocks, the audio, the walk and the commit.
-    if (!audio_paused_ && (!audio_playing_.empty() || audio_starts_ != audio_starts_seen_)) tick_audio(dt);
+    if (audio_due()) tick_audio(dt);
     walking_ = true;
     step_behaviours(behaviours_.data(), behaviours_.data() + behaviours_.size());
     walking_ = false;
@@ -61,8 +61,7 @@ void Engine::run_frame(double dt) {
 [[gnu::noinline]] void Engine::run_busy_frame(double dt) {
     // 1. a scene load asked for during the previous frame
     if (pending_load_ >= 0 || pending_invalid_) do_scene_load();
-    if (audio_stale_ || (!audio_paused_ && (!audio_playing_.empty() || audio_starts_ != audio_starts_seen_)))
-        tick_audio(dt);
+    if (audio_stale_ || audio_due()) tick_audio(dt);
     services_->pump();
     // 2. start, for the behaviours queued before this step began
     if (!start_queue_.empty()) run_starts();
@@ -78,7 +77,7 @@ void Engine::run_frame(double dt) {
 [[gnu::noinline]] void Engine::end_busy_frame() {
     if (walk_leavers_) {
         walk_leavers_ = false;
-        std::erase_if(behaviours_, [](const Step& s) { return s.behaviour->out_of_walk_; });
+        drop_walk_leavers();
     }
     if (lists_dirty_) rebuild_lists();
     // 4. due delayed calls and routine waits
@@ -207,6 +206,10 @@ void Engine::leave_walk(Behaviour& b) {
         frame_work_ = true;
         return;
     }
+    drop_walk_leavers();
+}
+
+void Engine::drop_walk_leavers() {
     std::erase_if(behaviours_, [](const Step& s) { return s.behaviour->out_of_walk_; });
 }
 

@@ -243,6 +243,11 @@ class Engine {
     void tick_audio(double dt);
     void leave_walk(Behaviour& b);
     void rejoin_walk(Behaviour& b);
+    void drop_walk_leavers();
+    // A source is playing, or a play began since the playing ones were last looked for.
+    bool audio_due() const {
+        return !audio_paused_ && (!audio_playing_.empty() || audio_starts_ != audio_starts_seen_);
+    }
     void list_audio(SceneObject& o);
     void finish_build(std::size_t first_new);
 

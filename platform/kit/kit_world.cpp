@@ -204,9 +204,10 @@ void KitWorld::update_layers() const {
     layers_dirty_ = false;
 }
 
+// Each brings its part up to date only when it is stale.
 void KitWorld::ready() const {
-    if (index_dirty_) update_index();
-    if (layers_stale()) update_layers();
+    update_index();
+    update_layers();
 }
 
 const StaticIndex& KitWorld::static_index() const {
@@ -559,8 +560,7 @@ bool KitWorld::blocked(const SceneObject& body, Vec3 pos, float radius, float he
                        SceneObject** with) const {
     if (!(radius >= 0 && radius < kIndexReach) || !near_enough(pos) || !std::isfinite(height))
         return blocked_every(body, pos, radius, height, with);
-    update_index();
-    if (layers_stale()) update_layers();
+    ready();
     // The first blocking collider in list order: the earliest wall found, unless a moving collider
     // comes before it.
     const Collider* first = nullptr;
